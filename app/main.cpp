@@ -1,0 +1,100 @@
+// KORVEL: converts an ASCII Open Inventor model (.iv) into a Wavefront OBJ
+// file. In a terminal it shows its 80 x 25 screen; otherwise it runs on plain
+// streams for scripts and tests (keys from standard input, the final screen
+// on standard output, failure reports on standard error).
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <unistd.h>
+
+#include "conversion/conversion.h"
+#include "runtime/stream_console.h"
+#include "runtime/terminal_console.h"
+
+namespace {
+
+constexpr int32_t kDivisionByZero = 11;
+constexpr int32_t kOutOfMemory = 257;
+
+// Signal handlers have no other way to reach the running program.
+Console* gConsole = nullptr;
+Failures* gFailures = nullptr;
+bool gOnTerminal = false;
+
+void OnStopSignal(int) {
+  if (gConsole != nullptr) gConsole->RequestStop();
+}
+
+void OnArithmeticTrap(int, siginfo_t* info, void*) {
+  if (info->si_code <= 0 && gFailures != nullptr) {
+    // Sent by another process: the program is not stuck on a faulting
+    // instruction, so the failure is raised at the next statement boundary.
+    gFailures->PostCritical(kDivisionByZero);
+    return;
+  }
+  // A real trap would fault again on return: report it and end here, with
+  // calls that are safe in a signal handler.
+  if (gOnTerminal) TerminalConsole::RestoreTerminalFromSignal();
+  static const char kReport[] = "Critical Error\nDivision by zero\n[OK]\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kReport, sizeof kReport - 1);
+  _exit(0);
+}
+
+void InstallSignalHandlers() {
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  // No SA_RESTART: a stop interrupts a read that waits for input.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
+  struct sigaction trap {};
+  trap.sa_sigaction = OnArithmeticTrap;
+  trap.sa_flags = SA_SIGINFO;
+  sigemptyset(&trap.sa_mask);
+  sigaction(SIGFPE, &trap, nullptr);
+}
+
+std::unique_ptr<Console> OpenConsole() {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    std::string why;
+    std::unique_ptr<TerminalConsole> terminal = TerminalConsole::Open(why);
+    if (!terminal) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return nullptr;
+    }
+    gOnTerminal = true;
+    return terminal;
+  }
+  return std::make_unique<StreamConsole>(stdin, stdout, stderr);
+}
+
+}  // namespace
+
+int main() {
+  std::unique_ptr<Console> console = OpenConsole();
+  if (!console) return 1;
+  Failures failures(*console, *console);
+  console->PostEventsTo(failures);
+  gConsole = console.get();
+  gFailures = &failures;
+  InstallSignalHandlers();
+
+  Channels channels;
+  try {
+    Conversion conversion{failures, *console, channels, {}};
+    RunConversion(conversion);
+  } catch (const ProgramStopped&) {
+  } catch (const std::bad_alloc&) {
+    try {
+      failures.RaiseFailure(kOutOfMemory);
+    } catch (const ProgramStopped&) {
+    }
+  }
+  channels.CloseAllChannels();
+  console->Finish();
+  gConsole = nullptr;
+  gFailures = nullptr;
+  return 0;
+}

@@ -1,0 +1,98 @@
+// Number-list splitting: a line of a section becomes up to ten numbers.
+//
+// Commas, square brackets and TABs are separators; every run of other
+// characters is one number, converted leniently, so a word counts as a number
+// of value 0. Slots above the count keep the numbers of earlier lines.
+#include <string>
+
+#include "conversion/conversion.h"
+#include "runtime/text_to_number.h"
+
+namespace {
+
+constexpr int32_t kTab = 9;
+constexpr int32_t kSubscriptOutOfRange = 9;
+constexpr int32_t kLastSlot = 10;
+// The scan reads one blank behind the 80 columns, so the last run ends too.
+constexpr int32_t kScanWidth = kLineWidth + 1;
+
+void LeftAlign(FixedField& line) { Assign(line, TrimLeft(TrimRight(line.text()))); }
+
+void BlankSeparators(Conversion& c) {
+  FixedField& line = c.state.parseLine;
+  for (int32_t column = 1; column <= kLineWidth; ++column) {
+    if (c.Test(280, TextEqual(Substring(line.text(), column, 1), ",") != 0)) {
+      Overwrite(line, column, 1, " ");
+      c.Ended(281);
+    }
+    if (c.Test(283, TextEqual(Substring(line.text(), column, 1), "]") != 0)) {
+      Overwrite(line, column, 1, " ");
+      c.Ended(284);
+    }
+    if (c.Test(286, TextEqual(Substring(line.text(), column, 1), "[") != 0)) {
+      Overwrite(line, column, 1, " ");
+      c.Ended(287);
+    }
+    if (c.Test(289, FirstCode(c.failures, Substring(line.text(), column, 1)) == kTab)) {
+      Overwrite(line, column, 1, " ");
+      c.Ended(290);
+    }
+  }
+}
+
+// One past the last non-blank column (2 to 81), or 0 for a blank line.
+int32_t EndColumn(std::string_view scan) {
+  for (int32_t column = kLineWidth; column >= 1; --column) {
+    if (TextNotEqual(Substring(scan, column, 1), " ") != 0) return column + 1;
+  }
+  return 0;
+}
+
+// Stores one number: it is converted before its slot is checked, so a
+// conversion failure in an eleventh run is the one reported.
+void StoreNumber(Conversion& c, int32_t count, std::string_view text) {
+  const long double value = TextToNumber(c.failures, text);
+  if (count > kLastSlot) {
+    c.failures.RaiseFailure(kSubscriptOutOfRange);
+    return;
+  }
+  c.state.numbers[static_cast<size_t>(count)] = static_cast<float>(value);
+}
+
+}  // namespace
+
+void SplitNumbers(Conversion& c) {
+  ConversionState& s = c.state;
+  LeftAlign(s.parseLine);
+  c.Ended(278);
+  BlankSeparators(c);
+  LeftAlign(s.parseLine);
+  c.Ended(294);
+  char scanBytes[kScanWidth];
+  const std::string_view line = s.parseLine.text();
+  line.copy(scanBytes, kLineWidth);
+  scanBytes[kLineWidth] = ' ';
+  const std::string_view scan(scanBytes, kScanWidth);
+  c.Ended(295);
+  const int32_t end = EndColumn(scan);
+  c.Ended(298);
+  int32_t count = 0;
+  if (c.Test(304, end > 1)) {
+    int32_t start = 1;
+    c.Ended(305);
+    c.Ended(306);
+    for (int32_t column = 2; column <= end; ++column) {
+      const bool runEnds = (TextEqual(Substring(scan, column, 1), " ") &
+                            TextNotEqual(Substring(scan, column - 1, 1), " ")) != 0;
+      if (!c.Test(309, runEnds)) continue;
+      ++count;
+      c.Ended(311);
+      StoreNumber(c, count, Substring(scan, start, column - start + 1));
+      c.Ended(312);
+      start = column;
+      c.Ended(313);
+    }
+  }
+  s.numberCount = static_cast<int16_t>(count);
+  c.Ended(322);
+}

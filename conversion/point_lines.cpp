@@ -1,0 +1,55 @@
+// Point lines: each line of a coordinate section becomes one vertex line.
+//
+// A line without exactly three numbers is reported and still gives a vertex
+// line, with the coordinates held from before, so that the n-th line of the
+// section stays vertex n of the OBJ file.
+#include "conversion/conversion.h"
+#include "conversion/obj_writer.h"
+#include "runtime/number_text.h"
+
+namespace {
+
+constexpr int kPointCountRow = 22;
+
+void ReportPointLine(Conversion& c) {
+  ConversionState& s = c.state;
+  c.console.PrintLine(c.failures, {" ERROR POINTS LINE <> 3. ", Concat(Int16Text(s.numberCount), " ")});
+  c.Ended(121);
+  c.console.PrintLine(c.failures, {s.currentLine.text()});
+  c.Ended(122);
+  c.console.PrintLine(c.failures, {s.parseLine.text()});
+  c.Ended(123);
+}
+
+}  // namespace
+
+void HandlePointLine(Conversion& c) {
+  ConversionState& s = c.state;
+  if (!c.Test(112, s.inPointSection == 1)) return;
+  Assign(s.parseLine, s.currentLine.text());
+  c.Ended(113);
+  SplitNumbers(c);
+  c.Ended(114);
+  if (c.Test(116, s.numberCount == 3)) {
+    s.vertexX = s.numbers[1];
+    c.Ended(117);
+    s.vertexY = s.numbers[2];
+    c.Ended(118);
+    s.vertexZ = s.numbers[3];
+    c.Ended(119);
+  } else {
+    ReportPointLine(c);
+  }
+  Increment(s.pointCount);
+  c.Ended(126);
+  if (c.Test(127, s.pointCount % 10 == 0)) {
+    c.console.MoveCursor(c.failures, kPointCountRow, 1);
+    c.Ended(128);
+    c.console.PrintLine(c.failures, {"Number of points:", Concat(Int32Text(s.pointCount), " ")});
+    c.Ended(129);
+  }
+  WriteVertexLine(c.failures, c.channels, s.vertexX, s.vertexY, s.vertexZ);
+  c.Ended(132);
+  Increment(s.elementCount);
+  c.Ended(133);
+}

@@ -1,0 +1,108 @@
+// Section tracking: normalises each input line and follows the coordinate
+// and face index sections of the file.
+//
+// A line beginning "Coord" opens a coordinate section and one beginning
+// "Index" a face index section (case-sensitive, whatever follows). The list
+// opener line after such a header is read at once and cut at fixed columns
+// that fit "point [" and "coordIndex [", so its first values are handled in
+// the same cycle. A line beginning "}" ends the open section.
+#include "conversion/conversion.h"
+#include "conversion/obj_writer.h"
+
+namespace {
+
+constexpr int32_t kTab = 9;
+
+void TrimBothEnds(FixedField& line) { Assign(line, TrimLeft(TrimRight(line.text()))); }
+
+// Drops the first `count` characters; the rest moves left, blanks fill the end.
+void DropLeading(FixedField& line, int32_t count) {
+  Assign(line, Substring(line.text(), count + 1, kLineWidth - count));
+}
+
+void BlankTabs(Conversion& c) {
+  FixedField& line = c.state.currentLine;
+  for (int32_t column = 1; column <= kLineWidth; ++column) {
+    if (FirstCode(c.failures, Substring(line.text(), column, 1)) == kTab) {
+      Overwrite(line, column, 1, " ");
+    }
+    c.Ended(72);
+  }
+}
+
+void StartPointSection(Conversion& c) {
+  ConversionState& s = c.state;
+  s.inPointSection = 1;
+  c.Ended(76);
+  s.inIndexSection = 0;
+  c.Ended(77);
+  c.channels.ReadLine(c.failures, INPUT_CHANNEL, s.currentLine);
+  c.Ended(78);
+  TrimBothEnds(s.currentLine);
+  c.Ended(79);
+  DropLeading(s.currentLine, 5);  // "point"
+  c.Ended(80);
+  TrimBothEnds(s.currentLine);
+  c.Ended(81);
+  // The bracket goes; no trim follows, so a blank behind it stays in column 1.
+  DropLeading(s.currentLine, 1);
+  c.Ended(82);
+}
+
+void StartIndexSection(Conversion& c) {
+  ConversionState& s = c.state;
+  s.inPointSection = 0;
+  c.Ended(86);
+  s.inIndexSection = 1;
+  c.Ended(87);
+  c.channels.ReadLine(c.failures, INPUT_CHANNEL, s.currentLine);
+  c.Ended(88);
+  TrimBothEnds(s.currentLine);
+  c.Ended(89);
+  DropLeading(s.currentLine, 10);  // "coordIndex"
+  c.Ended(90);
+  TrimBothEnds(s.currentLine);
+  c.Ended(91);
+  DropLeading(s.currentLine, 1);  // the bracket
+  c.Ended(92);
+  WriteVertexCountLine(c.failures, c.channels, s.elementCount);
+  c.Ended(93);
+  WriteNormalCountLine(c.failures, c.channels);
+  c.Ended(94);
+  s.elementCount = 0;
+  c.Ended(95);
+}
+
+bool HeaderBegins(const FixedField& line, std::string_view word) {
+  return TextEqual(Substring(line.text(), 1, 5), word) != 0;
+}
+
+}  // namespace
+
+void TrackSection(Conversion& c) {
+  ConversionState& s = c.state;
+  BlankTabs(c);
+  TrimBothEnds(s.currentLine);
+  c.Ended(74);
+  if (c.Test(75, HeaderBegins(s.currentLine, "Coord"))) StartPointSection(c);
+  if (c.Test(85, HeaderBegins(s.currentLine, "Index"))) StartIndexSection(c);
+  Assign(s.leadChar, s.currentLine.text());
+  c.Ended(97);
+  const bool closingBrace = TextEqual(s.leadChar.text(), "}") != 0;
+  if (c.Test(98, s.inPointSection == 1 && closingBrace)) {
+    s.inPointSection = 0;
+    c.Ended(99);
+    s.inIndexSection = 0;
+    c.Ended(100);
+    c.console.PrintLine(c.failures, {" END POINT "});
+    c.Ended(101);
+  }
+  if (c.Test(103, s.inIndexSection == 1 && closingBrace)) {
+    s.inIndexSection = 0;
+    c.Ended(104);
+    s.inPointSection = 0;
+    c.Ended(105);
+    c.console.PrintLine(c.failures, {" END FACE "});
+    c.Ended(106);
+  }
+}

@@ -1,0 +1,103 @@
+// runtime/failures.h - the failure service.
+//
+// An operation that fails raises a numeric code and returns; the rest of the
+// statement it belongs to then does nothing, because every console and channel
+// operation first asks FailurePending(). After each statement the caller runs
+// AfterStatement(number): when an event is pending, the console's stop and
+// pause requests are served and a pending failure is reported under that
+// statement number. Yes clears it and the run goes on with the next statement;
+// No stops the program. Critical codes are shown at once and stop the program.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Thrown by StopProgram to end the program's work at once; caught by the
+// entry point, which finishes the console and exits with status 0.
+struct ProgramStopped {};
+
+struct FailureReport {
+  std::string title;               // "Unhandled Error #53"
+  std::vector<std::string> lines;  // "Line:55", "File not found", "Continue?"
+  bool critical = false;           // one OK button, then the program ends
+};
+
+// Shows reports to the user; the console implements it.
+class ReportPresenter {
+ public:
+  virtual ~ReportPresenter() = default;
+  // Shows a report with the buttons Yes and No; true for Yes.
+  virtual bool AskToContinue(const FailureReport& report) = 0;
+  // Shows a critical report with one OK button; returns when it is closed.
+  virtual void ShowCritical(const FailureReport& report) = 0;
+};
+
+// The console's share of the statement boundary.
+class RequestServer {
+ public:
+  virtual ~RequestServer() = default;
+  // Waits while a pause is requested; calls StopProgram when a stop is.
+  virtual void ServiceRequests() = 0;
+  // Ends the program's work: throws ProgramStopped.
+  [[noreturn]] virtual void StopProgram() = 0;
+};
+
+// The description of a code; "Unprintable error" for a code not in the table.
+std::string_view FailureDescription(int32_t code);
+
+// Builds the report shown for a failure of `code` in statement `statement`.
+FailureReport BuildReport(int32_t code, uint32_t statement);
+
+class Failures {
+ public:
+  Failures(ReportPresenter& presenter, RequestServer& requests)
+      : presenter_(presenter), requests_(requests) {}
+
+  // Records `code` unless a failure is already pending (the first failure of
+  // a statement wins); 0 and below become 5. A critical code is shown at once
+  // and stops the program.
+  void RaiseFailure(int32_t code);
+
+  bool FailurePending() const { return pendingFailure_ != 0; }
+  uint32_t pendingFailure() const { return pendingFailure_; }
+
+  // Marks that the console has posted a stop or pause request. Safe from any
+  // thread and from a signal handler.
+  void PostEvent() { eventPending_.store(true, std::memory_order_relaxed); }
+
+  // Asks for the critical failure `code` (the arithmetic trap) to be raised
+  // at the next statement boundary. Safe from a signal handler.
+  void PostCritical(int32_t code) {
+    postedCritical_.store(code, std::memory_order_relaxed);
+    PostEvent();
+  }
+
+  // The statement boundary: cheap when nothing is pending.
+  void AfterStatement(uint32_t number) {
+    if (eventPending_.load(std::memory_order_relaxed)) StatementBoundary(number);
+  }
+
+  // Runs an if-statement's test: a test whose evaluation failed is reported
+  // under the statement's number and counts as satisfied.
+  bool Test(uint32_t number, bool satisfied) {
+    if (FailurePending()) satisfied = true;
+    AfterStatement(number);
+    return satisfied;
+  }
+
+  void StatementBoundary(uint32_t number);
+
+ private:
+  [[noreturn]] void ShowCriticalAndStop(const FailureReport& report);
+
+  ReportPresenter& presenter_;
+  RequestServer& requests_;
+  uint32_t pendingFailure_ = 0;          // 0: none
+  uint32_t failureStatement_ = 0;        // statement of the failure being reported
+  std::atomic<bool> eventPending_{false};
+  std::atomic<int32_t> postedCritical_{0};  // 0: none
+  static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
+};

@@ -1,0 +1,71 @@
+#include "runtime/text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/failures.h"
+
+void Assign(FixedField& field, std::string_view source) {
+  const size_t width = static_cast<size_t>(field.width());
+  const size_t copied = std::min(width, source.size());
+  // memmove: the source may be a substring or trimmed view of the field itself.
+  std::memmove(field.data(), source.data(), copied);
+  std::memset(field.data() + copied, ' ', width - copied);
+}
+
+Text Concat(std::string_view a, std::string_view b) {
+  Text joined;
+  joined.reserve(a.size() + b.size());
+  joined.append(a);
+  joined.append(b);
+  return joined;
+}
+
+std::string_view Substring(std::string_view s, int32_t start, int32_t length) {
+  const int64_t size = static_cast<int64_t>(s.size());
+  int64_t first = start;
+  int64_t count = length;
+  if (first <= 0) {
+    count += first - 1;
+    first = 1;
+  }
+  if (count <= 0 || first > size) return s.substr(0, 0);
+  count = std::min(count, size - first + 1);
+  return s.substr(static_cast<size_t>(first - 1), static_cast<size_t>(count));
+}
+
+void Overwrite(FixedField& field, int32_t start, int32_t length, std::string_view replacement) {
+  const int64_t width = field.width();
+  const int64_t replacementSize = static_cast<int64_t>(replacement.size());
+  int64_t first = start;
+  int64_t count = length;
+  int64_t skip = 0;
+  if (first <= 0) {
+    count += first - 1;
+    skip = 1 - first;
+    first = 1;
+  }
+  if (count <= 0 || first > width) return;
+  count = std::min(count, width - first + 1);
+  if (replacementSize <= skip) return;
+  count = std::min(count, replacementSize - skip);
+  std::memmove(field.data() + (first - 1), replacement.data() + skip, static_cast<size_t>(count));
+}
+
+std::string_view TrimLeft(std::string_view s) {
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? s.substr(s.size()) : s.substr(first);
+}
+
+std::string_view TrimRight(std::string_view s) {
+  const size_t last = s.find_last_not_of(' ');
+  return last == std::string_view::npos ? s.substr(0, 0) : s.substr(0, last + 1);
+}
+
+int32_t FirstCode(Failures& failures, std::string_view s) {
+  if (s.empty()) {
+    failures.RaiseFailure(5);
+    return 0;
+  }
+  return static_cast<unsigned char>(s.front());
+}
