@@ -5,23 +5,20 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <string>
 
 #include <unistd.h>
 
-#include "conversion/conversion.h"
+#include "conversion/program.h"
 #include "runtime/stream_console.h"
 #include "runtime/terminal_console.h"
 
 namespace {
 
 constexpr int32_t kDivisionByZero = 11;
-constexpr int32_t kOutOfMemory = 257;
 
 // Signal handlers have no other way to reach the running program.
 Console* gConsole = nullptr;
-Failures* gFailures = nullptr;
 bool gOnTerminal = false;
 
 void OnStopSignal(int) {
@@ -29,10 +26,10 @@ void OnStopSignal(int) {
 }
 
 void OnArithmeticTrap(int, siginfo_t* info, void*) {
-  if (info->si_code <= 0 && gFailures != nullptr) {
+  if (info->si_code <= 0 && gConsole != nullptr) {
     // Sent by another process: the program is not stuck on a faulting
     // instruction, so the failure is raised at the next statement boundary.
-    gFailures->PostCritical(kDivisionByZero);
+    gConsole->RequestCritical(kDivisionByZero);
     return;
   }
   // A real trap would fault again on return: report it and end here, with
@@ -74,27 +71,10 @@ std::unique_ptr<Console> OpenConsole() {
 
 int main() {
   std::unique_ptr<Console> console = OpenConsole();
-  if (!console) return 1;
-  Failures failures(*console, *console);
-  console->PostEventsTo(failures);
+  if (!console) return 1;  // no screen to run on
   gConsole = console.get();
-  gFailures = &failures;
   InstallSignalHandlers();
-
-  Channels channels;
-  try {
-    Conversion conversion{failures, *console, channels, {}};
-    RunConversion(conversion);
-  } catch (const ProgramStopped&) {
-  } catch (const std::bad_alloc&) {
-    try {
-      failures.RaiseFailure(kOutOfMemory);
-    } catch (const ProgramStopped&) {
-    }
-  }
-  channels.CloseAllChannels();
-  console->Finish();
+  RunProgram(*console);
   gConsole = nullptr;
-  gFailures = nullptr;
   return 0;
 }

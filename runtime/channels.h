@@ -4,8 +4,10 @@
 // channel writes every item straight to the file: when WriteItem returns, its
 // bytes have reached the file, so a stop or a crash loses nothing written.
 // An input channel reads lines ended by CR, LF, CR LF or LF CR; a byte 26
-// ends the input. Every operation except CloseChannel does nothing while a
-// failure is pending, and on failure raises its code and returns.
+// ends the input. Input is read ahead in blocks of 64 KiB, so a file that
+// changes while it is read may be seen as it was; memory does not grow with
+// the length of a line. Every operation except CloseChannel does nothing
+// while a failure is pending, and on failure raises its code and returns.
 #pragma once
 
 #include <cstdint>

@@ -118,12 +118,16 @@ void Console::StopProgram() {
 
 void Console::RequestStop() {
   stopRequested_.store(true, std::memory_order_relaxed);
-  if (events_ != nullptr) events_->PostEvent();
+  if (Failures* failures = events_.load()) failures->PostEvent();
 }
 
 void Console::RequestPause() {
   paused_.store(true, std::memory_order_relaxed);
-  if (events_ != nullptr) events_->PostEvent();
+  if (Failures* failures = events_.load()) failures->PostEvent();
+}
+
+void Console::RequestCritical(int32_t code) {
+  if (Failures* failures = events_.load()) failures->PostCritical(code);
 }
 
 void Console::DeliverKey(Key key) {

@@ -32,7 +32,7 @@ class Console : public ReportPresenter, public RequestServer {
   const ConsoleScreen& screen() const { return screen_; }
 
   // Stop and pause requests mark an event for this failure service.
-  void PostEventsTo(Failures& failures) { events_ = &failures; }
+  void PostEventsTo(Failures* failures) { events_.store(failures); }
 
   // The print statements. Each does nothing while a failure is pending.
   void PrintText(Failures& failures, std::string_view text, bool endLine);
@@ -56,6 +56,8 @@ class Console : public ReportPresenter, public RequestServer {
   // handler.
   void RequestStop();
   void RequestPause();
+  // Asks for the critical failure `code` at the next statement boundary.
+  void RequestCritical(int32_t code);
   bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
 
   // A key from the window side. While paused, the key ends the pause and is
@@ -87,5 +89,5 @@ class Console : public ReportPresenter, public RequestServer {
   KeyQueue keys_;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> paused_{false};
-  Failures* events_ = nullptr;
+  std::atomic<Failures*> events_{nullptr};
 };

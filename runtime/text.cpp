@@ -9,7 +9,7 @@ void Assign(FixedField& field, std::string_view source) {
   const size_t width = static_cast<size_t>(field.width());
   const size_t copied = std::min(width, source.size());
   // memmove: the source may be a substring or trimmed view of the field itself.
-  std::memmove(field.data(), source.data(), copied);
+  if (copied != 0) std::memmove(field.data(), source.data(), copied);
   std::memset(field.data() + copied, ' ', width - copied);
 }
 

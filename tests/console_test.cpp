@@ -38,7 +38,7 @@ TEST(TypedLineTest, EditingRules) {
       {"backspace on an empty line does nothing", "\b\b\r", ""},
       {"tab after 5 bytes adds 3 blanks", "abcde\t\r", "abcde   "},
       {"tab after 8 bytes adds 8 blanks", "abcdefgh\t\r", "abcdefgh        "},
-      {"cursor and page bytes are ignored", "a\n\x0b\x0c\x1c\x1d\x1e\x1fb\r", "ab"},
+      {"cursor and page bytes are ignored", "a\n\x0b\x0c\x1c\x1d\x1e\x1f" "b\r", "ab"},
       {"enter on an empty line", "\r", ""},
       {"a 256th byte is ignored", std::string(256, 'q') + "\r", std::string(255, 'q')},
   };
