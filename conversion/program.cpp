@@ -14,6 +14,7 @@ void RunProgram(Console& console, FileSystem& fileSystem) {
   Failures failures(console, console);
   console.PostEventsTo(&failures);
   Channels channels(fileSystem);
+  channels.InterruptReadsWhen(&console.stopFlag());
   try {
     Conversion conversion{failures, console, channels, {}};
     RunConversion(conversion);

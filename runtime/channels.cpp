@@ -28,7 +28,7 @@ constexpr size_t kReadBufferBytes = 64 * 1024;
 
 constexpr char kLineEnd[] = {'\r', '\n'};
 
-enum class Got { kByte, kEnd, kFailed };
+enum class Got { kByte, kEnd, kFailed, kInterrupted };
 
 bool HoldsZeroByte(std::string_view name) { return name.find('\0') != std::string_view::npos; }
 
@@ -70,10 +70,14 @@ namespace {
 // Makes sure the buffer holds the byte at filePosition: kByte when it does,
 // kEnd when the file has no more bytes, kFailed with the reason in `error`.
 // A failed or empty read leaves the position where it was, so the next call
-// asks the file again.
-Got Fill(FileSystem& fileSystem, ChannelRecord& record, int& error) {
+// asks the file again. A wait interrupted by a signal is taken up again
+// unless a stop was requested (kInterrupted).
+Got Fill(FileSystem& fileSystem, ChannelRecord& record, int& error, const std::atomic<bool>* stop) {
   if (record.next < record.filled) return Got::kByte;
-  const ssize_t got = fileSystem.Read(record.fd, record.buffer.get(), kReadBufferBytes);
+  ssize_t got;
+  while ((got = fileSystem.Read(record.fd, record.buffer.get(), kReadBufferBytes)) < 0 && errno == EINTR) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return Got::kInterrupted;
+  }
   if (got < 0) {
     error = errno;
     return Got::kFailed;
@@ -85,9 +89,10 @@ Got Fill(FileSystem& fileSystem, ChannelRecord& record, int& error) {
 
 // Delivers the byte at filePosition and moves past it. A byte 26 is not
 // delivered: the position stays on it, so every later read meets it again.
-Got NextByte(FileSystem& fileSystem, ChannelRecord& record, unsigned char& byte, int& error) {
-  const Got got = Fill(fileSystem, record, error);
-  if (got == Got::kFailed) return got;
+Got NextByte(FileSystem& fileSystem, ChannelRecord& record, unsigned char& byte, int& error,
+             const std::atomic<bool>* stop) {
+  const Got got = Fill(fileSystem, record, error, stop);
+  if (got == Got::kFailed || got == Got::kInterrupted) return got;
   if (got == Got::kEnd || static_cast<unsigned char>(record.buffer[record.next]) == kEndOfText) {
     record.endMark = true;
     return Got::kEnd;
@@ -116,13 +121,13 @@ bool StopsLine(char c) {
 // shows in endMark before the next ReadLine. Any other byte is given back to
 // start the next line.
 Got ConsumeLineEndPartner(FileSystem& fileSystem, ChannelRecord& record, unsigned char ending,
-                          int& error) {
+                          int& error, const std::atomic<bool>* stop) {
   const unsigned char partner = ending == kCarriageReturn ? kLineFeed : kCarriageReturn;
   unsigned char byte = 0;
-  Got got = NextByte(fileSystem, record, byte, error);
+  Got got = NextByte(fileSystem, record, byte, error, stop);
   if (got != Got::kByte) return got;
   if (byte == partner) {
-    got = NextByte(fileSystem, record, byte, error);
+    got = NextByte(fileSystem, record, byte, error, stop);
     if (got != Got::kByte) return got;
   }
   StepBack(record);
@@ -177,7 +182,10 @@ int Channels::OpenFile(Failures& failures, int32_t channel, std::string_view nam
     return -1;
   }
   const Text path(name);
-  const int fd = fileSystem_.Open(path.c_str(), flags, 0666);
+  int fd;
+  while ((fd = fileSystem_.Open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) {
+    if (StopRequested()) return -1;  // opening a FIFO waits for a writer
+  }
   if (fd < 0) {
     const int error = errno;
     failures.RaiseFailure(OpenFailureCode(error, error == ENOENT && DirectoryPartMissing(fileSystem_, path)));
@@ -223,7 +231,7 @@ void Channels::OpenInputChannel(Failures& failures, int32_t channel, std::string
   // The first look fills the buffer; the first byte stays there for the
   // first ReadLine, so the position is still 0.
   int error = 0;
-  const Got got = Fill(fileSystem_, record, error);
+  const Got got = Fill(fileSystem_, record, error, stopRequested_);
   if (got == Got::kFailed) {
     failures.RaiseFailure(TransferFailureCode(error));
   } else if (got == Got::kByte && static_cast<unsigned char>(record.buffer[0]) == kEndOfText) {
@@ -265,7 +273,8 @@ void Channels::ReadLine(Failures& failures, int32_t channel, FixedField& field) 
   ChannelRecord& record = *found;
 
   int error = 0;
-  Got got = Fill(fileSystem_, record, error);
+  Got got = Fill(fileSystem_, record, error, stopRequested_);
+  if (got == Got::kInterrupted) return;
   if (got == Got::kFailed) return failures.RaiseFailure(TransferFailureCode(error));
   if (got == Got::kEnd || static_cast<unsigned char>(record.buffer[record.next]) == kEndOfText) {
     record.endMark = true;
@@ -280,7 +289,11 @@ void Channels::ReadLine(Failures& failures, int32_t channel, FixedField& field) 
   line.clear();
   unsigned char ending = 0;  // the CR or LF that ended the line; 0 for the end of the input
   for (;;) {
-    got = Fill(fileSystem_, record, error);
+    // An endless line never reaches a statement boundary: a stop request
+    // ends the read here instead.
+    if (StopRequested()) return;
+    got = Fill(fileSystem_, record, error, stopRequested_);
+    if (got == Got::kInterrupted) return;
     if (got == Got::kFailed) return failures.RaiseFailure(TransferFailureCode(error));
     if (got == Got::kEnd) {
       record.endMark = true;
@@ -307,7 +320,7 @@ void Channels::ReadLine(Failures& failures, int32_t channel, FixedField& field) 
   }
   // A failure while looking for the partner comes after the whole line was
   // read: the line is still delivered, and the failure is reported.
-  if (ending != 0 && ConsumeLineEndPartner(fileSystem_, record, ending, error) == Got::kFailed) {
+  if (ending != 0 && ConsumeLineEndPartner(fileSystem_, record, ending, error, stopRequested_) == Got::kFailed) {
     failures.RaiseFailure(TransferFailureCode(error));
   }
   Assign(field, line);
@@ -325,7 +338,7 @@ int32_t Channels::AtEndOfInput(Failures& failures, int32_t channel) {
   // No byte left to read is the end. Asking the file rather than its size
   // also serves pipes and FIFOs, which have none.
   int error = 0;
-  return Fill(fileSystem_, *record, error) == Got::kEnd ? -1 : 0;
+  return Fill(fileSystem_, *record, error, stopRequested_) == Got::kEnd ? -1 : 0;
 }
 
 void Channels::CloseChannel(int32_t channel) {

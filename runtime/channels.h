@@ -10,6 +10,7 @@
 // while a failure is pending, and on failure raises its code and returns.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -71,6 +72,11 @@ class Channels {
   void CloseChannel(int32_t channel);
   void CloseAllChannels();
 
+  // Opening and reading give up a wait for input (a FIFO, a pipe, an endless
+  // line) once `*stopRequested` is set, without a failure and with the field
+  // left as it was, so that the program stops at its next statement boundary.
+  void InterruptReadsWhen(const std::atomic<bool>* stopRequested) { stopRequested_ = stopRequested; }
+
   // True when both names name one existing file (same device and inode),
   // whatever their spelling.
   bool NameSameExistingFile(std::string_view first, std::string_view second);
@@ -79,12 +85,16 @@ class Channels {
 
  private:
   ChannelRecord* Find(int32_t channel);
+  bool StopRequested() const {
+    return stopRequested_ != nullptr && stopRequested_->load(std::memory_order_relaxed);
+  }
   // The steps both opens share: checks the number, opens the file, refuses
   // a directory. The open descriptor, or -1 after raising the failure.
   int OpenFile(Failures& failures, int32_t channel, std::string_view name, int flags);
 
   FileSystem& fileSystem_;
   std::map<int32_t, std::unique_ptr<ChannelRecord>> records_;
+  const std::atomic<bool>* stopRequested_ = nullptr;
 };
 
 // How the reason (errno) of a failed system call becomes a failure code.

@@ -59,6 +59,8 @@ class Console : public ReportPresenter, public RequestServer {
   // Asks for the critical failure `code` at the next statement boundary.
   void RequestCritical(int32_t code);
   bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
+  // The request itself, for waits outside the console that a stop must end.
+  const std::atomic<bool>& stopFlag() const { return stopRequested_; }
 
   // A key from the window side. While paused, the key ends the pause and is
   // not queued; else it waits in the queue (or is dropped when 15 wait).

@@ -4,27 +4,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// A signal that arrives while a call waits (a slow pipe, a FIFO, a terminal)
-// makes it fail with EINTR before any byte has moved; such a call is simply
-// made again. close is never retried: on Linux the descriptor is gone even
-// when close reports EINTR, and a second close could hit a descriptor that
-// another open has reused meanwhile.
+// A signal that arrives while a call waits (a slow pipe, a FIFO) makes it
+// fail with EINTR before any byte has moved. Opening and reading hand that
+// back, so that the channels can give up a wait when the user asks the
+// program to stop; a write is made again. close is never retried: on Linux
+// the descriptor is gone even when close reports EINTR, and a second close
+// could hit a descriptor that another open has reused meanwhile.
 
-int PosixFileSystem::Open(const char* path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
+int PosixFileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-ssize_t PosixFileSystem::Read(int fd, void* buffer, size_t count) {
-  ssize_t got;
-  do {
-    got = ::read(fd, buffer, count);
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
+ssize_t PosixFileSystem::Read(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
 
 ssize_t PosixFileSystem::Write(int fd, const void* buffer, size_t count) {
   ssize_t put;

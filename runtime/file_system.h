@@ -3,7 +3,8 @@
 // Channels never call the OS directly; they go through a FileSystem, so that
 // tests can replace it and inject a failure (ENOSPC, EIO, EACCES, a short
 // write) into the Nth read or write. Each call returns what the POSIX call of
-// the same name returns and leaves its reason in errno.
+// the same name returns and leaves its reason in errno; Open and Read may
+// fail with EINTR when a signal interrupts a wait.
 #pragma once
 
 #include <sys/stat.h>
