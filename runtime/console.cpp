@@ -66,6 +66,7 @@ void Console::ReadTypedLine(Failures& failures, Text& target) {
 
 uint8_t Console::WaitForLineKey() {
   for (;;) {
+    RaisePostedCritical();
     if (stopRequested()) StopProgram();
     const std::string key = keys_.Take();
     if (key.size() == 1) return static_cast<uint8_t>(key[0]);
@@ -96,6 +97,7 @@ void Console::EndProgram(Channels& channels) {
   screen_.PrintText("Press any key to continue", false);
   keys_.Clear();
   for (;;) {
+    RaisePostedCritical();
     if (stopRequested()) StopProgram();
     if (!keys_.Take().empty()) break;
     if (AwaitKeys(kEndPoll) == KeySupply::kClosed) break;
@@ -124,6 +126,10 @@ void Console::RequestStop() {
 void Console::RequestPause() {
   paused_.store(true, std::memory_order_relaxed);
   if (Failures* failures = events_.load()) failures->PostEvent();
+}
+
+void Console::RaisePostedCritical() {
+  if (Failures* failures = events_.load()) failures->RaisePostedCritical();
 }
 
 void Console::RequestCritical(int32_t code) {

@@ -84,6 +84,8 @@ class Console : public ReportPresenter, public RequestServer {
  private:
   void Redisplay(const ScreenImage& snapshot, std::string_view typed);
   void TypeByte(Text& typed, uint8_t byte, const ScreenImage& snapshot);
+  // A critical failure requested from outside ends a key wait too.
+  void RaisePostedCritical();
   // The next one-byte key; two-byte keys are taken and dropped.
   uint8_t WaitForLineKey();
 

@@ -133,9 +133,7 @@ void Failures::RaiseFailure(int32_t code) {
 
 void Failures::StatementBoundary(uint32_t number) {
   eventPending_.store(false, std::memory_order_relaxed);
-  if (const int32_t critical = postedCritical_.exchange(0, std::memory_order_relaxed)) {
-    RaiseFailure(critical);
-  }
+  RaisePostedCritical();
   requests_.ServiceRequests();
   if (!FailurePending()) return;
   failureStatement_ = number;

@@ -75,6 +75,12 @@ class Failures {
     PostEvent();
   }
 
+  // Raises the critical failure posted by PostCritical, if any; also called
+  // while the program waits for a key, where no statement ends.
+  void RaisePostedCritical() {
+    if (const int32_t code = postedCritical_.exchange(0, std::memory_order_relaxed)) RaiseFailure(code);
+  }
+
   // The statement boundary: cheap when nothing is pending.
   void AfterStatement(uint32_t number) {
     if (eventPending_.load(std::memory_order_relaxed)) StatementBoundary(number);

@@ -21,42 +21,13 @@
 #include <vector>
 
 #include "runtime/failures.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/scripted_failures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr int32_t kChannel = 7;
-
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/korvel-channels-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr) << std::strerror(errno);
-    path_ = made != nullptr ? made : "";
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The contents an 80-wide field holds after receiving `line`.
 std::string Field80(std::string_view line) {
@@ -77,43 +48,6 @@ std::vector<std::string> ReadAll(Channels& channels, TestFailures& t, int32_t ch
   } while (channels.AtEndOfInput(t.failures, channel) == 0 && lines.size() < 1000);
   return lines;
 }
-
-// Passes every call to the real file system, except that the chosen call
-// (counted from 1) fails with the chosen errno. A write whose error is 0
-// instead takes only half the bytes offered.
-class FaultyFileSystem final : public FileSystem {
- public:
-  int failingOpen = 0, openError = 0;
-  int failingRead = 0, readError = 0;
-  int failingWrite = 0, writeError = 0;
-  int opens = 0, reads = 0, writes = 0;
-
-  int Open(const char* path, int flags, mode_t mode) override {
-    if (++opens == failingOpen) return Fail(openError);
-    return real_.Open(path, flags, mode);
-  }
-  ssize_t Read(int fd, void* buffer, size_t count) override {
-    if (++reads == failingRead) return Fail(readError);
-    return real_.Read(fd, buffer, count);
-  }
-  ssize_t Write(int fd, const void* buffer, size_t count) override {
-    if (++writes == failingWrite) {
-      if (writeError != 0) return Fail(writeError);
-      return real_.Write(fd, buffer, count / 2);
-    }
-    return real_.Write(fd, buffer, count);
-  }
-  int Close(int fd) override { return real_.Close(fd); }
-  int Fstat(int fd, struct stat* status) override { return real_.Fstat(fd, status); }
-  int Stat(const char* path, struct stat* status) override { return real_.Stat(path, status); }
-
- private:
-  static int Fail(int error) {
-    errno = error;
-    return -1;
-  }
-  PosixFileSystem real_;
-};
 
 // Serves, in place of the contents of whatever file is opened, one line of
 // `lineBytes` bytes 'x' ended by CR LF, then "last". Nothing of it is ever

@@ -2,15 +2,12 @@
 // console, with files in a temporary directory.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "conversion/program.h"
 #include "tests/support/console_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 struct ProgramOutput {
   std::string screen;   // the 25 rows as the stream console writes them
@@ -25,35 +22,6 @@ inline ProgramOutput RunProgramWithKeys(const std::string& keys, FileSystem& fil
   RunProgram(console, fileSystem);
   return {streams.ScreenText(), streams.ReportText()};
 }
-
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvel-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    return Path(name);
-  }
-
-  std::string Read(const std::string& name) const {
-    std::ifstream file(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-
-  bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The stream console's final screen from its 25 rows, trailing blanks
 // already removed.

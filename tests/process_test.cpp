@@ -1,0 +1,174 @@
+// The program as a process: stops by signal at any moment, inputs that never
+// end, very long lines, and inputs that change while they are read.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <csignal>
+#include <random>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A model as Inventor libraries write it, with `triangles` triangles over
+// half as many points.
+std::string CanonicalModel(int triangles) {
+  std::string model = "#Inventor V2.0 ascii\n\nSeparator {\n  Coordinate3 {\n    point [ ";
+  const int points = triangles / 2 + 2;
+  for (int i = 0; i < points; ++i) {
+    model += std::to_string(i % 97) + ".25 -" + std::to_string(i % 13) + ".5 " + std::to_string(i) +
+             (i + 1 < points ? ",\n      " : " ]\n\n  }\n");
+  }
+  model += "  IndexedFaceSet {\n    coordIndex [ ";
+  for (int i = 0; i < triangles; ++i) {
+    const int a = i % (points - 2);
+    model += std::to_string(a) + ", " + std::to_string(a + 1) + ", " + std::to_string(a + 2) + ", -1" +
+             (i + 1 == triangles ? " ]\n\n  }\n}\n" : i % 2 == 1 ? ",\n      " : ", ");
+  }
+  return model;
+}
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  // Starts korvel on `input` with output model.obj; `more` follows the two
+  // names on standard input.
+  std::unique_ptr<ChildProcess> Start(const std::string& input, const std::string& more = "") {
+    dir.Write("keys", input + "\n" + dir.Path("model.obj") + "\n" + more);
+    return std::make_unique<ChildProcess>(dir.Path("keys"), dir.Path("screen"), dir.Path("reports"));
+  }
+
+  // The final screen: exactly 25 lines.
+  void ExpectFinalScreen() {
+    const std::string screen = dir.Read("screen");
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 25);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ProcessTest, StopAtAnyMomentLeavesAPrefixOfTheOutput) {
+  const std::string input = dir.Write("model.iv", CanonicalModel(20000));
+  auto whole = Start(input);
+  ASSERT_TRUE(whole->started()) << KorvelBinary();
+  const auto begin = std::chrono::steady_clock::now();
+  ASSERT_EQ(whole->Wait(60s).status, 0);
+  const auto duration = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+  const std::string complete = dir.Read("model.obj");
+  ASSERT_NE(complete.find(" elements \r\n"), std::string::npos);
+
+  std::mt19937 random(20261215);
+  const int signals[] = {SIGTERM, SIGHUP, SIGINT};
+  for (int run = 0; run < 12; ++run) {
+    const auto delay = std::chrono::microseconds(random() % static_cast<uint64_t>(duration.count() + 1));
+    SCOPED_TRACE(testing::Message() << "stopped after " << delay.count() << " us");
+    auto child = Start(input);
+    std::this_thread::sleep_for(delay);
+    child->Signal(signals[run % 3]);
+    const ChildExit exit = child->Wait(5s);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.status, 0);
+    const std::string written = dir.Read("model.obj");
+    EXPECT_EQ(complete.compare(0, written.size(), written), 0) << "not a prefix: " << written.size() << " bytes";
+    ExpectFinalScreen();
+  }
+}
+
+TEST_F(ProcessTest, EndlessInputStopsOnRequest) {
+  auto child = Start("/dev/zero");
+  std::this_thread::sleep_for(300ms);
+  const auto signalled = std::chrono::steady_clock::now();
+  child->Signal(SIGTERM);
+  const ChildExit exit = child->Wait(5s);
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+  EXPECT_LT(exit.peakKiB, 64 * 1024) << "memory grew with the line";
+  EXPECT_EQ(dir.Read("reports"), "");
+  ExpectFinalScreen();
+}
+
+TEST_F(ProcessTest, FifoFedForeverStopsOnRequest) {
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::signal(SIGPIPE, SIG_IGN);  // the feeder learns of the reader's end by EPIPE
+  std::atomic<bool> feeding{true};
+  std::thread feeder([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const std::string line = "1 2 3\n";
+    while (feeding && write(fd, line.data(), line.size()) > 0) {
+    }
+    close(fd);
+  });
+  auto child = Start(fifo);
+  std::this_thread::sleep_for(300ms);
+  const auto signalled = std::chrono::steady_clock::now();
+  child->Signal(SIGTERM);
+  const ChildExit exit = child->Wait(5s);
+  feeding = false;
+  feeder.join();
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+}
+
+TEST_F(ProcessTest, HundredMegabyteLineInFlatMemory) {
+  const std::string input = dir.Path("long.iv");
+  {
+    std::ofstream out(input, std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 100; ++i) out << block;
+  }
+  auto child = Start(input);
+  const ChildExit exit = child->Wait(60s);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_LT(exit.peakKiB, 64 * 1024);
+  EXPECT_NE(dir.Read("screen").find("Total number of points & facets: 0 -1  0"), std::string::npos);
+}
+
+TEST_F(ProcessTest, InputTruncatedOrRemovedWhileReadEndsNormally) {
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "removed" : "truncated");
+    const std::string input = dir.Write("model.iv", CanonicalModel(40000));
+    auto child = Start(input);
+    std::this_thread::sleep_for(100ms);
+    if (removed) {
+      std::filesystem::remove(input);
+    } else {
+      std::filesystem::resize_file(input, 0);
+    }
+    const ChildExit exit = child->Wait(60s);
+    EXPECT_EQ(exit.status, 0);
+    const std::string obj = dir.Read("model.obj");
+    EXPECT_TRUE(obj.ends_with(" elements \r\n")) << obj.substr(obj.size() - std::min<size_t>(obj.size(), 40));
+  }
+}
+
+TEST_F(ProcessTest, ArithmeticTrapSignalEndsWithTheCriticalReport) {
+  const std::string fifo = dir.Path("keys-fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string input = dir.Write("model.iv", "hello\n");
+  // The keys come through a FIFO kept open, so the program waits at the end.
+  // Opened for reading and writing, it does not wait for the other side.
+  const int keys = open(fifo.c_str(), O_RDWR);
+  ChildProcess child(fifo, dir.Path("screen"), dir.Path("reports"));
+  const std::string names = input + "\n" + dir.Path("model.obj") + "\n";
+  ASSERT_EQ(write(keys, names.data(), names.size()), static_cast<ssize_t>(names.size()));
+  for (int i = 0; i < 200 && dir.Read("model.obj").find("elements") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(50ms);
+  child.Signal(SIGFPE);
+  const ChildExit exit = child.Wait(5s);
+  close(keys);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(dir.Read("reports"), "Critical Error\nDivision by zero\n[OK]\n");
+  EXPECT_NE(dir.Read("screen").find("Press any key to continue"), std::string::npos);
+}
+
+}  // namespace
