@@ -76,3 +76,9 @@ void HandleFaceLine(Conversion& conversion);
 
 // Splits parseLine into numbers and numberCount.
 void SplitNumbers(Conversion& conversion);
+
+// Reports of malformed lines: the line and its work copy on a row each, as
+// statements `firstStatement` and the one after; and `message` with the count
+// of numbers before them.
+void ShowLineAndWorkCopy(Conversion& conversion, uint32_t firstStatement);
+void ReportNumberCount(Conversion& conversion, std::string_view message, uint32_t firstStatement);

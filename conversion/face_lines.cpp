@@ -36,11 +36,10 @@ constexpr TriangleStatements kSecondTriangle{{216, 224, 232}, 240, 241, {245, 24
 struct ReportStatements {
   uint32_t title;
   uint32_t number;  // one per number listed
-  uint32_t line;
-  uint32_t workCopy;
+  uint32_t line;    // and the work copy in the one after
 };
-constexpr ReportStatements kFirstReport{145, 147, 149, 150};
-constexpr ReportStatements kSecondReport{203, 205, 207, 208};
+constexpr ReportStatements kFirstReport{145, 147, 149};
+constexpr ReportStatements kSecondReport{203, 205, 207};
 
 // The corner arithmetic, every store a binary32 rounding of an extended
 // result. For a whole vertex number c it gives 3c, and the division that
@@ -97,20 +96,7 @@ void ReportNegativeIndex(Conversion& c, const ReportStatements& statements) {
     }
     c.Ended(statements.number);
   }
-  c.console.PrintLine(c.failures, {s.currentLine.text()});
-  c.Ended(statements.line);
-  c.console.PrintLine(c.failures, {s.parseLine.text()});
-  c.Ended(statements.workCopy);
-}
-
-void ReportCount(Conversion& c) {
-  ConversionState& s = c.state;
-  c.console.PrintLine(c.failures, {" ERROR INDEX POINTS LIST <> 8. ", Concat(Int16Text(s.numberCount), " ")});
-  c.Ended(158);
-  c.console.PrintLine(c.failures, {s.currentLine.text()});
-  c.Ended(159);
-  c.console.PrintLine(c.failures, {s.parseLine.text()});
-  c.Ended(160);
+  ShowLineAndWorkCopy(c, statements.line);
 }
 
 // Loads and writes the triangle of numbers 1 to 3, tested on the 1-based
@@ -162,7 +148,7 @@ void HandleFaceLine(Conversion& c) {
   } else if (c.Test(157, s.numberCount == 4)) {
     FirstTriangle(c);
   } else {
-    ReportCount(c);
+    ReportNumberCount(c, " ERROR INDEX POINTS LIST <> 8. ", 158);
     WriteTriangle(c, kFirstTriangle);
   }
   SecondTriangle(c);

@@ -11,16 +11,6 @@ namespace {
 
 constexpr int kPointCountRow = 22;
 
-void ReportPointLine(Conversion& c) {
-  ConversionState& s = c.state;
-  c.console.PrintLine(c.failures, {" ERROR POINTS LINE <> 3. ", Concat(Int16Text(s.numberCount), " ")});
-  c.Ended(121);
-  c.console.PrintLine(c.failures, {s.currentLine.text()});
-  c.Ended(122);
-  c.console.PrintLine(c.failures, {s.parseLine.text()});
-  c.Ended(123);
-}
-
 }  // namespace
 
 void HandlePointLine(Conversion& c) {
@@ -38,7 +28,7 @@ void HandlePointLine(Conversion& c) {
     s.vertexZ = s.numbers[3];
     c.Ended(119);
   } else {
-    ReportPointLine(c);
+    ReportNumberCount(c, " ERROR POINTS LINE <> 3. ", 121);
   }
   Increment(s.pointCount);
   c.Ended(126);

@@ -30,23 +30,31 @@ void BlankTabs(Conversion& c) {
   }
 }
 
+// Reads the list opener line that follows a header, in place of the header,
+// and cuts the field name and the bracket from it. The read is statement
+// `read`; the trims and cuts are the four statements after it. No trim
+// follows the last cut, so a blank behind the bracket stays in column 1.
+void ReadListOpener(Conversion& c, int32_t nameLength, uint32_t read) {
+  FixedField& line = c.state.currentLine;
+  c.channels.ReadLine(c.failures, INPUT_CHANNEL, line);
+  c.Ended(read);
+  TrimBothEnds(line);
+  c.Ended(read + 1);
+  DropLeading(line, nameLength);
+  c.Ended(read + 2);
+  TrimBothEnds(line);
+  c.Ended(read + 3);
+  DropLeading(line, 1);
+  c.Ended(read + 4);
+}
+
 void StartPointSection(Conversion& c) {
   ConversionState& s = c.state;
   s.inPointSection = 1;
   c.Ended(76);
   s.inIndexSection = 0;
   c.Ended(77);
-  c.channels.ReadLine(c.failures, INPUT_CHANNEL, s.currentLine);
-  c.Ended(78);
-  TrimBothEnds(s.currentLine);
-  c.Ended(79);
-  DropLeading(s.currentLine, 5);  // "point"
-  c.Ended(80);
-  TrimBothEnds(s.currentLine);
-  c.Ended(81);
-  // The bracket goes; no trim follows, so a blank behind it stays in column 1.
-  DropLeading(s.currentLine, 1);
-  c.Ended(82);
+  ReadListOpener(c, 5, 78);  // "point ["
 }
 
 void StartIndexSection(Conversion& c) {
@@ -55,16 +63,7 @@ void StartIndexSection(Conversion& c) {
   c.Ended(86);
   s.inIndexSection = 1;
   c.Ended(87);
-  c.channels.ReadLine(c.failures, INPUT_CHANNEL, s.currentLine);
-  c.Ended(88);
-  TrimBothEnds(s.currentLine);
-  c.Ended(89);
-  DropLeading(s.currentLine, 10);  // "coordIndex"
-  c.Ended(90);
-  TrimBothEnds(s.currentLine);
-  c.Ended(91);
-  DropLeading(s.currentLine, 1);  // the bracket
-  c.Ended(92);
+  ReadListOpener(c, 10, 88);  // "coordIndex ["
   WriteVertexCountLine(c.failures, c.channels, s.elementCount);
   c.Ended(93);
   WriteNormalCountLine(c.failures, c.channels);
