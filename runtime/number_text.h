@@ -19,5 +19,5 @@ Text Int16Text(int16_t value);
 // exponent form with a sign and at least two exponent digits:
 //   0 -> " 0", -0.25 -> "-.25", 9999999 -> " 9999999", 1E7 -> " 1E+07",
 //   0.00000123 -> " 1.23E-06". Ties at the last kept digit round to even.
-// Not finite: " INF", "-INF", " NAN".
+// 2 to 13 characters ("-1.234567E-45"). Not finite: " INF", "-INF", " NAN".
 Text FloatText(float value);
