@@ -41,11 +41,9 @@ void BlankSeparators(Conversion& c) {
 }
 
 // One past the last non-blank column (2 to 81), or 0 for a blank line.
-int32_t EndColumn(std::string_view scan) {
-  for (int32_t column = kLineWidth; column >= 1; --column) {
-    if (TextNotEqual(Substring(scan, column, 1), " ") != 0) return column + 1;
-  }
-  return 0;
+int32_t EndColumn(std::string_view line) {
+  const size_t text = TrimRight(line).size();
+  return text == 0 ? 0 : static_cast<int32_t>(text) + 1;
 }
 
 // Stores one number: it is converted before its slot is checked, so a
@@ -74,7 +72,7 @@ void SplitNumbers(Conversion& c) {
   scanBytes[kLineWidth] = ' ';
   const std::string_view scan(scanBytes, kScanWidth);
   c.Ended(295);
-  const int32_t end = EndColumn(scan);
+  const int32_t end = EndColumn(line);
   c.Ended(298);
   int32_t count = 0;
   if (c.Test(304, end > 1)) {

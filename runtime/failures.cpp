@@ -143,6 +143,12 @@ void Failures::StatementBoundary(uint32_t number) {
   pendingFailure_ = 0;
 }
 
+bool Failures::TestAtEvent(uint32_t number, bool satisfied) {
+  if (FailurePending()) satisfied = true;
+  StatementBoundary(number);
+  return satisfied;
+}
+
 void Failures::ShowCriticalAndStop(const FailureReport& report) {
   presenter_.ShowCritical(report);
   requests_.StopProgram();

@@ -89,14 +89,16 @@ class Failures {
   // Runs an if-statement's test: a test whose evaluation failed is reported
   // under the statement's number and counts as satisfied.
   bool Test(uint32_t number, bool satisfied) {
-    if (FailurePending()) satisfied = true;
-    AfterStatement(number);
+    // A pending failure always has its event pending too, so one look
+    // serves the common case.
+    if (eventPending_.load(std::memory_order_relaxed)) return TestAtEvent(number, satisfied);
     return satisfied;
   }
 
   void StatementBoundary(uint32_t number);
 
  private:
+  bool TestAtEvent(uint32_t number, bool satisfied);
   [[noreturn]] void ShowCriticalAndStop(const FailureReport& report);
 
   ReportPresenter& presenter_;

@@ -21,19 +21,6 @@ Text Concat(std::string_view a, std::string_view b) {
   return joined;
 }
 
-std::string_view Substring(std::string_view s, int32_t start, int32_t length) {
-  const int64_t size = static_cast<int64_t>(s.size());
-  int64_t first = start;
-  int64_t count = length;
-  if (first <= 0) {
-    count += first - 1;
-    first = 1;
-  }
-  if (count <= 0 || first > size) return s.substr(0, 0);
-  count = std::min(count, size - first + 1);
-  return s.substr(static_cast<size_t>(first - 1), static_cast<size_t>(count));
-}
-
 void Overwrite(FixedField& field, int32_t start, int32_t length, std::string_view replacement) {
   const int64_t width = field.width();
   const int64_t replacementSize = static_cast<int64_t>(replacement.size());
@@ -58,14 +45,17 @@ std::string_view TrimLeft(std::string_view s) {
 }
 
 std::string_view TrimRight(std::string_view s) {
-  const size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? s.substr(0, 0) : s.substr(0, last + 1);
+  // Fields are mostly blanks behind their text: skip them eight at a time.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020u;
+  size_t size = s.size();
+  while (size >= 8) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + size - 8, 8);
+    if (word != kEightBlanks) break;
+    size -= 8;
+  }
+  while (size > 0 && s[size - 1] == ' ') --size;
+  return s.substr(0, size);
 }
 
-int32_t FirstCode(Failures& failures, std::string_view s) {
-  if (s.empty()) {
-    failures.RaiseFailure(5);
-    return 0;
-  }
-  return static_cast<unsigned char>(s.front());
-}
+void RaiseIllegalFunctionCall(Failures& failures) { failures.RaiseFailure(5); }

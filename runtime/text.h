@@ -37,8 +37,20 @@ Text Concat(std::string_view a, std::string_view b);
 // The bytes of s from position start for length bytes, clamped to s: a start
 // at or below 0 shortens the length by the positions before 1; a length at or
 // below 0 or a start past the end gives the empty text. The result is a view
-// into s.
-std::string_view Substring(std::string_view s, int32_t start, int32_t length);
+// into s. Inline: the converter takes one-byte substrings of every column of
+// every line.
+inline std::string_view Substring(std::string_view s, int32_t start, int32_t length) {
+  const int64_t size = static_cast<int64_t>(s.size());
+  int64_t first = start;
+  int64_t count = length;
+  if (first <= 0) {
+    count += first - 1;
+    first = 1;
+  }
+  if (count <= 0 || first > size) return s.substr(0, 0);
+  if (count > size - first + 1) count = size - first + 1;
+  return std::string_view(s.data() + (first - 1), static_cast<size_t>(count));
+}
 
 // Replaces length bytes of the field from position start by the bytes of
 // replacement, clamped to the field and to the replacement; positions before
@@ -49,9 +61,18 @@ void Overwrite(FixedField& field, int32_t start, int32_t length, std::string_vie
 std::string_view TrimLeft(std::string_view s);
 std::string_view TrimRight(std::string_view s);
 
+// Raises failure 5, for FirstCode of an empty text.
+void RaiseIllegalFunctionCall(Failures& failures);
+
 // The code 0 to 255 of the first byte. An empty text raises failure 5 and
 // gives 0.
-int32_t FirstCode(Failures& failures, std::string_view s);
+inline int32_t FirstCode(Failures& failures, std::string_view s) {
+  if (s.empty()) {
+    RaiseIllegalFunctionCall(failures);
+    return 0;
+  }
+  return static_cast<unsigned char>(s.front());
+}
 
 inline int32_t TextEqual(std::string_view a, std::string_view b) { return a == b ? -1 : 0; }
 inline int32_t TextNotEqual(std::string_view a, std::string_view b) { return a == b ? 0 : -1; }
