@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kTab = 9;
 constexpr int32_t kSubscriptOutOfRange = 9;
 constexpr int32_t kLastSlot = 10;
 // The scan reads one blank behind the 80 columns, so the last run ends too.
@@ -18,24 +17,26 @@ constexpr int32_t kScanWidth = kLineWidth + 1;
 
 void LeftAlign(FixedField& line) { Assign(line, TrimLeft(TrimRight(line.text()))); }
 
+// The separators, each with the statement number of its test; the
+// statement after it blanks the character.
+struct Separator {
+  char byte;
+  uint32_t test;
+};
+constexpr Separator kSeparators[] = {{',', 280}, {']', 283}, {'[', 286}, {'\t', 289}};
+
 void BlankSeparators(Conversion& c) {
   FixedField& line = c.state.parseLine;
+  const char* const bytes = line.data();
   for (int32_t column = 1; column <= kLineWidth; ++column) {
-    if (c.Test(280, TextEqual(Substring(line.text(), column, 1), ",") != 0)) {
-      Overwrite(line, column, 1, " ");
-      c.Ended(281);
-    }
-    if (c.Test(283, TextEqual(Substring(line.text(), column, 1), "]") != 0)) {
-      Overwrite(line, column, 1, " ");
-      c.Ended(284);
-    }
-    if (c.Test(286, TextEqual(Substring(line.text(), column, 1), "[") != 0)) {
-      Overwrite(line, column, 1, " ");
-      c.Ended(287);
-    }
-    if (c.Test(289, FirstCode(c.failures, Substring(line.text(), column, 1)) == kTab)) {
-      Overwrite(line, column, 1, " ");
-      c.Ended(290);
+    // Tested one after the other: a character blanked by one test is a
+    // blank for the tests after it.
+#pragma GCC unroll 4
+    for (const Separator& separator : kSeparators) {
+      if (c.Test(separator.test, bytes[column - 1] == separator.byte)) {
+        Overwrite(line, column, 1, " ");
+        c.Ended(separator.test + 1);
+      }
     }
   }
 }
