@@ -10,16 +10,25 @@ namespace {
 // Every whole binary32 value is below 2^128.
 __extension__ typedef unsigned __int128 WholeMagnitude;
 
-Text WholeNumberDigits(float value) {
-  WholeMagnitude magnitude = static_cast<WholeMagnitude>(std::fabs(value));
-  char digits[40];
-  char* first = digits + sizeof digits;
+// Writes the digits of `magnitude` backwards, ending at `end`; gives the first.
+template <typename Unsigned>
+char* DigitsBackwards(Unsigned magnitude, char* end) {
   do {
-    *--first = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+    *--end = static_cast<char>('0' + static_cast<int>(magnitude % 10));
     magnitude /= 10;
   } while (magnitude != 0);
+  return end;
+}
+
+Text WholeNumberDigits(float value) {
+  const float magnitude = std::fabs(value);
+  char digits[40];
+  char* const end = digits + sizeof digits;
+  // Vertex numbers are far below 2^64; the wide division serves the rest.
+  char* const first = magnitude < 0x1p64f ? DigitsBackwards(static_cast<uint64_t>(magnitude), end)
+                                          : DigitsBackwards(static_cast<WholeMagnitude>(magnitude), end);
   Text field = value < 0 ? "-" : "";
-  field.append(first, digits + sizeof digits);
+  field.append(first, end);
   return field;
 }
 

@@ -36,6 +36,7 @@ TEST_F(FaceLineTest, LinesAndTheFaceLinesTheyGive) {
       {{"5, 6, 7, -1, 8, 9, 10, -1,", "0, 1, 2"}, {"f 6 7 8", "f 9 10 11", "f 9 10 11", "f 9 10 11"}},
       {{"7 7 7"}, {"f 0 0 0", "f 1 1 1"}},  // before any triangle was loaded
       {{"-0.5, 0, 1, -1,"}, {"f .5 1 2"}},  // passes the first triangle's test
+      {{"1e20, 0, 1, -1,"}, {"f 100000002004087734272 1 2"}},  // a whole float above 2^64
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.back());
