@@ -25,10 +25,6 @@ const std::vector<std::string> kCompleteLines = {kHeaderLine,    "v 0 0 0", "v 1
 // first vertex line writes 7 to 13: "v ", "0", " ", "0", " ", "0", CR LF.
 constexpr int kFirstVertexY = 10;
 
-std::string Report(int code, int line, const std::string& description, const std::string& answer) {
-  return "Unhandled Error #" + std::to_string(code) + "\nLine:" + std::to_string(line) + "\n" +
-         description + "\nContinue?\n" + answer + "\n";
-}
 
 struct Conversion {
   ProgramOutput output;
@@ -60,7 +56,7 @@ TEST(FaultsTest, WriteFailuresNameTheirCodeAndStatement) {
     fileSystem.failingWrite = kFirstVertexY;
     fileSystem.writeError = c.error;
     const Conversion run = Convert(fileSystem, "y");
-    EXPECT_EQ(run.output.reports, Report(c.code, 132, c.description, "[Yes]"));
+    EXPECT_EQ(run.output.reports, ReportText(c.code, 132, c.description, "[Yes]"));
     // The torn line stays; the next line follows it directly.
     std::vector<std::string> lines = kCompleteLines;
     lines.erase(lines.begin() + 1, lines.begin() + 3);
@@ -75,7 +71,7 @@ TEST(FaultsTest, NoAtAWriteFailureKeepsWhatWasWritten) {
   fileSystem.failingWrite = kFirstVertexY;
   fileSystem.writeError = ENOSPC;
   const Conversion run = Convert(fileSystem, "n");
-  EXPECT_EQ(run.output.reports, Report(75, 132, "Path/File access error", "[No]"));
+  EXPECT_EQ(run.output.reports, ReportText(75, 132, "Path/File access error", "[No]"));
   EXPECT_EQ(run.obj, CrLfLines({kHeaderLine}) + "v 0 ");
   EXPECT_EQ(run.output.screen.find("Press any key"), std::string::npos);
   EXPECT_NE(run.output.screen.find(" ENTER Wavefront Object file (.OBJ):"), std::string::npos);
@@ -85,7 +81,7 @@ TEST(FaultsTest, ShortWriteKeepsTheBytesItTook) {
   FaultyFileSystem fileSystem;
   fileSystem.failingWrite = 1;  // the header's first piece
   const Conversion run = Convert(fileSystem, "y");
-  EXPECT_EQ(run.output.reports, Report(75, 67, "Path/File access error", "[Yes]"));
+  EXPECT_EQ(run.output.reports, ReportText(75, 67, "Path/File access error", "[Yes]"));
   std::vector<std::string> rest(kCompleteLines.begin() + 1, kCompleteLines.end());
   EXPECT_EQ(run.obj, kHeaderLine.substr(0, 22) + CrLfLines(rest));
 }
@@ -95,7 +91,7 @@ TEST(FaultsTest, ReadFailureAtTheFirstLookThenYesReadsOn) {
   fileSystem.failingRead = 1;
   fileSystem.readError = EIO;
   const Conversion run = Convert(fileSystem, "y");
-  EXPECT_EQ(run.output.reports, Report(75, 55, "Path/File access error", "[Yes]"));
+  EXPECT_EQ(run.output.reports, ReportText(75, 55, "Path/File access error", "[Yes]"));
   EXPECT_EQ(run.obj, CrLfLines(kCompleteLines));
 }
 
@@ -105,7 +101,7 @@ TEST(FaultsTest, ReadFailureInALineLosesThatLine) {
   fileSystem.readError = EACCES;
   const Conversion run = Convert(fileSystem, "y", "hello\r\n");
   // [70] failed and kept the field's zero bytes; the cycle still ran on them.
-  EXPECT_EQ(run.output.reports, Report(70, 70, "Permission denied", "[Yes]"));
+  EXPECT_EQ(run.output.reports, ReportText(70, 70, "Permission denied", "[Yes]"));
   EXPECT_EQ(run.obj, CrLfLines({kHeaderLine, "# -1 elements "}));
 }
 
@@ -113,14 +109,14 @@ TEST(FaultsTest, FullDeviceAsOutput) {
   TempDir dir;
   const std::string input = dir.Write("model.iv", "hello\r\n");
   const ProgramOutput output = RunProgramWithKeys(input + "\r/dev/full\ryy");
-  EXPECT_EQ(output.reports, Report(75, 67, "Path/File access error", "[Yes]") +
-                                Report(75, 259, "Path/File access error", "[Yes]"));
+  EXPECT_EQ(output.reports, ReportText(75, 67, "Path/File access error", "[Yes]") +
+                                ReportText(75, 259, "Path/File access error", "[Yes]"));
 }
 
 TEST(FaultsTest, DirectoryAsInput) {
   TempDir dir;
   const ProgramOutput output = RunProgramWithKeys(dir.path() + "\r" + dir.Path("out.obj") + "\rn");
-  EXPECT_EQ(output.reports, Report(70, 55, "Permission denied", "[No]"));
+  EXPECT_EQ(output.reports, ReportText(70, 55, "Permission denied", "[No]"));
 }
 
 }  // namespace

@@ -28,10 +28,6 @@ std::string Keys(const std::string& input, const std::string& output, const std:
   return input + "\r" + output + "\r" + more;
 }
 
-std::string Report(int code, int line, const std::string& description, const std::string& answer) {
-  return "Unhandled Error #" + std::to_string(code) + "\nLine:" + std::to_string(line) + "\n" +
-         description + "\nContinue?\n" + answer + "\n";
-}
 
 TEST(ProgramTest, ConvertsAModelAndShowsTheFinalScreen) {
   TempDir dir;
@@ -87,7 +83,7 @@ TEST(ProgramTest, EmptyInputReportsReadingPastTheEnd) {
   TempDir dir;
   const std::string input = dir.Write("empty.iv", "");
   const ProgramOutput run = RunProgramWithKeys(Keys(input, dir.Path("empty.obj"), "y"));
-  EXPECT_EQ(run.reports, Report(62, 70, "Input past end of file", "[Yes]"));
+  EXPECT_EQ(run.reports, ReportText(62, 70, "Input past end of file", "[Yes]"));
   EXPECT_EQ(dir.Read("empty.obj"), CrLfLines({kHeaderLine, "# -1 elements "}));
   EXPECT_NE(run.screen.find("Total number of points & facets: 0 -1  0"), std::string::npos);
   EXPECT_NE(run.screen.find("Press any key to continue"), std::string::npos);
@@ -96,9 +92,9 @@ TEST(ProgramTest, EmptyInputReportsReadingPastTheEnd) {
 TEST(ProgramTest, MissingInputAnsweredYesRunsToTheEnd) {
   TempDir dir;
   const ProgramOutput run = RunProgramWithKeys(Keys(dir.Path("missing.iv"), dir.Path("out.obj"), "yyy"));
-  EXPECT_EQ(run.reports, Report(53, 55, "File not found", "[Yes]") +
-                             Report(52, 70, "Bad file name or number", "[Yes]") +
-                             Report(52, 253, "Bad file name or number", "[Yes]"));
+  EXPECT_EQ(run.reports, ReportText(53, 55, "File not found", "[Yes]") +
+                             ReportText(52, 70, "Bad file name or number", "[Yes]") +
+                             ReportText(52, 253, "Bad file name or number", "[Yes]"));
   EXPECT_EQ(dir.Read("out.obj"), CrLfLines({kHeaderLine, "# -1 elements "}));
   EXPECT_NE(run.screen.find("Press any key to continue"), std::string::npos);
 }
@@ -107,7 +103,7 @@ TEST(ProgramTest, MissingInputAnsweredNoStopsAtOnce) {
   TempDir dir;
   dir.Write("out.obj", "an earlier conversion");
   const ProgramOutput run = RunProgramWithKeys(Keys(dir.Path("missing.iv"), dir.Path("out.obj"), "n"));
-  EXPECT_EQ(run.reports, Report(53, 55, "File not found", "[No]"));
+  EXPECT_EQ(run.reports, ReportText(53, 55, "File not found", "[No]"));
   EXPECT_EQ(dir.Read("out.obj"), "");  // emptied before the input was opened
   EXPECT_EQ(run.screen.find("Press any key"), std::string::npos);
 }
@@ -119,9 +115,9 @@ TEST(ProgramTest, SameFileAtBothPromptsIsRefusedAndKept) {
   const std::string sameFile = dir.Path("sub/../model.iv");
   std::filesystem::create_directory(dir.Path("sub"));
   const ProgramOutput run = RunProgramWithKeys(Keys(input, sameFile, "yyy"));
-  EXPECT_EQ(run.reports, Report(64, 54, "Bad file name", "[Yes]") +
-                             Report(52, 67, "Bad file name or number", "[Yes]") +
-                             Report(52, 259, "Bad file name or number", "[Yes]"));
+  EXPECT_EQ(run.reports, ReportText(64, 54, "Bad file name", "[Yes]") +
+                             ReportText(52, 67, "Bad file name or number", "[Yes]") +
+                             ReportText(52, 259, "Bad file name or number", "[Yes]"));
   EXPECT_EQ(dir.Read("model.iv"), model);
 }
 
@@ -129,9 +125,9 @@ TEST(ProgramTest, MissingDirectoryInEitherName) {
   TempDir dir;
   const std::string input = dir.Write("model.iv", "hello\r\n");
   ProgramOutput run = RunProgramWithKeys(Keys(input, dir.Path("nowhere/out.obj"), "n"));
-  EXPECT_EQ(run.reports, Report(76, 54, "Path not found", "[No]"));
+  EXPECT_EQ(run.reports, ReportText(76, 54, "Path not found", "[No]"));
   run = RunProgramWithKeys(Keys(dir.Path("nowhere/in.iv"), dir.Path("out.obj"), "n"));
-  EXPECT_EQ(run.reports, Report(76, 55, "Path not found", "[No]"));
+  EXPECT_EQ(run.reports, ReportText(76, 55, "Path not found", "[No]"));
 }
 
 }  // namespace
