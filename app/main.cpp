@@ -2,6 +2,7 @@
 // file. In a terminal it shows its 80 x 25 screen; otherwise it runs on plain
 // streams for scripts and tests (keys from standard input, the final screen
 // on standard output, failure reports on standard error).
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -18,18 +19,24 @@ namespace {
 constexpr int32_t kDivisionByZero = 11;
 
 // Signal handlers have no other way to reach the running program.
-Console* gConsole = nullptr;
+std::atomic<Console*> gConsole{nullptr};
+std::atomic<bool> gStopBeforeConsole{false};  // a stop that came while the console opened
 bool gOnTerminal = false;
 
 void OnStopSignal(int) {
-  if (gConsole != nullptr) gConsole->RequestStop();
+  if (Console* console = gConsole.load()) {
+    console->RequestStop();
+  } else {
+    gStopBeforeConsole.store(true);
+  }
 }
 
 void OnArithmeticTrap(int, siginfo_t* info, void*) {
-  if (info->si_code <= 0 && gConsole != nullptr) {
+  Console* console = gConsole.load();
+  if (info->si_code <= 0 && console != nullptr) {
     // Sent by another process: the program is not stuck on a faulting
     // instruction, so the failure is raised at the next statement boundary.
-    gConsole->RequestCritical(kDivisionByZero);
+    console->RequestCritical(kDivisionByZero);
     return;
   }
   // A real trap would fault again on return: report it and end here, with
@@ -70,11 +77,13 @@ std::unique_ptr<Console> OpenConsole() {
 }  // namespace
 
 int main() {
+  // First of all, so that a stop is never met by the default action.
+  InstallSignalHandlers();
   std::unique_ptr<Console> console = OpenConsole();
   if (!console) return 1;  // no screen to run on
-  gConsole = console.get();
-  InstallSignalHandlers();
+  gConsole.store(console.get());
+  if (gStopBeforeConsole.load()) console->RequestStop();
   RunProgram(*console);
-  gConsole = nullptr;
+  gConsole.store(nullptr);
   return 0;
 }

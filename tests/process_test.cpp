@@ -67,7 +67,11 @@ TEST_F(ProcessTest, StopAtAnyMomentLeavesAPrefixOfTheOutput) {
   for (int run = 0; run < 12; ++run) {
     const auto delay = std::chrono::microseconds(random() % static_cast<uint64_t>(duration.count() + 1));
     SCOPED_TRACE(testing::Message() << "stopped after " << delay.count() << " us");
+    std::filesystem::remove(dir.Path("model.obj"));
     auto child = Start(input);
+    // Measured from the moment the OBJ file exists: before that the process
+    // is still being loaded, and no code of the program runs yet.
+    for (int wait = 0; wait < 50000 && !dir.Exists("model.obj"); ++wait) std::this_thread::sleep_for(100us);
     std::this_thread::sleep_for(delay);
     child->Signal(signals[run % 3]);
     const ChildExit exit = child->Wait(5s);
