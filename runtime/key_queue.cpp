@@ -22,8 +22,3 @@ void KeyQueue::Clear() {
   std::lock_guard lock(mutex_);
   head_ = tail_ = 0;
 }
-
-bool KeyQueue::Empty() const {
-  std::lock_guard lock(mutex_);
-  return head_ == tail_;
-}

@@ -35,10 +35,9 @@ class KeyQueue {
   std::string Take();
 
   void Clear();
-  bool Empty() const;
 
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::array<Key, kSlots> slots_{};
   int head_ = 0;  // next slot to take
   int tail_ = 0;  // next slot to fill; head_ == tail_: empty
