@@ -1,0 +1,32 @@
+// scene/geometry.h - the values the Inventor reader hands to a writer.
+//
+// Matrices follow Inventor's convention: row vectors, a point p is placed at
+// p · M, the translation is in row 3, and the result is divided by w. All
+// arithmetic is binary32, as the reference library does it, so placed points
+// agree with it to the last bit wherever the operations are the same.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct Vec3 {
+  float x = 0, y = 0, z = 0;
+  friend bool operator==(const Vec3&, const Vec3&) = default;
+};
+
+// m[row][column]; identity by default.
+struct Matrix {
+  std::array<std::array<float, 4>, 4> m{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  friend bool operator==(const Matrix&, const Matrix&) = default;
+  bool IsIdentity() const { return *this == Matrix{}; }
+};
+
+// One coordinate list as the file gave it, in object space (a Coordinate4's
+// points already divided by w). A list never changes once made, and `id` is
+// unique within one read, so a writer tells lists apart without comparing
+// points.
+struct PointList {
+  uint64_t id = 0;
+  std::vector<Vec3> points;
+};

@@ -1,0 +1,35 @@
+// scene/read_scene.h - reads an Inventor scene and draws it into a sink.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+#include "scene/diagnostics.h"
+#include "scene/geometry_sink.h"
+
+// Where the reader's bytes come from: a file, standard input, memory.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `size` bytes into `data`. Returns the count read, 0 at the
+  // end of the input, or -errno when the read failed (-ECANCELED when the
+  // caller asked the work to stop); the reader then stops with an error.
+  virtual long Read(char* data, size_t size) = 0;
+};
+
+struct ReadOptions {
+  // Split every polygon into triangles as the reference library does;
+  // otherwise a face set's polygons stay whole.
+  bool triangulate = false;
+  // The folder of the file being read, for names that File nodes give.
+  std::filesystem::path folder;
+};
+
+// Reads the whole scene from `input`, handing every shape it draws to `sink`
+// as it goes; memory grows with the coordinate list in force and with DEF'd
+// nodes, not with the file. Returns the error that stopped the read, if any;
+// the sink may then have been given part of the scene. Things skipped are
+// added to `warnings`.
+std::optional<ReadError> ReadScene(ByteSource& input, const ReadOptions& options, GeometrySink& sink,
+                                   Warnings& warnings);
