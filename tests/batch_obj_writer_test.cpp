@@ -1,0 +1,240 @@
+// The scene OBJ writer driven by hand: number forms, objects written at their
+// first face, vertices shared by list and matrix, points placed as the
+// reference library places them, and the buffer's failures.
+#include "batch/scene_obj_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "batch/obj_numbers.h"
+#include "batch/output_buffer.h"
+
+namespace {
+
+std::string CoordinateText(float value) {
+  char text[kCoordinateRoom];
+  return std::string(text, WriteCoordinate(text, value));
+}
+
+// The writer's output, caught in a memory file.
+class WriterTest : public ::testing::Test {
+ protected:
+  std::string Text() {
+    EXPECT_TRUE(buffer.Flush());
+    std::string text(static_cast<size_t>(lseek(fd, 0, SEEK_END)), '\0');
+    EXPECT_EQ(pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    return text;
+  }
+  void Shape(std::string_view name, const PointList& points, const Matrix& model,
+             const std::vector<std::vector<uint32_t>>& faces) {
+    writer.BeginShape(name, points, model);
+    for (const auto& face : faces) writer.Face(face);
+    writer.EndShape();
+  }
+  ~WriterTest() override { close(fd); }
+
+  int fd = memfd_create("obj", 0);
+  OutputBuffer buffer{fd};
+  SceneObjWriter writer{buffer};
+};
+
+const PointList kTriangle{7, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+
+Matrix Translation(float x, float y, float z) {
+  Matrix model;
+  model.m[3] = {x, y, z, 1};
+  return model;
+}
+
+TEST(CoordinateTextTest, ShortestFormsOfBinary32Values) {
+  struct Case {
+    uint32_t bits;
+    const char* text;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {0x00000000, "0", "zero"},
+      {0x80000000, "-0", "negative zero keeps its sign: it is a different value"},
+      {0x3f000000, "0.5", "a digit before the point"},
+      {0xbe800000, "-0.25", "a digit before the point after the sign"},
+      {0x3dcccccd, "0.1", "stored 0.100000001490116: shortest text that reads back"},
+      {0x42c80000, "100", "fixed form when it is not longer"},
+      {0x4b189680, "1e+07", "10000000: the exponent form is shorter"},
+      {0x4b64e1c0, "1.5e+07", "15000000"},
+      {0x4b800000, "16777216", "2^24: eight digits, still shorter than the exponent form"},
+      {0x47f1205a, "123456.7", "stored 123456.703125"},
+      {0x3a83126f, "0.001", "equal lengths keep the fixed form"},
+      {0x38d1b717, "1e-04", "0.0001: the exponent form is one byte shorter"},
+      {0x322bcc77, "1e-08", "two exponent digits at least"},
+      {0x00000001, "1e-45", "smallest subnormal"},
+      {0x007fffff, "1.1754942e-38", "largest subnormal"},
+      {0x00800000, "1.1754944e-38", "smallest normal"},
+      {0x7f7fffff, "3.4028235e+38", "largest finite"},
+      {0xff7fffff, "-3.4028235e+38", "longest text of all"},
+      {0x7f800000, "inf", "infinity, from a w of 0"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(CoordinateText(std::bit_cast<float>(c.bits)), c.text);
+  }
+}
+
+TEST(CoordinateTextTest, RandomValuesReadBackAndHaveDigitsAroundThePoint) {
+  std::mt19937 random(20261216);
+  for (int i = 0; i < 1000000; ++i) {
+    const float value = std::bit_cast<float>(static_cast<uint32_t>(random()));
+    if (!std::isfinite(value)) continue;
+    const std::string text = CoordinateText(value);
+    ASSERT_LE(text.size(), 15u) << text;
+    float back = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
+    ASSERT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+    ASSERT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(value)) << text;
+    const size_t point = text.find('.');
+    if (point != std::string::npos) {
+      ASSERT_TRUE(point > 0 && std::isdigit(static_cast<unsigned char>(text[point - 1]))) << text;
+      ASSERT_TRUE(point + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[point + 1]))) << text;
+    }
+  }
+}
+
+TEST(IndexTextTest, DigitsOfEveryLength) {
+  const uint64_t kValues[] = {0, 7, 10, 99, 100, 12345, 1000000, 4294967295u, 18446744073709551615u};
+  for (const uint64_t value : kValues) {
+    char text[kIndexRoom];
+    EXPECT_EQ(std::string(text, WriteIndex(text, value)), std::to_string(value));
+  }
+}
+
+TEST_F(WriterTest, ObjectAndVerticesComeAtTheFirstFace) {
+  writer.WriteHeader("robot.iv");
+  Shape("Empty", kTriangle, Matrix{}, {});
+  Shape("Body", kTriangle, Matrix{}, {{0, 1, 2}, {2, 1, 0}});
+  EXPECT_EQ(Text(),
+            "# korvel " KORVEL_VERSION " from robot.iv\n"
+            "o Body\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 3 2 1\n");
+  EXPECT_EQ(writer.vertices(), 3u);
+  EXPECT_EQ(writer.faces(), 2u);
+}
+
+TEST_F(WriterTest, SameListUnderSameMatrixSharesVertices) {
+  const PointList other{8, {{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}};
+  Shape("A", kTriangle, Matrix{}, {{0, 1, 2}});
+  Shape("B", kTriangle, Matrix{}, {{2, 1, 0}});                       // shared: same list, same matrix
+  Shape("C", kTriangle, Translation(1, 0, 0), {{0, 1, 2}});           // same list, another matrix
+  Shape("D", other, Matrix{}, {{0, 1, 2}});                           // another list, same matrix
+  Shape("E", kTriangle, Translation(1, 0, 0), {{1, 2, 0}});           // shared with C
+  EXPECT_EQ(Text(),
+            "o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+            "o B\nf 3 2 1\n"
+            "o C\nv 1 0 0\nv 2 0 0\nv 1 1 0\nf 4 5 6\n"
+            "o D\nv 5 5 5\nv 6 5 5\nv 5 6 5\nf 7 8 9\n"
+            "o E\nf 5 6 4\n");
+}
+
+TEST_F(WriterTest, MatrixPlacesRowVectorsAndDividesByW) {
+  struct Case {
+    Matrix model;
+    Vec3 point;
+    const char* line;
+    const char* reason;
+  };
+  const float x = std::bit_cast<float>(0x3f800800u);  // 1 + 2^-12
+  const Case kCases[] = {
+      {Translation(10, 20, 30), {1, 0, 0}, "v 11 20 30\n", "translation is row 3"},
+      {{{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}}, {1, 2, 0}, "v -2 1 0\n",
+       "row 0 is the image of the x axis"},
+      {{{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {10, 20, 30, 2}}}}, {1, 2, 3}, "v 4 10.5 16.5\n",
+       "m33 = 2 halves every coordinate"},
+      {{{{{1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}}, {3, 8, 4}, "v 0.75 2 1\n",
+       "w = x + 1 when column 3 picks x"},
+      {{{{{x, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-1, 0, 0, 1}}}}, {x, 0, 0}, "v 0.00048828125 0 0\n",
+       "x*x rounds to binary32 before -1 is added: a fused multiply-add gives 0.00048834085"},
+      {{{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}}}}, {1, -1, 2}, "v inf -inf inf\n",
+       "a w of 0 divides as binary32 does"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    const int caseFd = memfd_create("obj", 0);
+    OutputBuffer caseBuffer(caseFd);
+    SceneObjWriter caseWriter(caseBuffer);
+    const PointList points{1, {c.point, c.point, c.point}};
+    caseWriter.BeginShape("S", points, c.model);
+    caseWriter.Face(std::vector<uint32_t>{0, 1, 2});
+    caseWriter.EndShape();
+    ASSERT_TRUE(caseBuffer.Flush());
+    std::string text(64, '\0');
+    text.resize(static_cast<size_t>(pread(caseFd, text.data(), text.size(), 0)));
+    close(caseFd);
+    EXPECT_EQ(text.substr(4, text.find('\n', 4) - 3), c.line);
+  }
+}
+
+TEST_F(WriterTest, IdentityWritesPointsBitForBit) {
+  // Under the identity, x*1 + 0 would turn -0 into 0 and quiet a NaN's
+  // payload; the writer skips the arithmetic instead.
+  const PointList points{1, {{-0.0f, 0.1f, 1e-45f}, {1, 2, 3}, {4, 5, 6}}};
+  Shape("S", points, Matrix{}, {{0, 1, 2}});
+  EXPECT_EQ(Text(), "o S\nv -0 0.1 1e-45\nv 1 2 3\nv 4 5 6\nf 1 2 3\n");
+}
+
+TEST_F(WriterTest, FaceOfManyCornersIsOneLine) {
+  PointList ring{1, {}};
+  std::vector<uint32_t> corners;
+  std::string expected = "f";
+  for (uint32_t i = 0; i < 10000; ++i) {
+    ring.points.push_back({static_cast<float>(i), 0, 0});
+    corners.push_back(i);
+    expected += " " + std::to_string(i + 1);
+  }
+  Shape("Ring", ring, Matrix{}, {corners});
+  const std::string text = Text();
+  EXPECT_EQ(text.substr(text.rfind("\nf ") + 1), expected + "\n");
+}
+
+TEST(OutputBufferTest, FullDiskIsKeptAsTheFirstError) {
+  const int fd = open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  OutputBuffer buffer(fd);
+  buffer.Append(std::string(3 * OutputBuffer::kCapacity, 'x'));  // drains on the way
+  EXPECT_EQ(buffer.error(), ENOSPC);
+  EXPECT_FALSE(buffer.Flush());
+  EXPECT_EQ(buffer.written(), 0u);
+  close(fd);
+}
+
+TEST(OutputBufferTest, ClosedPipeIsAnErrorNotADeath) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  OutputBuffer buffer(ends[1]);
+  buffer.Append("v 0 0 0\n");
+  EXPECT_FALSE(buffer.Flush());
+  EXPECT_EQ(buffer.error(), EPIPE);
+  close(ends[1]);
+}
+
+TEST(OutputBufferTest, WritesInWholeBuffers) {
+  const int fd = memfd_create("obj", 0);
+  OutputBuffer buffer(fd);
+  buffer.Append(std::string(OutputBuffer::kCapacity - 1, 'a'));
+  buffer.Append("bc");
+  EXPECT_EQ(buffer.written(), OutputBuffer::kCapacity - 1) << "the first buffer went out whole, before 'bc'";
+  EXPECT_TRUE(buffer.Flush());
+  EXPECT_EQ(buffer.written(), OutputBuffer::kCapacity + 1);
+  close(fd);
+}
+
+}  // namespace
