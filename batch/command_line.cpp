@@ -1,0 +1,172 @@
+// batch/command_line.cpp - a getopt_long-style reader over a table of
+// options, pure so that a table of cases tests it.
+#include "batch/command_line.h"
+
+#include <charconv>
+
+namespace {
+
+enum class OptionId { kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kHelp, kVersion };
+
+struct Option {
+  OptionId id;
+  char shortName;  // 0: long only
+  std::string_view longName;
+  bool takesValue;
+};
+
+constexpr Option kOptions[] = {
+    {OptionId::kOutput, 'o', "output", true},     {OptionId::kJobs, 'j', "jobs", true},
+    {OptionId::kQuiet, 'q', "quiet", false},      {OptionId::kVerbose, 'v', "verbose", false},
+    {OptionId::kTriangulate, 0, "triangulate", false}, {OptionId::kHelp, 'h', "help", false},
+    {OptionId::kVersion, 0, "version", false},
+};
+
+const Option* FindShort(char name) {
+  for (const Option& option : kOptions) {
+    if (option.shortName == name) return &option;
+  }
+  return nullptr;
+}
+
+// An exact name, or the one option the prefix starts; `ambiguous` when
+// several start with it.
+const Option* FindLong(std::string_view name, bool& ambiguous) {
+  const Option* found = nullptr;
+  ambiguous = false;
+  for (const Option& option : kOptions) {
+    if (option.longName == name) return &option;
+    if (option.longName.starts_with(name)) {
+      ambiguous = found != nullptr;
+      found = &option;
+    }
+  }
+  return ambiguous ? nullptr : found;
+}
+
+// The option as the user would recognise it in a message.
+std::string Shown(const Option& option, bool asLong) {
+  return asLong ? "--" + std::string(option.longName) : std::string("-") + option.shortName;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::span<const std::string_view> words) : words_(words) {}
+
+  CommandLine Read() {
+    bool optionsEnded = false;
+    for (next_ = 0; next_ < words_.size() && Going();) {
+      const std::string_view word = words_[next_++];
+      if (optionsEnded || word == "-" || !word.starts_with('-')) {
+        result_.settings.inputs.emplace_back(word);
+      } else if (word == "--") {
+        optionsEnded = true;
+      } else if (word.starts_with("--")) {
+        ReadLong(word.substr(2));
+      } else {
+        ReadShorts(word.substr(1));
+      }
+    }
+    if (Going() && result_.settings.inputs.empty()) Fail("no input files");
+    return result_;
+  }
+
+ private:
+  bool Going() const { return result_.usageError.empty() && result_.action == CommandLine::Action::kConvert; }
+  void Fail(std::string message) { result_.usageError = std::move(message); }
+
+  void ReadLong(std::string_view body) {
+    const size_t equals = body.find('=');
+    const std::string_view name = body.substr(0, equals);
+    bool ambiguous = false;
+    const Option* option = FindLong(name, ambiguous);
+    if (option == nullptr) {
+      return Fail((ambiguous ? "ambiguous option '--" : "unknown option '--") + std::string(name) + "'");
+    }
+    if (equals != std::string_view::npos) {
+      if (!option->takesValue) return Fail("option '" + Shown(*option, true) + "' takes no value");
+      return Apply(*option, true, body.substr(equals + 1));
+    }
+    if (!option->takesValue) return Apply(*option, true, {});
+    if (next_ == words_.size()) return Fail("option '" + Shown(*option, true) + "' needs a value");
+    Apply(*option, true, words_[next_++]);
+  }
+
+  void ReadShorts(std::string_view letters) {
+    for (size_t i = 0; i < letters.size() && Going(); ++i) {
+      const Option* option = FindShort(letters[i]);
+      if (option == nullptr) return Fail(std::string("unknown option '-") + letters[i] + "'");
+      if (!option->takesValue) {
+        Apply(*option, false, {});
+      } else if (i + 1 < letters.size()) {
+        return Apply(*option, false, letters.substr(i + 1));
+      } else if (next_ == words_.size()) {
+        return Fail("option '" + Shown(*option, false) + "' needs a value");
+      } else {
+        return Apply(*option, false, words_[next_++]);
+      }
+    }
+  }
+
+  void Apply(const Option& option, bool asLong, std::string_view value) {
+    BatchSettings& settings = result_.settings;
+    switch (option.id) {
+      case OptionId::kOutput:
+        if (settings.output) return Fail("option '" + Shown(option, asLong) + "' given twice");
+        if (value.empty()) return Fail("option '" + Shown(option, asLong) + "' needs a file name");
+        settings.output = std::string(value);
+        return;
+      case OptionId::kJobs: {
+        unsigned jobs = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+        if (error != std::errc() || end != value.data() + value.size() || jobs == 0 || jobs > kMaxJobs) {
+          return Fail("option '" + Shown(option, asLong) + "' takes a number of jobs from 1 to " +
+                      std::to_string(kMaxJobs) + ", not '" + std::string(value) + "'");
+        }
+        settings.jobs = jobs;
+        return;
+      }
+      case OptionId::kQuiet: settings.verbosity = Verbosity::kQuiet; return;
+      case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
+      case OptionId::kTriangulate: settings.triangulate = true; return;
+      case OptionId::kHelp: result_.action = CommandLine::Action::kHelp; return;
+      case OptionId::kVersion: result_.action = CommandLine::Action::kVersion; return;
+    }
+  }
+
+  std::span<const std::string_view> words_;
+  size_t next_ = 0;
+  CommandLine result_;
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> words) { return Reader(words).Read(); }
+
+std::string HelpText() {
+  return "Usage: korvel [OPTIONS] INPUT...\n"
+         "       korvel            (no arguments: the interactive console)\n"
+         "Converts Open Inventor scenes (.iv) to Wavefront OBJ files.\n"
+         "\n"
+         "Output:\n"
+         "  each INPUT is written next to itself with the extension .obj;\n"
+         "  '-' as INPUT reads standard input and writes standard output.\n"
+         "  -o, --output FILE   the output of a single INPUT ('-': standard output)\n"
+         "  -o, --output DIR/   an existing folder for the outputs of all INPUTs\n"
+         "\n"
+         "Conversion:\n"
+         "      --triangulate   split polygons into triangles\n"
+         "  -j, --jobs N        convert N files at once (default: one per core)\n"
+         "\n"
+         "Messages (on standard error):\n"
+         "  -q, --quiet         errors only\n"
+         "  -v, --verbose       also one line per file converted\n"
+         "  -h, --help          show this help and exit\n"
+         "      --version       show the version and exit\n"
+         "\n"
+         "An output file is replaced only when its input converted completely.\n"
+         "Exit status: 0 all inputs converted, 1 some input failed (the others\n"
+         "are still converted), 2 usage error, 128+N stopped by signal N.\n";
+}
+
+std::string VersionText() { return "korvel " KORVEL_VERSION "\n"; }

@@ -1,0 +1,38 @@
+// batch/output_names.h - where each input's OBJ text goes.
+//
+//   robot.iv              -> robot.obj          (next to the input)
+//   parts/arm             -> parts/arm.obj      (an extension is added)
+//   -                     -> -                  (standard input to standard output)
+//   -o out.obj robot.iv   -> out.obj            (one input only)
+//   -o - robot.iv         -> -                  (one input only)
+//   -o dir/ a.iv b/c.iv   -> dir/a.obj dir/c.obj (an existing folder; standard
+//                                                input still goes to standard output)
+//
+// Two inputs that would write the same file, or standard input named twice,
+// are a usage error rather than a silent overwrite.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "batch/command_line.h"
+
+// "-" as an input or output name: standard input or output.
+inline constexpr std::string_view kStandardStream = "-";
+
+struct Job {
+  std::string input;   // as given; "-" for standard input
+  std::string output;  // the target path; "-" for standard output
+};
+
+struct JobPlan {
+  std::vector<Job> jobs;  // in the order of the inputs
+  std::string usageError;
+};
+
+// `robot.iv` -> `robot.obj`, keeping the folder part.
+std::string OutputNextToInput(const std::string& input);
+
+// `isFolder` tells whether a name is an existing folder (stat follows links).
+JobPlan PlanJobs(const BatchSettings& settings, const std::function<bool(const std::string&)>& isFolder);

@@ -1,0 +1,148 @@
+// The batch command line: words to settings or a usage error, and the
+// output names planned from them.
+#include "batch/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "batch/output_names.h"
+
+namespace {
+
+// Settings in one line, so that a table states them compactly:
+// "in=a.iv,b.iv out=x j=2 quiet tri".
+std::string Describe(const CommandLine& line) {
+  if (!line.usageError.empty()) return "error: " + line.usageError;
+  if (line.action == CommandLine::Action::kHelp) return "help";
+  if (line.action == CommandLine::Action::kVersion) return "version";
+  const BatchSettings& s = line.settings;
+  std::ostringstream text;
+  text << "in=";
+  for (size_t i = 0; i < s.inputs.size(); ++i) text << (i ? "," : "") << s.inputs[i];
+  if (s.output) text << " out=" << *s.output;
+  if (s.jobs) text << " j=" << s.jobs;
+  if (s.verbosity == Verbosity::kQuiet) text << " quiet";
+  if (s.verbosity == Verbosity::kVerbose) text << " verbose";
+  if (s.triangulate) text << " tri";
+  return text.str();
+}
+
+CommandLine Parse(std::initializer_list<std::string_view> words) {
+  return ParseCommandLine(std::span<const std::string_view>(words.begin(), words.size()));
+}
+
+TEST(CommandLineTest, WordsBecomeSettings) {
+  struct Case {
+    std::initializer_list<std::string_view> words;
+    const char* settings;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {{"a.iv"}, "in=a.iv", "one input, nothing else"},
+      {{"a.iv", "b.iv", "-"}, "in=a.iv,b.iv,-", "'-' is an input, standard input"},
+      {{"-o", "x.obj", "a.iv"}, "in=a.iv out=x.obj", "value as the next word"},
+      {{"-ox.obj", "a.iv"}, "in=a.iv out=x.obj", "value attached"},
+      {{"--output=x.obj", "a.iv"}, "in=a.iv out=x.obj", "long option with '='"},
+      {{"--output", "x.obj", "a.iv"}, "in=a.iv out=x.obj", "long option, value as the next word"},
+      {{"a.iv", "-o", "-"}, "in=a.iv out=-", "options after inputs; '-o -' is standard output"},
+      {{"-qj2", "a.iv"}, "in=a.iv j=2 quiet", "bundled flags, the last one takes the rest as value"},
+      {{"-j", "8", "--triangulate", "a.iv"}, "in=a.iv j=8 tri", "jobs and triangulation"},
+      {{"--verb", "a.iv"}, "in=a.iv verbose", "an unambiguous prefix of a long option"},
+      {{"--tri", "--jo=3", "a.iv"}, "in=a.iv j=3 tri", "prefixes, with '='"},
+      {{"-q", "-v", "a.iv"}, "in=a.iv verbose", "the last of -q and -v counts"},
+      {{"--", "-o", "--help"}, "in=-o,--help", "'--' ends the options"},
+      {{"a.iv", "--help", "--frob"}, "help", "--help ends the reading where it stands"},
+      {{"--version"}, "version", "no input needed"},
+      {{"-h"}, "help", "short help"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(Describe(Parse(c.words)), c.settings);
+  }
+}
+
+TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
+  struct Case {
+    std::initializer_list<std::string_view> words;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {{}, "error: no input files"},
+      {{"-q"}, "error: no input files"},
+      {{"--frob", "a.iv"}, "error: unknown option '--frob'"},
+      {{"-x", "a.iv"}, "error: unknown option '-x'"},
+      {{"-qx", "a.iv"}, "error: unknown option '-x'"},
+      {{"--ver", "a.iv"}, "error: ambiguous option '--ver'"},
+      {{"a.iv", "-o"}, "error: option '-o' needs a value"},
+      {{"a.iv", "--jobs"}, "error: option '--jobs' needs a value"},
+      {{"--quiet=yes", "a.iv"}, "error: option '--quiet' takes no value"},
+      {{"-o", "x", "-o", "y", "a.iv"}, "error: option '-o' given twice"},
+      {{"--output=", "a.iv"}, "error: option '--output' needs a file name"},
+      {{"-j0", "a.iv"}, "error: option '-j' takes a number of jobs from 1 to 1024, not '0'"},
+      {{"-j", "2x", "a.iv"}, "error: option '-j' takes a number of jobs from 1 to 1024, not '2x'"},
+      {{"--jobs=-1", "a.iv"}, "error: option '--jobs' takes a number of jobs from 1 to 1024, not '-1'"},
+      {{"-j", "1025", "a.iv"}, "error: option '-j' takes a number of jobs from 1 to 1024, not '1025'"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(Describe(Parse(c.words)), c.error);
+  }
+}
+
+// "in>out in>out" or "error: ...", with "dir" and "out" as existing folders.
+std::string Plan(std::initializer_list<std::string_view> words) {
+  const CommandLine line = Parse(words);
+  if (!line.usageError.empty()) return "parse error: " + line.usageError;
+  const std::set<std::string> folders = {"dir", "dir/", "out", "out/"};
+  const JobPlan plan = PlanJobs(line.settings, [&](const std::string& name) { return folders.contains(name); });
+  if (!plan.usageError.empty()) return "error: " + plan.usageError;
+  std::string text;
+  for (const Job& job : plan.jobs) text += (text.empty() ? "" : " ") + job.input + ">" + job.output;
+  return text;
+}
+
+TEST(OutputNamesTest, InputsAndOutputOptionGiveTargets) {
+  struct Case {
+    std::initializer_list<std::string_view> words;
+    const char* plan;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {{"robot.iv"}, "robot.iv>robot.obj", "the extension is replaced"},
+      {{"parts/arm", "a.b/c"}, "parts/arm>parts/arm.obj a.b/c>a.b/c.obj", "an extension is added; folders keep dots"},
+      {{"scene.tar.iv", ".hidden"}, "scene.tar.iv>scene.tar.obj .hidden>.hidden.obj", "only the last extension"},
+      {{"-"}, "->-", "standard input goes to standard output"},
+      {{"-o", "x.obj", "-"}, "->x.obj", "unless -o names a file"},
+      {{"-o", "-", "a.iv"}, "a.iv>-", "-o - is standard output"},
+      {{"-o", "dir/", "a.iv", "b/c.iv", "-"}, "a.iv>dir/a.obj b/c.iv>dir/c.obj ->-", "a folder for several"},
+      {{"-o", "out", "a/x.iv"}, "a/x.iv>out/x.obj", "an existing folder without the slash"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(Plan(c.words), c.plan);
+  }
+}
+
+TEST(OutputNamesTest, AmbiguousTargetsAreUsageErrors) {
+  struct Case {
+    std::initializer_list<std::string_view> words;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {{"-o", "x.obj", "a.iv", "b.iv"},
+       "error: -o x.obj names one output for 2 inputs; name a folder ending in '/' instead"},
+      {{"-o", "-", "a.iv", "b.iv"}, "error: -o - names one output for 2 inputs; name a folder ending in '/' instead"},
+      {{"-o", "new/", "a.iv"}, "error: 'new/' is not an existing folder"},
+      {{"-o", "dir/", "a/m.iv", "b/m.iv"}, "error: two inputs would both be written to 'dir/m.obj'"},
+      {{"m.iv", "./m.wrl"}, "error: two inputs would both be written to './m.obj'"},
+      {{"-", "a.iv", "-"}, "error: standard input ('-') given twice"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(Plan(c.words), c.error);
+  }
+}
+
+}  // namespace
