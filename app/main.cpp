@@ -1,7 +1,9 @@
-// KORVEL: converts an ASCII Open Inventor model (.iv) into a Wavefront OBJ
-// file. In a terminal it shows its 80 x 25 screen; otherwise it runs on plain
-// streams for scripts and tests (keys from standard input, the final screen
-// on standard output, failure reports on standard error).
+// KORVEL: converts Open Inventor models (.iv) into Wavefront OBJ files.
+// With arguments it is the batch converter (`korvel [OPTIONS] INPUT...`, see
+// batch/batch_program.h). Without, it is the console program: in a terminal
+// it shows its 80 x 25 screen; otherwise it runs on plain streams for scripts
+// and tests (keys from standard input, the final screen on standard output,
+// failure reports on standard error).
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +12,10 @@
 
 #include <unistd.h>
 
+#ifdef KORVEL_SCENE_READER
+#include "batch/batch_program.h"
+#include "scene/read_scene.h"
+#endif
 #include "conversion/program.h"
 #include "runtime/stream_console.h"
 #include "runtime/terminal_console.h"
@@ -76,7 +82,14 @@ std::unique_ptr<Console> OpenConsole() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+#ifdef KORVEL_SCENE_READER
+  // The batch converter installs its own stop handlers.
+  if (argc > 1) return RunBatch(argc, argv, ReadScene);
+#else
+  static_cast<void>(argc);
+  static_cast<void>(argv);
+#endif
   // First of all, so that a stop is never met by the default action.
   InstallSignalHandlers();
   std::unique_ptr<Console> console = OpenConsole();

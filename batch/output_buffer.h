@@ -38,6 +38,9 @@ class OutputBuffer {
   bool Flush();
   // 0, or the errno of the first write that failed (ENOSPC, EPIPE, ...).
   int error() const { return error_; }
+  // The same, to be watched from elsewhere on this thread (the input side
+  // stops reading once the output has failed).
+  const int& errorRef() const { return error_; }
   // Bytes handed to the file so far.
   uint64_t written() const { return written_; }
 

@@ -1,0 +1,93 @@
+// batch/convert_file.cpp - open, read into the writer, then commit or
+// abandon the output.
+#include "batch/convert_file.h"
+
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <variant>
+
+#include "batch/input_file.h"
+#include "batch/output_buffer.h"
+#include "batch/output_file.h"
+#include "batch/scene_obj_writer.h"
+
+namespace {
+
+std::string InputName(const Job& job) { return job.input == kStandardStream ? kStandardInputName : job.input; }
+std::string OutputName(const Job& job) { return job.output == kStandardStream ? kStandardOutputName : job.output; }
+
+// The header names the input by its base name only: the output may be moved
+// with it, and the folder says nothing about the model.
+std::string SourceForHeader(const Job& job) {
+  if (job.input == kStandardStream) return "standard input";
+  return std::filesystem::path(job.input).filename().string();
+}
+
+std::string Why(int error) { return std::strerror(error); }
+
+// Reads the scene into `writer`; exceptions become errors (the reader may
+// run out of memory on a huge DEF'd list).
+std::optional<ReadError> ReadGuarded(SceneReader read, ByteSource& source, const ReadOptions& options,
+                                     SceneObjWriter& writer, Warnings& warnings) {
+  try {
+    return read(source, options, writer, warnings);
+  } catch (const std::bad_alloc&) {
+    return ReadError{{}, "out of memory"};
+  } catch (const std::exception& exception) {
+    return ReadError{{}, exception.what()};
+  }
+}
+
+}  // namespace
+
+FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read) {
+  FileResult result;
+  const std::atomic<int>& stop = *watch.stop;
+  auto input = InputFile::Open(job.input);
+  if (auto* failure = std::get_if<InputFailure>(&input)) {
+    result.error = FileError{InputName(job), {}, failure->message};
+    return result;
+  }
+  const InputFile& in = std::get<InputFile>(input);
+  watch.inputSize.store(in.size(), std::memory_order_relaxed);
+
+  auto output = OutputFile::Open(job.output, &in.status(), stop);
+  if (auto* failure = std::get_if<OutputFailure>(&output)) {
+    result.error = FileError{InputName(job), {}, failure->message};
+    return result;
+  }
+  OutputFile& out = std::get<OutputFile>(output);
+
+  OutputBuffer buffer(out.fd(), &stop);
+  SceneObjWriter writer(buffer);
+  writer.WriteHeader(SourceForHeader(job));
+  FdSource source(in.fd(), stop, buffer.errorRef(), watch.bytesRead);
+  ReadOptions readOptions;
+  readOptions.triangulate = options.triangulate;
+  readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
+                                                     : std::filesystem::path(job.input).parent_path();
+  Warnings warnings;
+  const std::optional<ReadError> readError = ReadGuarded(read, source, readOptions, writer, warnings);
+  buffer.Flush();
+
+  result.warnings = warnings.all();
+  result.vertices = writer.vertices();
+  result.faces = writer.faces();
+  if (writer.nonFiniteVertices() > 0) {
+    result.warnings.push_back(
+        {"non-finite", "vertices are infinite or not a number after their model matrix", {}, writer.nonFiniteVertices()});
+  }
+  if (stop.load() != 0) {
+    result.stopped = true;
+  } else if (buffer.error() != 0) {
+    result.error = FileError{OutputName(job), {}, "cannot write: " + Why(buffer.error())};
+  } else if (readError) {
+    result.error = FileError{InputName(job), readError->place, readError->message};
+  } else if (std::optional<OutputFailure> failure = out.Commit()) {
+    result.error = FileError{OutputName(job), {}, failure->message};
+  } else {
+    result.converted = true;
+  }
+  return result;  // an output not committed is abandoned with `out`
+}

@@ -1,0 +1,54 @@
+// batch/convert_file.h - one input to one OBJ output, all or nothing.
+//
+// The conversion is free of the command line and of messages: it takes a
+// planned job and returns what happened as a value; the caller decides what
+// to say and how the process ends.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/output_names.h"
+#include "scene/read_scene.h"
+
+// The reading function: ReadScene in the program, a stand-in in tests.
+using SceneReader = std::optional<ReadError> (*)(ByteSource&, const ReadOptions&, GeometrySink&, Warnings&);
+
+struct ConvertOptions {
+  bool triangulate = false;
+};
+
+// What the work of one job is watched and stopped through; the job pool
+// owns these, one per job.
+struct JobWatch {
+  const std::atomic<int>* stop = nullptr;  // non-zero once a stop signal arrived
+  std::atomic<uint64_t> bytesRead{0};      // of the input, so far
+  std::atomic<uint64_t> inputSize{0};      // known when the input is a regular file; else 0
+};
+
+// A failure of one file, told in the compiler's way.
+struct FileError {
+  std::string file;  // the file the message is about, as named: the input or the output
+  Place place;       // line 0: no place within the file
+  std::string message;
+};
+
+struct FileResult {
+  bool converted = false;          // the output is complete and in place
+  bool stopped = false;            // a stop signal ended the work; nothing is said of it
+  std::optional<FileError> error;  // why it was not converted, unless stopped
+  std::vector<Warning> warnings;   // things skipped, one per kind
+  uint64_t vertices = 0;           // written, for -v
+  uint64_t faces = 0;
+};
+
+// How standard input and output are called in messages.
+inline constexpr const char* kStandardInputName = "<stdin>";
+inline constexpr const char* kStandardOutputName = "<stdout>";
+
+// Converts `job.input` into `job.output` (see output_file.h for how the
+// output is made whole or not at all). Never throws.
+FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read);

@@ -1,0 +1,50 @@
+// batch/input_file.cpp - opening inputs and reading them for the reader.
+#include "batch/input_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+std::variant<InputFile, InputFailure> InputFile::Open(const std::string& name) {
+  struct stat status {};
+  if (name == "-") {
+    if (fstat(STDIN_FILENO, &status) != 0) return InputFailure{std::string("cannot read: ") + std::strerror(errno)};
+    return InputFile(STDIN_FILENO, status);
+  }
+  // Checked before open: opening a folder works, reading it does not.
+  if (stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return InputFailure{"is a folder; name the .iv files in it"};
+  }
+  const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return InputFailure{std::string("cannot open: ") + std::strerror(errno)};
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    close(fd);
+    return InputFailure{std::string("cannot read: ") + std::strerror(error)};
+  }
+  return InputFile(fd, status);
+}
+
+InputFile::~InputFile() {
+  if (fd_ > STDERR_FILENO) close(fd_);
+}
+
+long FdSource::Interruption() const {
+  if (stop_.load(std::memory_order_relaxed) != 0) return -ECANCELED;
+  if (outputError_ != 0) return -outputError_;
+  return 0;
+}
+
+long FdSource::Read(char* data, size_t size) {
+  for (;;) {
+    if (const long interruption = Interruption()) return interruption;
+    const ssize_t count = read(fd_, data, size);
+    if (count >= 0) {
+      bytesRead_.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
+      return count;
+    }
+    if (errno != EINTR) return -errno;
+  }
+}

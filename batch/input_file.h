@@ -1,0 +1,56 @@
+// batch/input_file.h - the bytes of one input, for the scene reader.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "scene/read_scene.h"
+
+struct InputFailure {
+  std::string message;  // "No such file or directory", "is a folder; name the .iv files in it"
+};
+
+// An open input: a file, or standard input ("-"). Closed with the object
+// (standard input stays open).
+class InputFile {
+ public:
+  static std::variant<InputFile, InputFailure> Open(const std::string& name);
+
+  InputFile(InputFile&& other) noexcept : fd_(other.fd_), status_(other.status_) { other.fd_ = -1; }
+  InputFile& operator=(InputFile&&) = delete;
+  InputFile(const InputFile&) = delete;
+  ~InputFile();
+
+  int fd() const { return fd_; }
+  const struct stat& status() const { return status_; }
+  // The size in bytes when known in advance (a regular file), else 0.
+  uint64_t size() const { return S_ISREG(status_.st_mode) ? static_cast<uint64_t>(status_.st_size) : 0; }
+
+ private:
+  InputFile(int fd, const struct stat& status) : fd_(fd), status_(status) {}
+  int fd_ = -1;
+  struct stat status_ {};
+};
+
+// Reads a file descriptor for the scene reader. Before each read, and when a
+// signal interrupts one, it asks whether to go on: a stop makes it return
+// -ECANCELED, a failed output the output's -errno, so that the reader stops
+// soon after either. Counts the bytes read for the progress line.
+class FdSource final : public ByteSource {
+ public:
+  FdSource(int fd, const std::atomic<int>& stop, const int& outputError, std::atomic<uint64_t>& bytesRead)
+      : fd_(fd), stop_(stop), outputError_(outputError), bytesRead_(bytesRead) {}
+  long Read(char* data, size_t size) override;
+
+ private:
+  long Interruption() const;
+
+  int fd_;
+  const std::atomic<int>& stop_;
+  const int& outputError_;
+  std::atomic<uint64_t>& bytesRead_;
+};

@@ -1,0 +1,26 @@
+// batch/messages.h - what the batch converter says on standard error.
+//
+// Compiler-style lines, one per thing said, each ending in LF:
+//   korvel: robot.iv:212:9: error: expected a number in 'point', found '}'
+//   korvel: scene.iv:40:3: warning: Text3 node not converted (3 times; first here)
+//   korvel: parts: error: is a folder; name the .iv files in it
+//   korvel: robot.iv: converted to robot.obj: 1200 vertices, 2000 faces   (-v)
+// Nothing is said of a file that converted without warnings, unless -v.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/command_line.h"
+#include "batch/convert_file.h"
+
+// The lines for one file, together so that they are written at once; empty
+// when there is nothing to say at this verbosity.
+std::string FileMessages(const Job& job, const FileResult& result, Verbosity verbosity);
+
+// The two lines of a usage error.
+std::string UsageErrorMessage(const std::string& error);
+
+// 0 when every file converted, 1 when any failed; a stop by signal N ends
+// the process with 128 + N, as a shell reports a process the signal killed.
+int ExitStatus(const std::vector<FileResult>& results, int stopSignal);

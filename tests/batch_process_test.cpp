@@ -1,0 +1,267 @@
+// The batch converter as a process: exit statuses, the exact messages, and
+// output safety: nothing under the target's name unless complete, existing
+// targets untouched by failures, links followed, FIFOs written directly,
+// inputs never overwritten.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "tests/support/batch_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A small model and the OBJ text it converts to (after the header line).
+const std::string kModel =
+    "list 1\np 0 0 0\np 1 0 0\np 0 1 0\np 0.5 0.5 -0\n"
+    "shape Body 1\nf 0 1 2\nf 0 2 3\nend\n";
+const std::string kObjBody = "o Body\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0.5 0.5 -0\nf 1 2 3\nf 1 3 4\n";
+
+std::string Header(const std::string& source) { return "# korvel " KORVEL_VERSION " from " + source + "\n"; }
+
+// A model whose conversion takes a while: `faces` face lines.
+std::string BigModel(int faces) {
+  std::string model = "list 1\np 0 0 0\np 1 0 0\np 0 1 0\nshape Big 1\n";
+  for (int i = 0; i < faces; ++i) model += "f 0 1 2\n";
+  return model + "end\n";
+}
+
+// The names in the folder, sorted: a leftover temporary file shows here.
+std::string Listing(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+  return text;
+}
+
+class BatchProcessTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(BatchProcessTest, ConvertsNextToTheInputAndSaysNothing) {
+  dir.Write("robot.iv", kModel);
+  const BatchExit exit = RunBatchProcess(dir, {"robot.iv"});
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.err, "");
+  EXPECT_EQ(exit.out, "");
+  EXPECT_EQ(dir.Read("robot.obj"), Header("robot.iv") + kObjBody);
+  EXPECT_EQ(Listing(dir), "robot.iv robot.obj");
+}
+
+TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
+  dir.Write("good.iv", kModel);
+  dir.Write("bad.iv", kModel + "list 2\np 1 2 3\nerror 12 7 expected a number in 'point', found '}'\n");
+  dir.Write("warned.iv", "warn node:Text3 4 2 Text3 node not converted\nwarn node:Text3 9 1 x\n"
+                         "warn range 5 3 index out of range\n" + kModel + "warn node:Text3 20 1 x\n");
+  std::filesystem::create_directory(dir.Path("parts"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {{"good.iv", "-v"}, 0, "korvel: good.iv: converted to good.obj: 4 vertices, 2 faces\n", "-v: a line per file"},
+      {{"warned.iv"}, 0,
+       "korvel: warned.iv:4:2: warning: Text3 node not converted (3 times; first here)\n"
+       "korvel: warned.iv:5:3: warning: index out of range\n",
+       "a warning per kind, with a count and the first place"},
+      {{"-q", "warned.iv"}, 0, "", "-q: errors only"},
+      {{"bad.iv"}, 1, "korvel: bad.iv:12:7: error: expected a number in 'point', found '}'\n", "error with place"},
+      {{"missing.iv"}, 1, "korvel: missing.iv: error: cannot open: No such file or directory\n", "no place"},
+      {{"parts"}, 1, "korvel: parts: error: is a folder; name the .iv files in it\n", "a folder is refused"},
+      {{"-j1", "missing.iv", "good.iv"}, 1, "korvel: missing.iv: error: cannot open: No such file or directory\n",
+       "a failure does not stop the other inputs"},
+      {{"--frob", "good.iv"}, 2, "korvel: error: unknown option '--frob'\nTry 'korvel --help' for more information.\n",
+       "usage error"},
+      {{"-o", "x.obj", "good.iv", "bad.iv"}, 2,
+       "korvel: error: -o x.obj names one output for 2 inputs; name a folder ending in '/' instead\n"
+       "Try 'korvel --help' for more information.\n",
+       "usage error found while planning the outputs"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    std::filesystem::remove(dir.Path("good.obj"));
+    const BatchExit exit = RunBatchProcess(dir, c.args);
+    EXPECT_EQ(exit.status, c.status);
+    EXPECT_EQ(exit.err, c.err);
+    EXPECT_EQ(exit.out, "");
+  }
+  EXPECT_EQ(Listing(dir), "bad.iv good.iv parts warned.iv warned.obj") << "bad.obj must not exist";
+}
+
+TEST_F(BatchProcessTest, HelpAndVersionGoToStandardOutput) {
+  const BatchExit help = RunBatchProcess(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: korvel [OPTIONS] INPUT...\n")) << help.out;
+  const BatchExit version = RunBatchProcess(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "korvel " KORVEL_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST_F(BatchProcessTest, FailedConversionKeepsTheOldTargetAndLeavesNoTemporaryFile) {
+  dir.Write("model.iv", kModel + "error 9 1 unexpected end of file\n");
+  dir.Write("model.obj", "old bytes");
+  chmod(dir.Path("model.obj").c_str(), 0600);
+  const BatchExit exit = RunBatchProcess(dir, {"model.iv"});
+  EXPECT_EQ(exit.status, 1);
+  EXPECT_EQ(dir.Read("model.obj"), "old bytes");
+  EXPECT_EQ(Listing(dir), "model.iv model.obj");
+}
+
+TEST_F(BatchProcessTest, ReplacedTargetKeepsItsModeAndNewOneFollowsTheUmask) {
+  dir.Write("kept.iv", kModel);
+  dir.Write("kept.obj", "old");
+  chmod(dir.Path("kept.obj").c_str(), 0604);
+  dir.Write("new.iv", kModel);
+  BatchSetup setup;
+  setup.umask = 027;
+  ASSERT_EQ(RunBatchProcess(dir, {"kept.iv", "new.iv"}, setup).status, 0);
+  struct stat kept, fresh;
+  ASSERT_EQ(stat(dir.Path("kept.obj").c_str(), &kept), 0);
+  ASSERT_EQ(stat(dir.Path("new.obj").c_str(), &fresh), 0);
+  EXPECT_EQ(kept.st_mode & 07777, 0604u);
+  EXPECT_EQ(fresh.st_mode & 07777, 0640u) << "0666 less the umask, as a normal new file";
+}
+
+TEST_F(BatchProcessTest, WriteFailuresAreErrorsOfTheFile) {
+  dir.Write("big.iv", BigModel(100000));
+  dir.Write("big.obj", "old bytes");
+  {
+    SCOPED_TRACE("file size limit: EFBIG instead of death by SIGXFSZ");
+    BatchSetup setup;
+    setup.fileSizeLimit = 64 * 1024;
+    const BatchExit exit = RunBatchProcess(dir, {"big.iv"}, setup);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err, "korvel: big.obj: error: cannot write: File too large\n");
+    EXPECT_EQ(dir.Read("big.obj"), "old bytes");
+    EXPECT_EQ(Listing(dir), "big.iv big.obj");
+  }
+  {
+    SCOPED_TRACE("a full device, written directly");
+    const BatchExit exit = RunBatchProcess(dir, {"big.iv", "-o", "/dev/full"});
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err, "korvel: /dev/full: error: cannot write: No space left on device\n");
+  }
+}
+
+TEST_F(BatchProcessTest, StopMidConversionLeavesNothingBehind) {
+  dir.Write("big.iv", BigModel(3000000));
+  const std::pair<int, bool> kRuns[] = {{SIGTERM, false}, {SIGINT, true}, {SIGHUP, false}};
+  for (const auto& [signal, targetExists] : kRuns) {
+    SCOPED_TRACE(strsignal(signal));
+    if (targetExists) dir.Write("big.obj", "old bytes");
+    BatchProcess process(dir, {"big.iv"});
+    // Until the temporary file shows up, the process may not yet have set
+    // its handlers up.
+    const auto temporary = [&] { return Listing(dir).find(".tmp") != std::string::npos; };
+    for (int i = 0; i < 5000 && !temporary(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(temporary()) << Listing(dir);
+    std::this_thread::sleep_for(50ms);
+    process.Signal(signal);
+    const BatchExit exit = process.Wait(10s);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.status, 128 + signal);
+    EXPECT_EQ(exit.err, "");
+    EXPECT_EQ(Listing(dir), targetExists ? "big.iv big.obj" : "big.iv");
+    if (targetExists) {
+      EXPECT_EQ(dir.Read("big.obj"), "old bytes");
+    }
+    std::filesystem::remove(dir.Path("big.obj"));
+  }
+}
+
+TEST_F(BatchProcessTest, LongRunWithStandardErrorInAFileShowsNoProgress) {
+  dir.Write("big.iv", BigModel(1500000));
+  const auto start = std::chrono::steady_clock::now();
+  const BatchExit exit = RunBatchProcess(dir, {"big.iv"});
+  ASSERT_GT(std::chrono::steady_clock::now() - start, 600ms) << "too fast to have shown progress";
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.err, "");
+}
+
+TEST_F(BatchProcessTest, SymbolicLinkTargetIsFollowedAndStays) {
+  dir.Write("model.iv", kModel);
+  std::filesystem::create_directory(dir.Path("real"));
+  dir.Write("real/target.obj", "old");
+  std::filesystem::create_symlink("real/target.obj", dir.Path("model.obj"));
+  ASSERT_EQ(RunBatchProcess(dir, {"model.iv"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("model.obj")));
+  EXPECT_EQ(dir.Read("real/target.obj"), Header("model.iv") + kObjBody);
+  EXPECT_EQ(Listing(dir), "model.iv model.obj real");
+}
+
+TEST_F(BatchProcessTest, FifoTargetIsWrittenDirectly) {
+  dir.Write("model.iv", kModel);
+  ASSERT_EQ(mkfifo(dir.Path("pipe.obj").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFile(dir.Path("pipe.obj")); });
+  const BatchExit exit = RunBatchProcess(dir, {"model.iv", "-o", "pipe.obj"});
+  reader.join();
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(received, Header("model.iv") + kObjBody);
+  struct stat status;
+  ASSERT_EQ(lstat(dir.Path("pipe.obj").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST_F(BatchProcessTest, OutputThatIsTheInputIsRefused) {
+  dir.Write("model.obj", kModel);
+  std::filesystem::create_symlink("model.obj", dir.Path("alias.obj"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case kCases[] = {
+      {{"model.obj"}, "korvel: model.obj: error: output 'model.obj' is the input itself; name another output with -o\n"},
+      {{"model.obj", "-o", "alias.obj"},
+       "korvel: model.obj: error: output 'alias.obj' is the input itself; name another output with -o\n"},
+  };
+  for (const Case& c : kCases) {
+    const BatchExit exit = RunBatchProcess(dir, c.args);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err, c.err);
+  }
+  EXPECT_EQ(dir.Read("model.obj"), kModel);
+  EXPECT_EQ(Listing(dir), "alias.obj model.obj");
+}
+
+TEST_F(BatchProcessTest, StandardInputStreamsToStandardOutput) {
+  const std::string input = dir.Write("model.iv", kModel);
+  BatchSetup setup;
+  setup.stdinPath = input;
+  const BatchExit exit = RunBatchProcess(dir, {"-"}, setup);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.out, Header("standard input") + kObjBody);
+  const BatchExit named = RunBatchProcess(dir, {"-", "-o", "named.obj"}, setup);
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(dir.Read("named.obj"), Header("standard input") + kObjBody);
+}
+
+TEST_F(BatchProcessTest, ManyInputsIntoOneFolder) {
+  std::filesystem::create_directories(dir.Path("in/a"));
+  std::filesystem::create_directory(dir.Path("out"));
+  for (int i = 0; i < 20; ++i) dir.Write("in/a/m" + std::to_string(i) + ".iv", kModel);
+  std::vector<std::string> args{"-j3", "-o", "out/"};
+  for (int i = 0; i < 20; ++i) args.push_back("in/a/m" + std::to_string(i) + ".iv");
+  const BatchExit exit = RunBatchProcess(dir, args);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.err, "");
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(dir.Read("out/m" + std::to_string(i) + ".obj"), Header("m" + std::to_string(i) + ".iv") + kObjBody);
+  }
+}
+
+}  // namespace
