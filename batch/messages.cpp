@@ -8,9 +8,14 @@ constexpr int kSignalBase = 128;  // shells report death by signal N as 128 + N
 
 // "FILE:LINE:COLUMN" or "FILE" when there is no place.
 std::string Where(const std::string& file, const Place& place) {
+  // Appended piece by piece: GCC 12 warns falsely about "x" + std::string.
   std::string where = file;
-  if (place.line > 0) where += ":" + std::to_string(place.line);
-  if (place.line > 0 && place.column > 0) where += ":" + std::to_string(place.column);
+  if (place.line == 0) return where;
+  where += ':';
+  where += std::to_string(place.line);
+  if (place.column == 0) return where;
+  where += ':';
+  where += std::to_string(place.column);
   return where;
 }
 

@@ -54,7 +54,12 @@ std::string TemporaryName(const std::string& target, int attempt) {
   std::string suffix;
   for (int i = 0; i < 8; ++i, mix /= 36) suffix += kLetters[mix % 36];
   const std::filesystem::path path(target);
-  return (path.parent_path() / ("." + path.filename().string() + "." + suffix + ".tmp")).string();
+  std::string name = ".";
+  name += path.filename().string();
+  name += '.';
+  name += suffix;
+  name += ".tmp";
+  return (path.parent_path() / name).string();
 }
 
 // Opens a FIFO or device for writing; a stop interrupts the wait for a
