@@ -184,11 +184,20 @@ TEST_F(BatchProcessTest, StopMidConversionLeavesNothingBehind) {
 }
 
 TEST_F(BatchProcessTest, LongRunWithStandardErrorInAFileShowsNoProgress) {
-  dir.Write("big.iv", BigModel(1500000));
-  const auto start = std::chrono::steady_clock::now();
-  const BatchExit exit = RunBatchProcess(dir, {"big.iv"});
-  ASSERT_GT(std::chrono::steady_clock::now() - start, 600ms) << "too fast to have shown progress";
+  // Standard input held open for longer than the progress line waits.
+  const std::string fifo = dir.Path("slow.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  BatchSetup setup;
+  setup.stdinPath = fifo;
+  BatchProcess process(dir, {"-"}, setup);
+  const int feed = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(feed, 0);
+  std::this_thread::sleep_for(800ms);
+  ASSERT_EQ(write(feed, kModel.data(), kModel.size()), static_cast<ssize_t>(kModel.size()));
+  close(feed);
+  const BatchExit exit = process.Wait();
   EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.out, Header("standard input") + kObjBody);
   EXPECT_EQ(exit.err, "");
 }
 
