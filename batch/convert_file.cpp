@@ -41,7 +41,9 @@ std::optional<ReadError> ReadGuarded(SceneReader read, ByteSource& source, const
 
 }  // namespace
 
-FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read) {
+namespace {
+
+FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read) {
   FileResult result;
   const std::atomic<int>& stop = *watch.stop;
   auto input = InputFile::Open(job.input);
@@ -69,7 +71,9 @@ FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& 
                                                      : std::filesystem::path(job.input).parent_path();
   Warnings warnings;
   const std::optional<ReadError> readError = ReadGuarded(read, source, readOptions, writer, warnings);
-  buffer.Flush();
+  // After a failure nothing more is written: a temporary file is removed
+  // anyway, and standard output gets no more of a scene that broke off.
+  if (!readError && stop.load() == 0) buffer.Flush();
 
   result.warnings = warnings.all();
   result.vertices = writer.vertices();
@@ -90,4 +94,17 @@ FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& 
     result.converted = true;
   }
   return result;  // an output not committed is abandoned with `out`
+}
+
+}  // namespace
+
+FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read) {
+  FileResult result = ConvertUnlessStopped(job, options, watch, read);
+  // What failed after a stop failed because of it (an interrupted open of a
+  // FIFO, a cancelled read): the stop is the news, not the failure.
+  if (!result.converted && watch.stop->load() != 0) {
+    result.stopped = true;
+    result.error.reset();
+  }
+  return result;
 }

@@ -183,6 +183,30 @@ TEST_F(BatchProcessTest, StopMidConversionLeavesNothingBehind) {
   }
 }
 
+TEST_F(BatchProcessTest, StopEndsWaitsForInputAndForAReader) {
+  // Reads and opens that wait are interrupted: the stop does not wait for
+  // data that may never come, nor for a FIFO's reader.
+  const std::string input = dir.Path("in.fifo");
+  ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.Path("out.fifo").c_str(), 0600), 0);
+  dir.Write("model.iv", kModel);
+  const int held = open(input.c_str(), O_RDWR);  // a writer that never writes
+  BatchSetup setup;
+  setup.stdinPath = input;
+  BatchProcess process(dir, {"-j2", "-", "-o", "out/", "model.iv"}, setup);
+  std::filesystem::create_directory(dir.Path("out"));
+  ASSERT_EQ(symlink("../out.fifo", dir.Path("out/model.obj").c_str()), 0);
+  std::this_thread::sleep_for(300ms);
+  const auto signalled = std::chrono::steady_clock::now();
+  process.Signal(SIGTERM);
+  const BatchExit exit = process.Wait(5s);
+  close(held);
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+  EXPECT_EQ(exit.status, 128 + SIGTERM);
+  EXPECT_EQ(exit.err, "");
+  EXPECT_EQ(exit.out, "");
+}
+
 TEST_F(BatchProcessTest, LongRunWithStandardErrorInAFileShowsNoProgress) {
   // Standard input held open for longer than the progress line waits.
   const std::string fifo = dir.Path("slow.fifo");
