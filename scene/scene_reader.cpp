@@ -21,7 +21,12 @@ constexpr HeaderEntry kHeaders[] = {
     {"#Inventor V2.4 binary", true},  {"#Inventor V2.5 binary", true},
 };
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  quoted.append(text);
+  quoted += '\'';
+  return quoted;
+}
 
 // Integer fields hold 32 bits; like the reference library (strtol, then
 // narrowing), values up to 2^32 - 1 wrap, so 0xffffffff is -1.

@@ -213,5 +213,8 @@ std::string TokenReader::DescribeNext() {
       ++at;
     }
   }
-  return "'" + std::string(buffer_.data() + pos_, at - pos_) + "'";
+  std::string text = "'";
+  text.append(buffer_.data() + pos_, at - pos_);
+  text += '\'';
+  return text;
 }
