@@ -12,13 +12,11 @@
 
 #include <unistd.h>
 
-#ifdef KORVEL_SCENE_READER
 #include "batch/batch_program.h"
-#include "scene/read_scene.h"
-#endif
 #include "conversion/program.h"
 #include "runtime/stream_console.h"
 #include "runtime/terminal_console.h"
+#include "scene/read_scene.h"
 
 namespace {
 
@@ -83,13 +81,8 @@ std::unique_ptr<Console> OpenConsole() {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef KORVEL_SCENE_READER
   // The batch converter installs its own stop handlers.
   if (argc > 1) return RunBatch(argc, argv, ReadScene);
-#else
-  static_cast<void>(argc);
-  static_cast<void>(argv);
-#endif
   // First of all, so that a stop is never met by the default action.
   InstallSignalHandlers();
   std::unique_ptr<Console> console = OpenConsole();

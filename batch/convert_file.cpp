@@ -80,7 +80,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   result.faces = writer.faces();
   if (writer.nonFiniteVertices() > 0) {
     result.warnings.push_back(
-        {"non-finite", "vertices are infinite or not a number after their model matrix", {}, writer.nonFiniteVertices()});
+        {"placed-non-finite", "vertices are infinite or not a number after their model matrix", {}, writer.nonFiniteVertices()});
   }
   if (stop.load() != 0) {
     result.stopped = true;

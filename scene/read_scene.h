@@ -24,6 +24,9 @@ struct ReadOptions {
   bool triangulate = false;
   // The folder of the file being read, for names that File nodes give.
   std::filesystem::path folder;
+  // A read stops with an error once DEF'd nodes have been drawn this many
+  // times: a file of a few hundred bytes can nest USEs to draw 2^100 copies.
+  uint64_t maxKeptNodeDraws = uint64_t{1} << 28;
 };
 
 // Reads the whole scene from `input`, handing every shape it draws to `sink`

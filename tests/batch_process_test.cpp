@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/support/batch_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,17 +19,21 @@ using namespace std::chrono_literals;
 
 // A small model and the OBJ text it converts to (after the header line).
 const std::string kModel =
-    "list 1\np 0 0 0\np 1 0 0\np 0 1 0\np 0.5 0.5 -0\n"
-    "shape Body 1\nf 0 1 2\nf 0 2 3\nend\n";
+    "#Inventor V2.0 ascii\n"
+    "Separator {\n"
+    "  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0, 0.5 0.5 -0 ] }\n"
+    "  DEF Body IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 2, 3, -1 ] }\n"
+    "}\n";
 const std::string kObjBody = "o Body\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0.5 0.5 -0\nf 1 2 3\nf 1 3 4\n";
 
 std::string Header(const std::string& source) { return "# korvel " KORVEL_VERSION " from " + source + "\n"; }
 
-// A model whose conversion takes a while: `faces` face lines.
+// A model whose conversion takes a while: `faces` triangles.
 std::string BigModel(int faces) {
-  std::string model = "list 1\np 0 0 0\np 1 0 0\np 0 1 0\nshape Big 1\n";
-  for (int i = 0; i < faces; ++i) model += "f 0 1 2\n";
-  return model + "end\n";
+  std::string model = "#Inventor V2.0 ascii\nSeparator {\n  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+                      "  IndexedFaceSet { coordIndex [\n";
+  for (int i = 0; i < faces; ++i) model += "0, 1, 2, -1,\n";
+  return model + "] }\n}\n";
 }
 
 // The names in the folder, sorted: a leftover temporary file shows here.
@@ -61,9 +66,12 @@ TEST_F(BatchProcessTest, ConvertsNextToTheInputAndSaysNothing) {
 
 TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
   dir.Write("good.iv", kModel);
-  dir.Write("bad.iv", kModel + "list 2\np 1 2 3\nerror 12 7 expected a number in 'point', found '}'\n");
-  dir.Write("warned.iv", "warn node:Text3 4 2 Text3 node not converted\nwarn node:Text3 9 1 x\n"
-                         "warn range 5 3 index out of range\n" + kModel + "warn node:Text3 20 1 x\n");
+  dir.Write("bad.iv", "#Inventor V2.0 ascii\nSeparator {\n  Coordinate3 { point [ 0 0 0, 1 0 } \n}\n");
+  dir.Write("warned.iv",
+            "#Inventor V2.0 ascii\nSeparator {\n  Text3 { string \"a\" }\n"
+            "  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+            "  IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 1, 9, -1 ] }\n"
+            "  Text3 { string \"b\" }\n  Text3 { string \"c\" }\n}\n");
   std::filesystem::create_directory(dir.Path("parts"));
   struct Case {
     std::vector<std::string> args;
@@ -74,11 +82,11 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
   const Case kCases[] = {
       {{"good.iv", "-v"}, 0, "korvel: good.iv: converted to good.obj: 4 vertices, 2 faces\n", "-v: a line per file"},
       {{"warned.iv"}, 0,
-       "korvel: warned.iv:4:2: warning: Text3 node not converted (3 times; first here)\n"
-       "korvel: warned.iv:5:3: warning: index out of range\n",
+       "korvel: warned.iv:3:3: warning: Text3 node not converted (3 times; first here)\n"
+       "korvel: warned.iv:5:52: warning: coordinate index 9 is beyond the 3 points in force; the face is skipped\n",
        "a warning per kind, with a count and the first place"},
       {{"-q", "warned.iv"}, 0, "", "-q: errors only"},
-      {{"bad.iv"}, 1, "korvel: bad.iv:12:7: error: expected a number in 'point', found '}'\n", "error with place"},
+      {{"bad.iv"}, 1, "korvel: bad.iv:3:36: error: expected a number in 'point', found '}'\n", "error with place"},
       {{"missing.iv"}, 1, "korvel: missing.iv: error: cannot open: No such file or directory\n", "no place"},
       {{"parts"}, 1, "korvel: parts: error: is a folder; name the .iv files in it\n", "a folder is refused"},
       {{"-j1", "missing.iv", "good.iv"}, 1, "korvel: missing.iv: error: cannot open: No such file or directory\n",
@@ -112,7 +120,7 @@ TEST_F(BatchProcessTest, HelpAndVersionGoToStandardOutput) {
 }
 
 TEST_F(BatchProcessTest, FailedConversionKeepsTheOldTargetAndLeavesNoTemporaryFile) {
-  dir.Write("model.iv", kModel + "error 9 1 unexpected end of file\n");
+  dir.Write("model.iv", kModel.substr(0, kModel.size() - 4));  // cut short
   dir.Write("model.obj", "old bytes");
   chmod(dir.Path("model.obj").c_str(), 0600);
   const BatchExit exit = RunBatchProcess(dir, {"model.iv"});
@@ -167,9 +175,8 @@ TEST_F(BatchProcessTest, StopMidConversionLeavesNothingBehind) {
     // Until the temporary file shows up, the process may not yet have set
     // its handlers up.
     const auto temporary = [&] { return Listing(dir).find(".tmp") != std::string::npos; };
-    for (int i = 0; i < 5000 && !temporary(); ++i) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 20000 && !temporary(); ++i) std::this_thread::sleep_for(100us);
     ASSERT_TRUE(temporary()) << Listing(dir);
-    std::this_thread::sleep_for(50ms);
     process.Signal(signal);
     const BatchExit exit = process.Wait(10s);
     EXPECT_TRUE(exit.exited);

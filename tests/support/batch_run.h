@@ -15,13 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
-
-// The batch binary under test, from the environment CTest sets.
-inline std::string BatchBinary() {
-  const char* path = std::getenv("KORVEL_BATCH_BINARY");
-  return path != nullptr ? path : "build/korvel";
-}
 
 struct BatchExit {
   bool exited = false;  // ended by itself within the time allowed
@@ -44,7 +39,7 @@ class BatchProcess {
   // output and error are caught in files of a folder of their own.
   BatchProcess(const TempDir& dir, const std::vector<std::string>& args, const BatchSetup& setup = {})
       : outPath_(streams_.Path("stdout")), errPath_(streams_.Path("stderr")) {
-    const std::string binary = BatchBinary();
+    const std::string binary = KorvelBinary();
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -1,0 +1,267 @@
+// scene/node_kinds.cpp - the table of node types and their fields.
+#include "scene/node_kinds.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+struct KindEntry {
+  std::string_view name;
+  NodeRole role;
+  bool group;
+  // "Type name, Type name*": a * marks a field the conversion reads.
+  std::string_view fields;
+};
+
+constexpr std::string_view kSeparatorFields =
+    "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, SFEnum pickCulling";
+constexpr std::string_view kCameraFields =
+    "SFEnum viewportMapping, SFVec3f position, SFRotation orientation, SFFloat nearDistance, "
+    "SFFloat farDistance, SFFloat aspectRatio, SFFloat focalDistance";
+constexpr std::string_view kIndexedShapeFields =
+    "SFNode vertexProperty*, MFInt32 coordIndex*, MFInt32 materialIndex, MFInt32 normalIndex, "
+    "MFInt32 textureCoordIndex";
+constexpr std::string_view kCountedShapeFields = "SFNode vertexProperty*, SFInt32 startIndex*, MFInt32 numVertices*";
+constexpr std::string_view kIndexedLineFields =
+    "SFNode vertexProperty, MFInt32 coordIndex, MFInt32 materialIndex, MFInt32 normalIndex, "
+    "MFInt32 textureCoordIndex";
+
+using enum NodeRole;
+
+// Field lists as the reference library declares them (Coin 4.0.0), plus the
+// V1.0 `hints` of ShapeHints.
+const KindEntry kKinds[] = {
+    // Grouping.
+    {"Group", kGroup, true, ""},
+    {"Separator", kSeparator, true, kSeparatorFields},
+    {"TransformSeparator", kTransformSeparator, true, ""},
+    {"Switch", kSwitch, true, "SFInt32 whichChild*"},
+    // Drawn as a Switch on whichChild: the reference's own pick depends on its clock.
+    {"Blinker", kSwitch, true, "SFInt32 whichChild*, SFFloat speed, SFBool on"},
+    {"Annotation", kSeparator, true, kSeparatorFields},
+    {"Selection", kSeparator, true, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
+                                     "SFEnum pickCulling, SFEnum policy"},
+    {"LocateHighlight", kSeparator, true, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
+                                          "SFEnum pickCulling, SFColor color, SFEnum style, SFEnum mode"},
+    {"WWWAnchor", kSeparator, true, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
+                                    "SFEnum pickCulling, SFColor color, SFEnum style, SFEnum mode, "
+                                    "SFString name, SFString description, SFEnum map"},
+    {"Array", kNotConverted, true, "SFEnum origin, SFShort numElements1, SFShort numElements2, "
+                                   "SFShort numElements3, SFVec3f separation1, SFVec3f separation2, "
+                                   "SFVec3f separation3"},
+    {"MultipleCopy", kNotConverted, true, "MFMatrix matrix"},
+    {"LOD", kNotConverted, true, "SFVec3f center, MFFloat range"},
+    {"LevelOfDetail", kNotConverted, true, "MFFloat screenArea"},
+    {"PathSwitch", kNotConverted, true, "SFPath path"},
+    {"File", kNotConverted, false, "SFString name"},
+    {"WWWInline", kNotConverted, false, "SFString name, SFVec3f bboxCenter, SFVec3f bboxSize, SFNode alternateRep"},
+    // Transforms.
+    {"Translation", kTranslation, false, "SFVec3f translation*"},
+    {"Rotation", kRotation, false, "SFRotation rotation*"},
+    {"RotationXYZ", kRotationXYZ, false, "SFFloat angle*, SFEnum axis*"},
+    {"Scale", kScale, false, "SFVec3f scaleFactor*"},
+    {"Transform", kTransform, false, "SFVec3f translation*, SFRotation rotation*, SFVec3f scaleFactor*, "
+                                     "SFRotation scaleOrientation*, SFVec3f center*"},
+    {"MatrixTransform", kMatrixTransform, false, "SFMatrix matrix*"},
+    {"ResetTransform", kResetTransform, false, "SFBitMask whatToReset*"},
+    {"Units", kUnits, false, "SFEnum units*"},
+    // The animated ones, drawn as they stand at time zero.
+    {"Rotor", kRotation, false, "SFRotation rotation*, SFFloat speed, SFBool on"},
+    {"Pendulum", kPendulum, false, "SFRotation rotation, SFRotation rotation0*, SFRotation rotation1, "
+                                   "SFFloat speed, SFBool on"},
+    {"Shuttle", kShuttle, false, "SFVec3f translation, SFVec3f translation0*, SFVec3f translation1, "
+                                 "SFFloat speed, SFBool on"},
+    // Coordinates and hints.
+    {"Coordinate3", kCoordinate3, false, "MFVec3f point*"},
+    {"Coordinate4", kCoordinate4, false, "MFVec4f point*"},
+    {"VertexProperty", kVertexProperty, false, "MFVec3f vertex*, MFVec3f normal, MFVec2f texCoord, "
+                                               "MFUInt32 orderedRGBA, MFVec3f texCoord3, MFInt32 textureUnit, "
+                                               "SFEnum normalBinding, SFEnum materialBinding"},
+    {"ShapeHints", kShapeHints, false, "SFEnum vertexOrdering, SFEnum shapeType, SFEnum faceType*, "
+                                       "SFFloat creaseAngle, SFBitMask hints"},
+    // Shapes drawn.
+    {"IndexedFaceSet", kIndexedFaceSet, false, kIndexedShapeFields},
+    {"IndexedTriangleStripSet", kIndexedTriangleStripSet, false, kIndexedShapeFields},
+    {"FaceSet", kFaceSet, false, kCountedShapeFields},
+    {"TriangleStripSet", kTriangleStripSet, false, kCountedShapeFields},
+    // Shapes not converted yet.
+    {"Cube", kNotConverted, false, "SFFloat width, SFFloat height, SFFloat depth"},
+    {"Cone", kNotConverted, false, "SFFloat bottomRadius, SFFloat height, SFBitMask parts"},
+    {"Cylinder", kNotConverted, false, "SFFloat radius, SFFloat height, SFBitMask parts"},
+    {"Sphere", kNotConverted, false, "SFFloat radius"},
+    {"QuadMesh", kNotConverted, false, "SFNode vertexProperty, SFInt32 startIndex, SFInt32 verticesPerColumn, "
+                                       "SFInt32 verticesPerRow"},
+    {"IndexedLineSet", kNotConverted, false, kIndexedLineFields},
+    {"IndexedPointSet", kNotConverted, false, kIndexedLineFields},
+    {"IndexedMarkerSet", kNotConverted, false, "SFNode vertexProperty, MFInt32 coordIndex, MFInt32 materialIndex, "
+                                               "MFInt32 normalIndex, MFInt32 textureCoordIndex, MFInt32 markerIndex"},
+    {"LineSet", kNotConverted, false, "SFNode vertexProperty, SFInt32 startIndex, MFInt32 numVertices"},
+    {"PointSet", kNotConverted, false, "SFNode vertexProperty, SFInt32 startIndex, SFInt32 numPoints"},
+    {"MarkerSet", kNotConverted, false, "SFNode vertexProperty, SFInt32 startIndex, SFInt32 numPoints, "
+                                        "MFInt32 markerIndex"},
+    {"Text3", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, SFBitMask parts"},
+    {"AsciiText", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, MFFloat width"},
+    {"NurbsSurface", kNotConverted, false, "SFInt32 numUControlPoints, SFInt32 numVControlPoints, "
+                                           "SFInt32 numSControlPoints, SFInt32 numTControlPoints, "
+                                           "MFFloat uKnotVector, MFFloat vKnotVector, MFFloat sKnotVector, "
+                                           "MFFloat tKnotVector"},
+    {"IndexedNurbsSurface", kNotConverted, false, "SFInt32 numUControlPoints, SFInt32 numVControlPoints, "
+                                                  "MFInt32 coordIndex, MFFloat uKnotVector, MFFloat vKnotVector, "
+                                                  "SFInt32 numSControlPoints, SFInt32 numTControlPoints, "
+                                                  "MFInt32 textureCoordIndex, MFFloat sKnotVector, "
+                                                  "MFFloat tKnotVector"},
+    {"NurbsCurve", kNotConverted, false, "SFInt32 numControlPoints, MFFloat knotVector"},
+    {"IndexedNurbsCurve", kNotConverted, false, "SFInt32 numControlPoints, MFInt32 coordIndex, MFFloat knotVector"},
+    // No geometry: appearance, lights, cameras, text on screen, notes.
+    {"Info", kIgnored, false, "SFString string"},
+    {"Label", kIgnored, false, "SFName label"},
+    {"Material", kIgnored, false, "MFColor ambientColor, MFColor diffuseColor, MFColor specularColor, "
+                                  "MFColor emissiveColor, MFFloat shininess, MFFloat transparency"},
+    {"BaseColor", kIgnored, false, "MFColor rgb"},
+    {"PackedColor", kIgnored, false, "MFUInt32 orderedRGBA"},
+    {"ColorIndex", kIgnored, false, "MFInt32 index"},
+    {"MaterialBinding", kIgnored, false, "SFEnum value"},
+    {"Normal", kIgnored, false, "MFVec3f vector"},
+    {"NormalBinding", kIgnored, false, "SFEnum value"},
+    {"Complexity", kIgnored, false, "SFEnum type, SFFloat value, SFFloat textureQuality"},
+    {"DrawStyle", kIgnored, false, "SFEnum style, SFFloat pointSize, SFFloat lineWidth, SFUShort linePattern, "
+                                   "SFInt32 linePatternScaleFactor"},
+    {"LightModel", kIgnored, false, "SFEnum model"},
+    {"Environment", kIgnored, false, "SFFloat ambientIntensity, SFColor ambientColor, SFVec3f attenuation, "
+                                     "SFEnum fogType, SFColor fogColor, SFFloat fogVisibility"},
+    {"PickStyle", kIgnored, false, "SFEnum style"},
+    {"Font", kIgnored, false, "SFName name, SFFloat size"},
+    {"FontStyle", kIgnored, false, "SFName name, SFFloat size, SFEnum family, SFBitMask style"},
+    {"Text2", kIgnored, false, "MFString string, SFFloat spacing, SFEnum justification"},
+    {"Image", kIgnored, false, "SFInt32 width, SFInt32 height, SFEnum vertAlignment, SFEnum horAlignment, "
+                               "SFImage image, SFString filename"},
+    {"DirectionalLight", kIgnored, false, "SFBool on, SFFloat intensity, SFColor color, SFVec3f direction"},
+    {"PointLight", kIgnored, false, "SFBool on, SFFloat intensity, SFColor color, SFVec3f location"},
+    {"SpotLight", kIgnored, false, "SFBool on, SFFloat intensity, SFColor color, SFVec3f location, "
+                                   "SFVec3f direction, SFFloat dropOffRate, SFFloat cutOffAngle"},
+    {"PerspectiveCamera", kIgnored, false, "SFEnum viewportMapping, SFVec3f position, SFRotation orientation, "
+                                           "SFFloat nearDistance, SFFloat farDistance, SFFloat aspectRatio, "
+                                           "SFFloat focalDistance, SFFloat heightAngle"},
+    {"OrthographicCamera", kIgnored, false, "SFEnum viewportMapping, SFVec3f position, SFRotation orientation, "
+                                            "SFFloat nearDistance, SFFloat farDistance, SFFloat aspectRatio, "
+                                            "SFFloat focalDistance, SFFloat height"},
+    {"Texture2", kIgnored, false, "SFString filename, SFImage image, SFEnum wrapS, SFEnum wrapT, SFEnum model, "
+                                  "SFColor blendColor, SFBool enableCompressedTexture"},
+    {"Texture2Transform", kIgnored, false, "SFVec2f translation, SFFloat rotation, SFVec2f scaleFactor, "
+                                           "SFVec2f center"},
+    {"TextureCoordinate2", kIgnored, false, "MFVec2f point"},
+    {"TextureCoordinate3", kIgnored, false, "MFVec3f point"},
+    {"TextureCoordinateBinding", kIgnored, false, "SFEnum value"},
+    {"TextureCoordinateDefault", kIgnored, false, ""},
+    {"TextureCoordinateEnvironment", kIgnored, false, ""},
+    {"TextureCoordinatePlane", kIgnored, false, "SFVec3f directionS, SFVec3f directionT, SFVec3f directionR"},
+    {"TextureCoordinateSphere", kIgnored, false, ""},
+    {"TextureCoordinateCylinder", kIgnored, false, ""},
+    {"TextureCoordinateCube", kIgnored, false, ""},
+    {"TextureMatrixTransform", kIgnored, false, "SFMatrix matrix"},
+    {"TextureUnit", kIgnored, false, "SFInt32 unit, SFEnum mappingMethod"},
+    {"TransparencyType", kIgnored, false, "SFEnum value"},
+    {"ProfileCoordinate2", kIgnored, false, "MFVec2f point"},
+    {"ProfileCoordinate3", kIgnored, false, "MFVec3f point"},
+    {"LinearProfile", kIgnored, false, "MFInt32 index, SFEnum linkage"},
+    {"NurbsProfile", kIgnored, false, "MFInt32 index, SFEnum linkage, MFFloat knotVector"},
+    {"Callback", kIgnored, false, ""},
+    {"EventCallback", kIgnored, false, ""},
+    {"ClipPlane", kIgnored, false, "SFPlane plane, SFBool on"},
+    {"PolygonOffset", kIgnored, false, "SFFloat factor, SFFloat units, SFBitMask styles, SFBool on"},
+    {"DepthBuffer", kIgnored, false, "SFBool test, SFBool write, SFEnum function, SFVec2f range"},
+    {"AlphaTest", kIgnored, false, "SFEnum function, SFFloat value"},
+    {"CacheHint", kIgnored, false, "SFFloat memValue, SFFloat gfxValue"},
+    {"Listener", kIgnored, false, "SFVec3f position, SFRotation orientation, SFVec3f dopplerVelocity, "
+                                  "SFFloat dopplerFactor, SFFloat gain"},
+};
+
+struct TypeEntry {
+  std::string_view name;
+  FieldType type;
+  uint8_t components;
+};
+
+const TypeEntry kTypes[] = {
+    {"Bool", FieldType::kBool, 1},       {"Int32", FieldType::kInteger, 1},    {"Short", FieldType::kInteger, 1},
+    {"UShort", FieldType::kInteger, 1},  {"UInt32", FieldType::kInteger, 1},   {"Float", FieldType::kFloat, 1},
+    {"Double", FieldType::kFloat, 1},    {"Time", FieldType::kFloat, 1},       {"Vec2f", FieldType::kFloats, 2},
+    {"Vec3f", FieldType::kFloats, 3},    {"Vec4f", FieldType::kFloats, 4},     {"Vec2d", FieldType::kFloats, 2},
+    {"Vec3d", FieldType::kFloats, 3},    {"Vec4d", FieldType::kFloats, 4},     {"Color", FieldType::kFloats, 3},
+    {"ColorRGBA", FieldType::kFloats, 4}, {"Rotation", FieldType::kFloats, 4}, {"Plane", FieldType::kFloats, 4},
+    {"Matrix", FieldType::kFloats, 16},  {"Vec2s", FieldType::kIntegers, 2},   {"Vec3s", FieldType::kIntegers, 3},
+    {"Vec4s", FieldType::kIntegers, 4},  {"Vec2i32", FieldType::kIntegers, 2}, {"Vec3i32", FieldType::kIntegers, 3},
+    {"Vec4i32", FieldType::kIntegers, 4}, {"Enum", FieldType::kEnum, 1},       {"BitMask", FieldType::kBitMask, 1},
+    {"String", FieldType::kString, 1},   {"Name", FieldType::kString, 1},      {"Node", FieldType::kNode, 1},
+    {"Image", FieldType::kImage, 1},     {"Path", FieldType::kPath, 1},
+};
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::vector<FieldSpec> ParseFieldList(std::string_view list) {
+  std::vector<FieldSpec> fields;
+  while (!Trim(list).empty()) {
+    size_t comma = list.find(',');
+    std::string_view entry = Trim(list.substr(0, comma));
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    size_t space = entry.find(' ');
+    FieldSpec spec;
+    [[maybe_unused]] bool known = ParseFieldType(entry.substr(0, space), spec);
+    spec.name = Trim(entry.substr(space + 1));
+    if (spec.name.ends_with('*')) {
+      spec.name.remove_suffix(1);
+      spec.used = true;
+    }
+    fields.push_back(spec);
+  }
+  return fields;
+}
+
+const std::unordered_map<std::string_view, NodeKind>& KindTable() {
+  static const std::unordered_map<std::string_view, NodeKind> table = [] {
+    std::unordered_map<std::string_view, NodeKind> kinds;
+    for (const KindEntry& entry : kKinds) {
+      kinds.emplace(entry.name, NodeKind{entry.name, entry.role, entry.group, ParseFieldList(entry.fields)});
+    }
+    return kinds;
+  }();
+  return table;
+}
+
+}  // namespace
+
+int NodeKind::FindField(std::string_view fieldName) const {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].name == fieldName) return int(i);
+  }
+  return -1;
+}
+
+const NodeKind* FindNodeKind(std::string_view name) {
+  const auto& table = KindTable();
+  auto found = table.find(name);
+  return found == table.end() ? nullptr : &found->second;
+}
+
+bool ParseFieldType(std::string_view typeName, FieldSpec& spec) {
+  if (typeName.size() < 3 || (!typeName.starts_with("SF") && !typeName.starts_with("MF"))) return false;
+  spec.multiple = typeName[0] == 'M';
+  for (const TypeEntry& entry : kTypes) {
+    if (entry.name == typeName.substr(2)) {
+      spec.type = entry.type;
+      spec.components = entry.components;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsShapeRole(NodeRole role) {
+  return role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
+         role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
+}

@@ -1,0 +1,82 @@
+// scene/node_kinds.h - the node types the reader knows, and their fields.
+//
+// Every built-in node type has its field list here, because a field's type
+// decides how its value is read: a reader that did not know that
+// `Texture2.image` is an SFImage could not step over it. Each type has a
+// role, which says what the conversion does with it; fields marked as used
+// are kept as values, all others are read and dropped.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+enum class FieldType : uint8_t {
+  kBool,      // TRUE, FALSE, 0, 1
+  kInteger,   // SFInt32, SFShort, SFUInt32, ...: one integer
+  kFloat,     // SFFloat, SFTime, SFDouble
+  kFloats,    // fixed groups of floats: vectors, colours, rotations, matrices, planes
+  kIntegers,  // fixed groups of integers: SFVec2s, SFVec3i32
+  kEnum,      // one identifier
+  kBitMask,   // NAME or ( A | B )
+  kString,    // SFString, SFName
+  kNode,      // a node, DEF and USE included
+  kImage,     // width height components, then width·height integers
+  kPath,      // a path to a node; never found in files this reader converts
+};
+
+struct FieldSpec {
+  std::string_view name;
+  FieldType type;
+  uint8_t components = 1;  // numbers per value: 3 for SFVec3f, 16 for SFMatrix
+  bool multiple = false;   // an MF field: a [ list ] or one value
+  bool used = false;       // the conversion reads its value
+};
+
+// What the conversion does with a node.
+enum class NodeRole : uint8_t {
+  kIgnored,        // changes no geometry: read and dropped quietly
+  kNotConverted,   // changes geometry in ways not converted yet: read, dropped, and warned about
+  kUnknown,        // a type declared by the file itself with `fields [...]`
+  kGroup,
+  kSeparator,
+  kTransformSeparator,
+  kSwitch,
+  kTranslation,
+  kRotation,
+  kRotationXYZ,
+  kScale,
+  kTransform,
+  kMatrixTransform,
+  kResetTransform,
+  kUnits,
+  kPendulum,       // a Rotation whose picture at time zero is rotation0
+  kShuttle,        // a Translation whose picture at time zero is translation0
+  kCoordinate3,
+  kCoordinate4,
+  kVertexProperty,
+  kShapeHints,
+  kIndexedFaceSet,
+  kIndexedTriangleStripSet,
+  kFaceSet,
+  kTriangleStripSet,
+};
+
+struct NodeKind {
+  std::string_view name;
+  NodeRole role;
+  bool group;  // fields first, then child nodes
+  std::vector<FieldSpec> fields;
+
+  // The index of field `name`, or -1.
+  int FindField(std::string_view fieldName) const;
+};
+
+// The built-in type called `name` (without the So prefix), or null.
+const NodeKind* FindNodeKind(std::string_view name);
+
+// The field type named in a `fields [ SFFloat size ]` declaration, or false.
+bool ParseFieldType(std::string_view typeName, FieldSpec& spec);
+
+// True for the roles that draw shapes.
+bool IsShapeRole(NodeRole role);

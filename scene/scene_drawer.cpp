@@ -1,0 +1,249 @@
+// scene/scene_drawer.cpp - node effects and the drawing of kept nodes.
+#include "scene/scene_drawer.h"
+
+#include "scene/transforms.h"
+
+namespace {
+
+Vec3 Vec3At(const std::vector<float>& floats, size_t at) { return Vec3{floats[at], floats[at + 1], floats[at + 2]}; }
+
+// The field's floats, or `fallback` when the file did not give it.
+Vec3 VectorField(const SceneNode& node, std::string_view name, Vec3 fallback) {
+  const FieldValue* value = node.Field(name);
+  return value && value->floats.size() >= 3 ? Vec3At(value->floats, 0) : fallback;
+}
+
+struct AxisAngle {
+  Vec3 axis{0, 0, 1};
+  float angle = 0;
+};
+
+AxisAngle RotationField(const SceneNode& node, std::string_view name) {
+  const FieldValue* value = node.Field(name);
+  if (!value || value->floats.size() < 4) return {};
+  return AxisAngle{Vec3At(value->floats, 0), value->floats[3]};
+}
+
+bool IsIgnored(const SceneNode& node, std::string_view name) {
+  const FieldValue* value = node.Field(name);
+  return value && value->ignored;
+}
+
+}  // namespace
+
+GroupScope::GroupScope(const SceneNode& group, TraversalState* outer) : outer_(outer) {
+  if (!outer_) return;
+  switch (group.kind->role) {
+    case NodeRole::kSeparator:
+      inner_ = *outer_;
+      break;
+    case NodeRole::kTransformSeparator:
+      savedMatrix_ = outer_->model;
+      break;
+    case NodeRole::kGroup:
+      break;
+    case NodeRole::kSwitch: {
+      const FieldValue* which = group.Field("whichChild");
+      chosen_ = which && !which->integers.empty() ? which->integers[0] : -1;
+      if (which && which->ignored) chosen_ = -1;  // an ignored whichChild draws nothing
+      if (chosen_ == -2) chosen_ = outer_->switchValue;
+      // What a -2 below (and after) this Switch inherits.
+      outer_->switchValue = chosen_;
+      break;
+    }
+    default:
+      drawsChildren_ = false;  // not converted, or declared by the file
+      break;
+  }
+}
+
+GroupScope::~GroupScope() {
+  if (savedMatrix_) outer_->model = *savedMatrix_;
+}
+
+TraversalState* GroupScope::StateForChild(size_t index) {
+  if (!outer_ || !drawsChildren_) return nullptr;
+  if (chosen_ != -3 && (chosen_ < 0 || size_t(chosen_) != index)) return nullptr;
+  return inner_ ? &*inner_ : outer_;
+}
+
+SceneDrawer::SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options)
+    : sink_(sink), warnings_(warnings), options_(options) {}
+
+std::shared_ptr<PointList> SceneDrawer::NewPointList() {
+  auto list = std::make_shared<PointList>();
+  list->id = nextListId_++;
+  return list;
+}
+
+TraversalState SceneDrawer::InitialState() {
+  TraversalState state;
+  auto origin = NewPointList();
+  origin->points.push_back(Vec3{0, 0, 0});  // the coordinates before any are given
+  state.coordinates = std::move(origin);
+  return state;
+}
+
+void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
+  Matrix& model = state.model;
+  switch (node.kind->role) {
+    case NodeRole::kTranslation:
+      PreMultiply(model, TranslationMatrix(VectorField(node, "translation", {0, 0, 0})));
+      break;
+    case NodeRole::kShuttle:
+      PreMultiply(model, TranslationMatrix(VectorField(node, "translation0", {0, 0, 0})));
+      break;
+    case NodeRole::kRotation:
+      // An ignored rotation turns nothing, unlike an ignored translation.
+      if (!IsIgnored(node, "rotation")) {
+        AxisAngle r = RotationField(node, "rotation");
+        PreMultiply(model, RotationMatrix(r.axis, r.angle));
+      }
+      break;
+    case NodeRole::kPendulum: {
+      AxisAngle r = RotationField(node, "rotation0");
+      PreMultiply(model, RotationMatrix(r.axis, r.angle));
+      break;
+    }
+    case NodeRole::kRotationXYZ: {
+      const FieldValue* axis = node.Field("axis");
+      const FieldValue* angle = node.Field("angle");
+      std::string_view name = axis ? std::string_view(axis->word) : "X";
+      Vec3 direction = name == "Y" ? Vec3{0, 1, 0} : name == "Z" ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+      PreMultiply(model, RotationMatrix(direction, angle && !angle->floats.empty() ? angle->floats[0] : 0));
+      break;
+    }
+    case NodeRole::kScale:
+      PreMultiply(model, ScaleMatrix(VectorField(node, "scaleFactor", {1, 1, 1})));
+      break;
+    case NodeRole::kTransform: {
+      TransformFields fields;
+      fields.translation = VectorField(node, "translation", {0, 0, 0});
+      AxisAngle rotation = RotationField(node, "rotation");
+      fields.rotationAxis = rotation.axis, fields.rotationAngle = rotation.angle;
+      fields.scaleFactor = VectorField(node, "scaleFactor", {1, 1, 1});
+      AxisAngle orientation = RotationField(node, "scaleOrientation");
+      fields.scaleOrientationAxis = orientation.axis, fields.scaleOrientationAngle = orientation.angle;
+      fields.center = VectorField(node, "center", {0, 0, 0});
+      ApplyTransform(model, fields);
+      break;
+    }
+    case NodeRole::kMatrixTransform: {
+      const FieldValue* matrix = node.Field("matrix");
+      if (matrix && !matrix->ignored && matrix->floats.size() == 16) {
+        Matrix local;
+        for (int i = 0; i < 16; ++i) local.m[i / 4][i % 4] = matrix->floats[size_t(i)];
+        PreMultiply(model, local);
+      }
+      break;
+    }
+    case NodeRole::kResetTransform: {
+      const FieldValue* what = node.Field("whatToReset");
+      bool resets = !what || what->word.find("TRANSFORM") != std::string::npos;
+      if (resets && !(what && what->ignored)) model = Matrix{};  // replaced, not multiplied
+      break;
+    }
+    case NodeRole::kUnits: {
+      const FieldValue* units = node.Field("units");
+      std::optional<float> metres = MetresPerUnit(units ? std::string_view(units->word) : "METERS");
+      if (metres && !(units && units->ignored) && *metres != state.metresPerUnit) {
+        float factor = *metres / state.metresPerUnit;
+        PreMultiply(model, ScaleMatrix(Vec3{factor, factor, factor}));
+        state.metresPerUnit = *metres;
+      }
+      break;
+    }
+    case NodeRole::kCoordinate3:
+    case NodeRole::kCoordinate4:
+      if (const FieldValue* point = node.Field("point"); point && point->points) state.coordinates = point->points;
+      break;
+    case NodeRole::kVertexProperty:
+      if (const FieldValue* vertex = node.Field("vertex"); vertex && vertex->points && !vertex->points->points.empty()) {
+        state.coordinates = vertex->points;
+      }
+      break;
+    case NodeRole::kShapeHints:
+      if (const FieldValue* faceType = node.Field("faceType"); faceType && !faceType->ignored) {
+        state.convexFaces = faceType->word != "UNKNOWN_FACE_TYPE";
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::shared_ptr<const PointList> SceneDrawer::ShapeCoordinates(const SceneNode& node,
+                                                               const TraversalState& state) const {
+  // Only a non-empty vertex list overrides, and only for this one shape.
+  if (const FieldValue* property = node.Field("vertexProperty"); property && property->node) {
+    const SceneNode& vertexProperty = *property->node;
+    if (vertexProperty.kind->role == NodeRole::kVertexProperty) {
+      const FieldValue* vertex = vertexProperty.Field("vertex");
+      if (vertex && vertex->points && !vertex->points->points.empty()) return vertex->points;
+    }
+  }
+  return state.coordinates;
+}
+
+std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, const TraversalState& state) {
+  std::string_view own = node.name;
+  std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
+  // The name is made when the first face goes out; the strings outlive the emitter.
+  auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
+  FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces};
+  return std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions, nameShape);
+}
+
+void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) {
+  std::unique_ptr<FaceEmitter> emitter = StartShape(node, state);
+  NodeRole role = node.kind->role;
+  if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet) {
+    if (const FieldValue* coordIndex = node.Field("coordIndex")) {
+      IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet);
+      for (int32_t index : coordIndex->integers) decoder.Add(index, node.place);
+      decoder.End(node.place);
+    }
+  } else {
+    const FieldValue* start = node.Field("startIndex");
+    const FieldValue* counts = node.Field("numVertices");
+    static const int32_t kAllPoints[] = {-1};
+    std::span<const int32_t> numVertices = counts ? std::span<const int32_t>(counts->integers) : kAllPoints;
+    DrawCountedFaces(*emitter, warnings_, start && !start->integers.empty() ? start->integers[0] : 0, numVertices,
+                     role == NodeRole::kTriangleStripSet, node.place);
+  }
+  emitter->Finish();
+}
+
+bool SceneDrawer::Stop(Place place, std::string message) {
+  error_ = ReadError{place, std::move(message)};
+  return false;
+}
+
+bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) {
+  if (++drawnNodes_ > options_.maxKeptNodeDraws) {
+    return Stop(node.place, "the scene draws its DEF'd nodes more than " +
+                                std::to_string(options_.maxKeptNodeDraws) + " times");
+  }
+  if (depth > kMaxNestingDepth) {
+    return Stop(node.place, "groups nested more than " + std::to_string(kMaxNestingDepth) + " deep");
+  }
+  if (node.kind->group) {
+    bool named = !node.name.empty();
+    if (named) ancestors_.push_back(node.name);
+    bool ok = true;
+    {
+      GroupScope scope(node, &state);
+      for (size_t i = 0; i < node.children.size() && ok; ++i) {
+        if (TraversalState* child = scope.StateForChild(i)) ok = Draw(*node.children[i], *child, depth + 1);
+      }
+    }
+    if (named) ancestors_.pop_back();
+    return ok;
+  }
+  if (IsShapeRole(node.kind->role)) {
+    DrawShape(node, state);
+  } else {
+    Apply(node, state);
+  }
+  return true;
+}

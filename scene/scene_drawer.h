@@ -1,0 +1,83 @@
+// scene/scene_drawer.h - what nodes do to the traversal state, and drawing kept nodes.
+//
+// The streaming reader applies each node as it finishes reading it; a USE
+// draws a kept node again under the state in force where it is used. Both
+// go through this class, so a node means the same either way.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/diagnostics.h"
+#include "scene/geometry_sink.h"
+#include "scene/read_scene.h"
+#include "scene/scene_node.h"
+#include "scene/shape_faces.h"
+#include "scene/shape_names.h"
+
+// Nesting deeper than this, in the file or through USEs, stops the read: a
+// real scene is a few dozen levels deep, and the stack must not run out.
+constexpr int kMaxNestingDepth = 1000;
+
+// How a group hands the state to its children, from its fields: a
+// Separator gives them a copy, a TransformSeparator restores the matrix
+// afterwards, a Switch draws only the chosen ones, and a group not converted
+// draws none.
+class GroupScope {
+ public:
+  // `outer` is null when the group itself is not drawn.
+  GroupScope(const SceneNode& group, TraversalState* outer);
+  GroupScope(const GroupScope&) = delete;
+  GroupScope& operator=(const GroupScope&) = delete;
+  ~GroupScope();
+
+  // The state child `index` is drawn into, or null when it is only read.
+  TraversalState* StateForChild(size_t index);
+
+ private:
+  TraversalState* outer_;
+  std::optional<TraversalState> inner_;  // a Separator's copy
+  std::optional<Matrix> savedMatrix_;    // a TransformSeparator's
+  bool drawsChildren_ = true;
+  int32_t chosen_ = -3;                  // a Switch's child, or -3 for all
+};
+
+class SceneDrawer {
+ public:
+  SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options);
+
+  // A new coordinate list with a number unique in this read.
+  std::shared_ptr<PointList> NewPointList();
+  // The state at the top of a file.
+  TraversalState InitialState();
+
+  // A property or transform node's effect on `state`; nothing for others.
+  void Apply(const SceneNode& node, TraversalState& state);
+  // A kept node of any kind, with what is inside it. False when the drawing
+  // had to stop; error() says why.
+  bool Draw(const SceneNode& node, TraversalState& state, int depth);
+  // A shape whose fields are all in `node` (its coordIndex too, if any).
+  void DrawShape(const SceneNode& node, const TraversalState& state);
+  // An emitter for a shape whose coordIndex is about to be streamed: the
+  // coordinates are the vertexProperty's if it has vertices, else the state's.
+  std::unique_ptr<FaceEmitter> StartShape(const SceneNode& node, const TraversalState& state);
+
+  const std::optional<ReadError>& error() const { return error_; }
+
+ private:
+  std::shared_ptr<const PointList> ShapeCoordinates(const SceneNode& node, const TraversalState& state) const;
+  bool Stop(Place place, std::string message);
+
+  GeometrySink& sink_;
+  Warnings& warnings_;
+  const ReadOptions& options_;
+  ShapeNames names_;
+  std::vector<std::string_view> ancestors_;  // names of the DEF'd groups being drawn
+  uint64_t nextListId_ = 1;
+  uint64_t drawnNodes_ = 0;
+  std::optional<ReadError> error_;
+};

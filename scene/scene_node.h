@@ -1,0 +1,65 @@
+// scene/scene_node.h - nodes kept in memory, and the state a traversal carries.
+//
+// The reader keeps a node only when a later USE may need it: a DEF'd node,
+// with everything inside it. Other nodes are drawn while they are read and
+// forgotten. A kept node holds only the field values the conversion uses.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "scene/diagnostics.h"
+#include "scene/geometry.h"
+#include "scene/node_kinds.h"
+
+struct SceneNode;
+
+// One field's value as read. Which members are filled depends on the type:
+// floats for float fields (all components in order), integers for integer
+// and bool fields, word for enums and bit masks ("A|B"), points for
+// coordinate lists, node for SFNode.
+struct FieldValue {
+  std::vector<float> floats;
+  std::vector<int32_t> integers;
+  std::string word;
+  std::shared_ptr<const PointList> points;
+  std::shared_ptr<SceneNode> node;
+  bool ignored = false;  // marked with ~
+};
+
+struct SceneNode {
+  const NodeKind* kind = nullptr;
+  std::string name;  // the DEF name that names shapes; empty for none and for "+3"
+  Place place;       // of its type name
+  std::vector<std::pair<int, FieldValue>> fields;     // the used fields the file gave, by field index
+  std::vector<std::shared_ptr<SceneNode>> children;   // of a kept group
+  bool complete = false;  // its closing brace was read; a USE of it before then is a cycle
+
+  const FieldValue* Field(std::string_view fieldName) const {
+    int index = kind->FindField(fieldName);
+    for (const auto& [at, value] : fields) {
+      if (at == index) return &value;
+    }
+    return nullptr;
+  }
+  FieldValue& SetField(int index) {
+    for (auto& [at, value] : fields) {
+      if (at == index) return value = FieldValue{};
+    }
+    return fields.emplace_back(index, FieldValue{}).second;
+  }
+};
+
+// What a traversal carries from node to node. Separators save and restore
+// all of it; TransformSeparators only the matrix.
+struct TraversalState {
+  Matrix model;
+  std::shared_ptr<const PointList> coordinates;  // the list in force
+  float metresPerUnit = 1;
+  bool convexFaces = true;   // ShapeHints faceType
+  int32_t switchValue = -1;  // what whichChild -2 inherits
+};

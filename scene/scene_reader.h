@@ -1,0 +1,70 @@
+// scene/scene_reader.h - the Inventor grammar, read and drawn in one pass.
+//
+// SceneReader walks the file node by node and draws as it goes: a group's
+// children are read, drawn and forgotten one at a time; an IndexedFaceSet's
+// coordIndex goes to the sink face by face while it is read. Only DEF'd
+// nodes are kept (with all they hold), for a later USE.
+//
+// The one order this cannot follow: a shape whose vertexProperty brings
+// vertices after its coordIndex was streamed. Its faces already went out
+// against the coordinates in force, so that is an error naming both fields
+// (every Inventor writer puts vertexProperty first).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "scene/diagnostics.h"
+#include "scene/geometry_sink.h"
+#include "scene/read_scene.h"
+#include "scene/scene_drawer.h"
+#include "scene/scene_node.h"
+#include "scene/token_reader.h"
+
+class SceneReader {
+ public:
+  SceneReader(ByteSource& input, const ReadOptions& options, GeometrySink& sink, Warnings& warnings,
+              size_t blockBytes = TokenReader::kDefaultBlockBytes);
+
+  std::optional<ReadError> Read();
+
+ private:
+  bool ReadHeader();
+  // One node statement: DEF, USE or a type name. Draws into `state` unless
+  // it is null; builds the node in memory when `keep`. `result` (if given)
+  // gets the node when it was kept, DEF'd or USEd.
+  bool ReadNode(TraversalState* state, bool keep, int depth, std::shared_ptr<SceneNode>* result);
+  bool ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth);
+  bool ReadFieldDeclarations(std::string_view typeName, const NodeKind*& kind);
+  bool SkipBracedBody();
+  bool ReadField(SceneNode& node, int index, Place place, TraversalState* state, bool keep, int depth,
+                 bool& streamed);
+  template <class Take>
+  bool ReadIntegers(std::string_view fieldName, Take take);
+  bool StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName);
+  bool ReadValue(const FieldSpec& spec, FieldValue* out, int depth);
+  bool ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList* points, int depth);
+  bool ReadConnection(FieldValue* out, std::string_view fieldName, int depth);
+  bool ReadFloatNumber(float& value, std::string_view fieldName);
+  bool ReadIntegerNumber(int32_t& value, std::string_view fieldName);
+  bool ReadWord(std::string& word, std::string_view what, std::string_view fieldName);
+  bool Expect(char c, std::string_view context);
+  void WarnNotConverted(const NodeKind& kind, Place place);
+
+  // Stops the read with an error at `place`; always false.
+  bool Fail(Place place, std::string message);
+  // "expected X in 'field', found Y" at the next token.
+  bool FailExpected(std::string_view what, std::string_view fieldName);
+
+  TokenReader tokens_;
+  const ReadOptions& options_;
+  Warnings& warnings_;
+  SceneDrawer drawer_;
+  std::unordered_map<std::string, std::shared_ptr<SceneNode>> definitions_;
+  std::deque<NodeKind> declaredKinds_;     // node types a file declared with fields [...]
+  std::deque<std::string> declaredNames_;  // their names and field names
+  std::optional<ReadError> error_;
+};

@@ -1,0 +1,110 @@
+// scene/shape_faces.h - a shape's index lists turned into the faces a sink gets.
+//
+// FaceEmitter hands faces to the sink: the shape begins at its first face
+// (a shape without faces is never begun, so it takes no name), polygons are
+// split as the reference library splits them when triangles are asked for,
+// and strips become triangles that keep the first one's winding.
+//
+// The decoders read the lists as the shapes define them and, where the
+// reference library misbehaves, do the sound thing and warn:
+//  * a face or strip with fewer than 3 corners is skipped, and the rest of
+//    the shape kept (the reference drops the rest of an IndexedFaceSet, and
+//    reads garbage for a short indexed strip);
+//  * a face with an index beyond the coordinate list is skipped (the
+//    reference reads past its array);
+//  * a FaceSet or TriangleStripSet count below 3 skips its coordinates, so
+//    the next face starts after them (the reference crashes on short faces
+//    and reuses the coordinates of short strips);
+//  * a negative count takes every coordinate left, wherever it stands (the
+//    reference understands -1 only as the sole count, and crashes or hangs
+//    otherwise); counts beyond the coordinate list skip that face.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "scene/diagnostics.h"
+#include "scene/geometry_sink.h"
+
+class FaceEmitter {
+ public:
+  struct Options {
+    bool triangulate = false;  // split polygons into triangles
+    bool convexFaces = true;   // ShapeHints faceType CONVEX: fans; otherwise the ear clipper
+  };
+
+  // `nameShape` is asked once, when the first face goes out.
+  FaceEmitter(GeometrySink& sink, std::shared_ptr<const PointList> points, const Matrix& model, Options options,
+              std::function<std::string()> nameShape);
+  FaceEmitter(const FaceEmitter&) = delete;
+  FaceEmitter& operator=(const FaceEmitter&) = delete;
+
+  // A face of at least 3 corners, all within points().
+  void Polygon(std::span<const uint32_t> corners);
+  // A triangle strip of at least 3 corners, all within points().
+  void Strip(std::span<const uint32_t> corners);
+  // Ends the shape, if it began.
+  void Finish();
+
+  size_t pointCount() const { return points_->points.size(); }
+
+ private:
+  void Triangle(uint32_t a, uint32_t b, uint32_t c);
+  void Begin();
+
+  GeometrySink& sink_;
+  std::shared_ptr<const PointList> points_;
+  Matrix model_;
+  Options options_;
+  std::function<std::string()> nameShape_;
+  bool begun_ = false;
+  std::vector<Vec3> polygon_;                            // a polygon's points, for the ear clipper
+  std::vector<std::array<uint32_t, 3>> triangles_;       // what the ear clipper made
+};
+
+// coordIndex of an IndexedFaceSet (faces) or IndexedTriangleStripSet
+// (strips), one index at a time: any negative index ends a face or strip,
+// and the end of the list ends the last one.
+class IndexedFaceDecoder {
+ public:
+  IndexedFaceDecoder(FaceEmitter& emitter, Warnings& warnings, bool strips)
+      : emitter_(emitter), warnings_(warnings), strips_(strips), pointCount_(emitter.pointCount()) {}
+
+  void Add(int64_t index, Place place) {
+    if (index < 0) {
+      Close(place);
+      return;
+    }
+    if (uint64_t(index) >= pointCount_ && !outOfRange_) {
+      outOfRange_ = true;
+      badIndex_ = index;
+      badPlace_ = place;
+    }
+    face_.push_back(uint32_t(index));
+  }
+  // The list ended at `place`.
+  void End(Place place) {
+    if (!face_.empty() || outOfRange_) Close(place);
+  }
+
+ private:
+  void Close(Place place);
+
+  FaceEmitter& emitter_;
+  Warnings& warnings_;
+  bool strips_;
+  size_t pointCount_;
+  std::vector<uint32_t> face_;
+  bool outOfRange_ = false;
+  int64_t badIndex_ = 0;
+  Place badPlace_;
+};
+
+// numVertices of a FaceSet (faces) or TriangleStripSet (strips) over the
+// coordinates from startIndex on; `place` is the shape's, for warnings.
+void DrawCountedFaces(FaceEmitter& emitter, Warnings& warnings, int64_t startIndex,
+                      std::span<const int32_t> numVertices, bool strips, Place place);

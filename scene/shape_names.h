@@ -1,0 +1,30 @@
+// scene/shape_names.h - a name for every shape drawn, unique within a file.
+//
+// A shape is named by its own DEF name; else by its nearest DEF'd
+// ancestor's name with a number (Arm_1, Arm_2); else by its node type with a
+// number (IndexedFaceSet_1). Numbers count per name from 1. A name already
+// given (a DEF'd shape drawn twice, or a DEF name that looks like a numbered
+// one) gets the next free number instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+class ShapeNames {
+ public:
+  // `own` and `ancestor` are empty when there is no such name.
+  std::string Next(std::string_view own, std::string_view ancestor, std::string_view kind);
+
+ private:
+  std::string Numbered(std::string_view base);
+
+  std::unordered_set<std::string> given_;
+  std::unordered_map<std::string, uint64_t> counters_;
+};
+
+// True for the names SGI's writer gives shared nodes ("+0", "+17"), which
+// the reference library does not keep as names.
+bool IsWriterSharingName(std::string_view name);

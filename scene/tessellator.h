@@ -1,0 +1,27 @@
+// scene/tessellator.h - the reference library's ear clipper for polygons.
+//
+// Used for faces of 5 or more corners when the shape hints say the faces may
+// be concave (faceType UNKNOWN_FACE_TYPE). It gives the triangles the
+// reference library gives, corner for corner, wherever equal ear sizes do
+// not leave the order to chance:
+//  1. The polygon is projected onto the coordinate plane that drops the
+//     largest component of its Newell normal.
+//  2. Each corner v stands for the ear (v, next, next of next); its weight is
+//     that triangle's squared circumradius when it turns the polygon's way,
+//     is not degenerate, and holds no other corner; otherwise infinite.
+//  3. The lightest ear is cut off while more than 4 corners remain; the last
+//     4 are split along the diagonal with the lighter ears; corners left when
+//     no ear is valid become (possibly degenerate) ears in order.
+// Every corner keeps its place in its triangle, so the winding is kept.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "scene/geometry.h"
+
+// Appends the triangles of the polygon `corners` (in order) to `triangles`,
+// as positions in `corners`.
+void TessellatePolygon(std::span<const Vec3> corners, std::vector<std::array<uint32_t, 3>>& triangles);
