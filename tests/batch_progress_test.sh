@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The batch converter's progress line on a terminal, through tmux: shown when
+# a run lasts past half a second, erased before a message and at the end, so
+# the terminal is left as if it had never been there.
+#
+#   batch_progress_test.sh path/to/korvel
+set -u
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: batch_progress_test.sh path/to/korvel" >&2
+  exit 2
+fi
+KORVEL=$(realpath "$1")
+command -v tmux >/dev/null || { echo "FAIL tmux is not installed"; exit 1; }
+
+WORK=$(mktemp -d)
+SOCKET="korvel-progress-$$"
+tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+check() {
+  local name=$1
+  shift
+  if "$@"; then echo "PASS $name"; passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
+}
+
+cat > "$WORK/model.iv" <<'IV'
+#Inventor V2.0 ascii
+Separator {
+  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }
+  IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }
+}
+IV
+cat > "$WORK/warned.iv" <<'IV'
+#Inventor V2.0 ascii
+Separator {
+  Text3 { string "a" }
+}
+IV
+
+# Standard input comes slowly (the model after 1.5 s), so the run lasts past
+# the progress line's delay whatever the machine's speed; -j1 converts
+# warned.iv after it, so its warning comes while the line is shown.
+script="cd '$WORK' && { sleep 1.5; cat model.iv; } | '$KORVEL' -j1 - warned.iv -o out/ > piped.obj;"
+script+=" echo \"status \$?\"; exec sleep 300"
+mkdir -p "$WORK/out"
+tm new-session -d -s progress -x 80 -y 10 "$script"
+
+screen() { tm capture-pane -p -t progress; }
+
+sleep 1
+during=$(screen)
+check "the progress line shows the file and the files done" \
+  grep -qE '^<stdin>  0/2 files  [0-9.]+ MB/s *$' <<< "$during"
+
+for _ in $(seq 100); do
+  grep -q '^status ' <<< "$(screen)" && break
+  sleep 0.1
+done
+after=$(screen | sed '/^$/d')
+expected="korvel: warned.iv:3:3: warning: Text3 node not converted
+status 0"
+check "the line is erased before the message and at the end" test "$after" = "$expected"
+[ "$after" = "$expected" ] || printf 'screen:\n%s\n' "$after"
+check "standard input converted to standard output" grep -q '^f 1 2 3$' "$WORK/piped.obj"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
