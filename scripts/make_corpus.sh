@@ -58,7 +58,9 @@ done < "$out/sgi.list"
 convert_one() {  # converter out name
   local target="$2/assimp/${3// /_}.iv"
   mkdir -p "$(dirname "$target")"
-  timeout 60 "$1" "/usr/share/assimp/models/$3" "$target" > /dev/null 2>&1 || {
+  # (In a subshell, so that the shell's "Segmentation fault" note on the few
+  # models that crash assimp goes nowhere: they are counted as left out.)
+  (timeout 60 "$1" "/usr/share/assimp/models/$3" "$target" > /dev/null 2>&1; exit $?) 2> /dev/null || {
     rm -f "$target"
     echo "assimp could not convert $3" >> "$2/skipped.$$.txt"
   }

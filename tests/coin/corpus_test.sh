@@ -2,7 +2,12 @@
 # The corpus test: every file of the Debian-made corpus whose nodes korvel
 # supports must come out as the reference library's triangles.
 #
-#   tests/coin/corpus_test.sh KORVEL COIN_TRIANGLES ASSIMP_TO_INVENTOR CORPUS_DIR WORK_DIR
+#   tests/coin/corpus_test.sh KORVEL COIN_TRIANGLES ASSIMP_TO_INVENTOR CORPUS_DIR WORK_DIR [PART]
+#
+# PART names one folder of the corpus to judge instead of all of it: the
+# sanitizer build judges only sgi-ascii/ (the SGI models as ASCII: every
+# node kind of the samples, the largest varied scenes), since the whole
+# corpus under the sanitizers would take minutes of CI's time.
 #
 # Skips (exit 77) while korvel cannot convert scenes: until its command
 # line is in, `korvel --version` does not answer. Builds the corpus with
@@ -13,11 +18,11 @@
 # FAILED row.
 set -euo pipefail
 
-if [ $# -ne 5 ]; then
-  echo "usage: corpus_test.sh KORVEL COIN_TRIANGLES ASSIMP_TO_INVENTOR CORPUS_DIR WORK_DIR" >&2
+if [ $# -ne 5 ] && [ $# -ne 6 ]; then
+  echo "usage: corpus_test.sh KORVEL COIN_TRIANGLES ASSIMP_TO_INVENTOR CORPUS_DIR WORK_DIR [PART]" >&2
   exit 2
 fi
-korvel=$1 coin=$2 converter=$3 corpus=$4 work=$5
+korvel=$1 coin=$2 converter=$3 corpus=$4 work=$5 part=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
@@ -47,4 +52,4 @@ mkdir -p "$(dirname "$corpus")"
   fi
 ) 9> "$corpus.lock"
 
-exec "$here/corpus_report.sh" "$korvel" "$coin" "$corpus" "$work"
+exec "$here/corpus_report.sh" "$korvel" "$coin" "$corpus${part:+/$part}" "$work"
