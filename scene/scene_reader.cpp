@@ -40,7 +40,7 @@ bool NarrowToInt32(int64_t value, int32_t& out) {
 
 SceneReader::SceneReader(ByteSource& input, const ReadOptions& options, GeometrySink& sink, Warnings& warnings,
                          size_t blockBytes)
-    : tokens_(input, blockBytes), options_(options), warnings_(warnings), drawer_(sink, warnings, options) {}
+    : tokens_(input, blockBytes), warnings_(warnings), drawer_(sink, warnings, options) {}
 
 bool SceneReader::Fail(Place place, std::string message) {
   if (!error_) error_ = ReadError{place, std::move(message)};
@@ -263,7 +263,7 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
     if (keep) {
       std::shared_ptr<SceneNode> child;
       if (!ReadNode(nullptr, true, depth + 1, &child)) return false;
-      node.children.push_back(std::move(child));
+      if (child) node.children.push_back(std::move(child));  // none for a node stepped over
     } else if (!ReadNode(scope->StateForChild(childIndex), false, depth + 1, nullptr)) {
       return false;
     }

@@ -60,7 +60,6 @@ class SceneReader {
   bool FailExpected(std::string_view what, std::string_view fieldName);
 
   TokenReader tokens_;
-  const ReadOptions& options_;
   Warnings& warnings_;
   SceneDrawer drawer_;
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> definitions_;

@@ -21,7 +21,7 @@ constexpr size_t kNumberLookahead = 64;
 
 TokenReader::TokenReader(ByteSource& source, size_t blockBytes)
     : source_(source), blockBytes_(std::max<size_t>(blockBytes, 1)) {
-  buffer_.resize(2 * blockBytes_);
+  buffer_.resize(std::min<size_t>(2 * blockBytes_, 4096));
 }
 
 bool TokenReader::Fill() {
@@ -32,17 +32,26 @@ bool TokenReader::Fill() {
     end_ -= pos_;
     pos_ = 0;
   }
-  if (buffer_.size() - end_ < blockBytes_) {
-    if (end_ >= kMaxTokenBytes) {
-      failure_ = ReadError{Here(), "a token longer than 64 MiB"};
-      atEnd_ = true;
-      return false;
+  // The buffer starts small, so a small file or a source of short reads
+  // costs little, and grows to two blocks while the source fills it; past
+  // that only a token longer than the buffer makes it grow.
+  if (end_ == buffer_.size() || (buffer_.size() - end_ < blockBytes_ && lastReadFull_)) {
+    size_t wanted = std::max(std::min(buffer_.size() * 2, 2 * blockBytes_), buffer_.size());
+    if (wanted - end_ == 0) {
+      if (end_ >= kMaxTokenBytes) {
+        failure_ = ReadError{Here(), "a token longer than 64 MiB"};
+        atEnd_ = true;
+        return false;
+      }
+      wanted = buffer_.size() * 2;
     }
-    buffer_.resize(std::max(buffer_.size() * 2, end_ + blockBytes_));
+    buffer_.resize(wanted);
   }
   for (;;) {
-    long count = source_.Read(buffer_.data() + end_, blockBytes_);
+    size_t asked = std::min(blockBytes_, buffer_.size() - end_);
+    long count = source_.Read(buffer_.data() + end_, asked);
     if (count > 0) {
+      lastReadFull_ = size_t(count) == asked;
       end_ += size_t(count);
       return true;
     }

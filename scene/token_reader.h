@@ -75,6 +75,7 @@ class TokenReader {
   size_t pos_ = 0;            // next byte
   size_t end_ = 0;
   bool atEnd_ = false;        // the source has nothing more
+  bool lastReadFull_ = true;  // the source gave all that was asked: a larger buffer would fill
   uint64_t base_ = 0;         // input offset of buffer_[0]
   uint64_t line_ = 1;         // line of the next byte, 1-based
   uint64_t lineStart_ = 0;    // input offset where that line starts
