@@ -407,16 +407,12 @@ bool SceneReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList
       return true;
     case FieldType::kFloat:
     case FieldType::kFloats: {
+      if (points) return ReadPoint(spec, *points);
       float values[16] = {};
       for (int i = 0; i < spec.components; ++i) {
         if (!ReadFloatNumber(values[i], name)) return false;
       }
-      if (points) {
-        // Coordinate4 points are homogeneous: the shapes see them divided by w.
-        Vec3 point{values[0], values[1], values[2]};
-        if (spec.components == 4) point = Vec3{values[0] / values[3], values[1] / values[3], values[2] / values[3]};
-        points->points.push_back(point);
-      } else if (out) {
+      if (out) {
         out->floats.insert(out->floats.end(), values, values + spec.components);
       }
       return true;
@@ -482,6 +478,19 @@ bool SceneReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList
     }
     case FieldType::kPath:
       return Fail(tokens_.Here(), "path fields such as " + Quoted(name) + " cannot be read");
+  }
+  return true;
+}
+
+bool SceneReader::ReadPoint(const FieldSpec& spec, PointList& points) {
+  float x, y, z, w = 1;
+  if (!ReadFloatNumber(x, spec.name) || !ReadFloatNumber(y, spec.name) || !ReadFloatNumber(z, spec.name)) return false;
+  if (spec.components == 4) {
+    // Coordinate4 points are homogeneous: the shapes see them divided by w.
+    if (!ReadFloatNumber(w, spec.name)) return false;
+    points.points.push_back(Vec3{x / w, y / w, z / w});
+  } else {
+    points.points.push_back(Vec3{x, y, z});
   }
   return true;
 }

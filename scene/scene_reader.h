@@ -47,6 +47,8 @@ class SceneReader {
   bool StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName);
   bool ReadValue(const FieldSpec& spec, FieldValue* out, int depth);
   bool ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList* points, int depth);
+  // One point of a used MFVec3f or MFVec4f (a coordinate list).
+  bool ReadPoint(const FieldSpec& spec, PointList& points);
   bool ReadConnection(FieldValue* out, std::string_view fieldName, int depth);
   bool ReadFloatNumber(float& value, std::string_view fieldName);
   bool ReadIntegerNumber(int32_t& value, std::string_view fieldName);

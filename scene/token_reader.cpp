@@ -10,8 +10,6 @@ namespace {
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool IsIdentifierStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentifierPart(unsigned char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
-// Bytes that would make a number run on into something else.
-bool ContinuesNumber(unsigned char c) { return IsIdentifierPart(c) || c == '.' || c == '+' || c == '-'; }
 
 // Longer than any number the scanners accept without seeing its end: a
 // failed scan this close to the buffer's end may only lack bytes.
@@ -95,7 +93,7 @@ bool TokenReader::ReadHeaderLine(std::string& line) {
   }
 }
 
-int TokenReader::PeekToken() {
+int TokenReader::PeekTokenSlowly() {
   bool inComment = false;  // a comment may run on past the block end
   for (;;) {
     while (pos_ < end_) {
@@ -163,7 +161,7 @@ auto TokenReader::ReadNumber(Scan scan) {
                                           size_t(end - start) < kNumberLookahead);
     if (mayBeCut && !atEnd_ && Fill()) continue;
     if (result.status != NumberStatus::kNotANumber && result.end < end &&
-        ContinuesNumber(static_cast<unsigned char>(*result.end))) {
+        !EndsNumber(*result.end)) {
       result.status = NumberStatus::kNotANumber;
       result.end = start;
     }
@@ -172,8 +170,9 @@ auto TokenReader::ReadNumber(Scan scan) {
   }
 }
 
-ScannedFloat TokenReader::ReadFloat() { return ReadNumber(ScanFloat); }
-ScannedInteger TokenReader::ReadInteger() { return ReadNumber(ScanInteger); }
+
+ScannedFloat TokenReader::ReadFloatSlowly() { return ReadNumber(ScanFloat); }
+ScannedInteger TokenReader::ReadIntegerSlowly() { return ReadNumber(ScanInteger); }
 
 bool TokenReader::ReadString(std::string* text) {
   if (pos_ == end_ && !Fill()) return true;

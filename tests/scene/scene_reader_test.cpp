@@ -445,6 +445,7 @@ TEST(SceneReaderTest, AnyBlockSizeGivesTheSameScene) {
           "DEF +0 Separator { # a comment that runs on\r\n Transform { translation -1.5e+1 .25 2. rotation 0 0 1 0.5 }"
           " Info { string \"multi\nline \\\" string\" }"
           " IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1, 0x4 05 6 -1 ] } }\r\nUSE +0\n"
+          "Translation { translation 12345678 -0.1234567 1.5e3 } Scale { scaleFactor 0.00000001 99999999 -.5 }"
           "ShapeHints { faceType UNKNOWN_FACE_TYPE } FaceSet { startIndex 2 numVertices [ 5 ] }",
       "#Inventor V1.0 ascii\n\nSeparator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }"
       " IndexedTriangleStripSet { coordIndex [ 0 1 2 1 -1 ] } }",
