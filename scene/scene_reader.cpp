@@ -21,6 +21,41 @@ constexpr HeaderEntry kHeaders[] = {
     {"#Inventor V2.4 binary", true},  {"#Inventor V2.5 binary", true},
 };
 
+// The names the conversion understands for the enum and bit mask fields it
+// uses; any other name is an error, as in the reference library.
+struct EnumNames {
+  std::string_view field;
+  std::string_view names;  // separated by spaces
+};
+constexpr EnumNames kEnumNames[] = {
+    {"faceType", "UNKNOWN_FACE_TYPE CONVEX"},
+    {"axis", "X Y Z"},
+    {"whatToReset", "TRANSFORM BBOX"},
+    {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
+              "INCHES POINTS YARDS MILES NAUTICAL_MILES"},
+};
+
+// The first name in `word` ("A|B" for bit masks) that `field` does not
+// allow, or empty when all are allowed.
+std::string_view UnknownEnumName(std::string_view field, std::string_view word) {
+  for (const EnumNames& entry : kEnumNames) {
+    if (entry.field != field) continue;
+    while (!word.empty()) {
+      size_t bar = word.find('|');
+      std::string_view name = word.substr(0, bar);
+      word = bar == std::string_view::npos ? std::string_view() : word.substr(bar + 1);
+      bool known = false;
+      for (std::string_view names = entry.names; !names.empty() && !known;) {
+        size_t space = names.find(' ');
+        known = names.substr(0, space) == name;
+        names = space == std::string_view::npos ? std::string_view() : names.substr(space + 1);
+      }
+      if (!known) return name.empty() ? "|" : name;
+    }
+  }
+  return {};
+}
+
 std::string Quoted(std::string_view text) {
   std::string quoted = "'";
   quoted.append(text);
@@ -156,6 +191,8 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
     warnings_.Add("unknown:" + typeName, place, "unknown node type " + Quoted(typeName) + " skipped");
     if (!SkipBracedBody()) return false;
     if (defined) definitions_.erase(defName);
+    // A kept group still counts it as a child, so a Switch picks as it would here.
+    if (result) *result = SkippedNode(place);
     return true;
   }
   if (kind->role == NodeRole::kNotConverted || kind->role == NodeRole::kUnknown) WarnNotConverted(*kind, place);
@@ -179,6 +216,15 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
   if (result) *result = node;
   if (state && !keep && !drawer_.Draw(*node, *state, depth)) return false;
   return true;
+}
+
+std::shared_ptr<SceneNode> SceneReader::SkippedNode(Place place) {
+  static const NodeKind kSkipped{"skipped", NodeRole::kIgnored, false, {}};
+  auto node = std::make_shared<SceneNode>();
+  node->kind = &kSkipped;
+  node->place = place;
+  node->complete = true;
+  return node;
 }
 
 bool SceneReader::SkipBracedBody() {
@@ -263,7 +309,7 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
     if (keep) {
       std::shared_ptr<SceneNode> child;
       if (!ReadNode(nullptr, true, depth + 1, &child)) return false;
-      if (child) node.children.push_back(std::move(child));  // none for a node stepped over
+      node.children.push_back(std::move(child));
     } else if (!ReadNode(scope->StateForChild(childIndex), false, depth + 1, nullptr)) {
       return false;
     }
@@ -284,6 +330,7 @@ bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalSt
   bool streams = state && !keep && IsShapeRole(node.kind->role) && spec.name == "coordIndex";
   FieldValue* out = spec.used && (keep || state) && !streams ? &node.SetField(index) : nullptr;
   int next = tokens_.PeekToken();
+  Place valuePlace = tokens_.Here();
   if (next != '~' && next != '=') {
     if (streams) {
       // Faces already given cannot be taken back.
@@ -292,6 +339,11 @@ bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalSt
       if (!StreamCoordIndex(node, *state, spec.name)) return false;
     } else if (!ReadValue(spec, out, depth)) {
       return false;
+    }
+    if (out && (spec.type == FieldType::kEnum || spec.type == FieldType::kBitMask)) {
+      if (std::string_view unknown = UnknownEnumName(spec.name, out->word); !unknown.empty()) {
+        return Fail(valuePlace, "unknown value " + Quoted(unknown) + " for " + Quoted(spec.name));
+      }
     }
   }
   if (tokens_.PeekToken() == '~') {

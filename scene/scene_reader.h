@@ -40,6 +40,8 @@ class SceneReader {
   bool ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth);
   bool ReadFieldDeclarations(std::string_view typeName, const NodeKind*& kind);
   bool SkipBracedBody();
+  // What a kept group holds for a node stepped over by its braces.
+  static std::shared_ptr<SceneNode> SkippedNode(Place place);
   bool ReadField(SceneNode& node, int index, Place place, TraversalState* state, bool keep, int depth,
                  bool& streamed);
   template <class Take>

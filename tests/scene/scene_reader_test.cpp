@@ -2,7 +2,9 @@
 // every shape: the grammar, traversal, the shapes, errors and warnings.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -245,6 +247,13 @@ TEST(SceneReaderTest, SwitchDrawsTheChosenChildren) {
   }
 }
 
+TEST(SceneReaderTest, AKeptSwitchCountsChildrenSteppedOver) {
+  Result result = ReadBody(std::string(kTenPoints) +
+                           "DEF S Switch { whichChild 1 Mystery { } DEF B IndexedFaceSet { coordIndex [0 1 2] } }");
+  EXPECT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.sink.Summary(), "B: (0 1 2)");
+}
+
 TEST(SceneReaderTest, InheritingSwitchesTakeTheEnclosingChoice) {
   Result result = ReadBody(std::string(kTenPoints) +
                            "Switch { whichChild 1 DEF X IndexedFaceSet { coordIndex [0 1 2] }"
@@ -374,6 +383,8 @@ TEST(SceneReaderTest, BadInputStopsWithItsPlace) {
       {"DEF Loop Separator { USE Loop }",
        "2:26 USE of 'Loop' inside its own definition: the scene would contain itself"},
       {"Info { string \"open", "2:15 a string without its closing quote"},
+      {"ShapeHints { faceType CONCAVE }", "2:23 unknown value 'CONCAVE' for 'faceType'"},
+      {"ResetTransform { whatToReset (BBOX | ALL) }", "2:30 unknown value 'ALL' for 'whatToReset'"},
       {"IndexedFaceSet { coordIndex [0 1 2] vertexProperty VertexProperty { vertex [0 0 0, 1 0 0, 0 1 0] } }",
        "2:37 'vertexProperty' brings vertices after 'coordIndex' in IndexedFaceSet, whose faces were already "
        "drawn with the coordinates in force; write 'vertexProperty' before 'coordIndex'"},
@@ -382,6 +393,30 @@ TEST(SceneReaderTest, BadInputStopsWithItsPlace) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(ReadBody(c.body).Error(), c.error);
   }
+}
+
+TEST(SceneReaderTest, AFailedReadIsTheErrorWhateverTheGrammarSaw) {
+  // The bytes stop mid-list because the source failed, not because the file ended.
+  class FailingSource : public ByteSource {
+   public:
+    long Read(char* data, size_t size) override {
+      if (given_) return -EIO;
+      given_ = true;
+      std::string_view bytes = "#Inventor V2.1 ascii\nCoordinate3 { point [ 1 2";
+      size_t count = std::min(size, bytes.size());
+      std::memcpy(data, bytes.data(), count);
+      return long(count);
+    }
+
+   private:
+    bool given_ = false;
+  } source;
+  RecordingSink sink;
+  Warnings warnings;
+  std::optional<ReadError> error = ReadScene(source, ReadOptions{}, sink, warnings);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->place.line, 0u);
+  EXPECT_EQ(error->message, "cannot read the input: " + std::string(std::strerror(EIO)));
 }
 
 TEST(SceneReaderTest, ACycleThroughARedefinedNameIsAnError) {
