@@ -200,7 +200,7 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet) {
     if (const FieldValue* coordIndex = node.Field("coordIndex")) {
       IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet);
-      for (int32_t index : coordIndex->integers) decoder.Add(index, node.place);
+      for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
       decoder.End(node.place);
     }
   } else {

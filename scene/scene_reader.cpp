@@ -368,22 +368,20 @@ bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalSt
 
 template <class Take>
 bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
-  auto readOne = [&] {
-    Place place = tokens_.Here();
-    int32_t value;
+  int32_t value;
+  if (tokens_.PeekToken() != '[') {
     if (!ReadIntegerNumber(value, fieldName)) return false;
-    take(value, place);
+    take(value);
     return true;
-  };
-  if (tokens_.PeekToken() != '[') return readOne();
+  }
   tokens_.Take();
   for (;;) {
-    int next = tokens_.PeekToken();
-    if (next == ']') {
+    if (tokens_.PeekToken() == ']') {
       tokens_.Take();
       return true;
     }
-    if (!readOne()) return false;
+    if (!ReadIntegerNumber(value, fieldName)) return false;
+    take(value);
     if (tokens_.PeekToken() == ',') tokens_.Take();
   }
 }
@@ -391,7 +389,9 @@ bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
 bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
   std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state);
   IndexedFaceDecoder decoder(*emitter, warnings_, node.kind->role == NodeRole::kIndexedTriangleStripSet);
-  bool ok = ReadIntegers(fieldName, [&decoder](int32_t index, Place place) { decoder.Add(index, place); });
+  bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
+    decoder.Add(index, [this] { return tokens_.NumberPlace(); });
+  });
   if (ok) decoder.End(tokens_.Here());
   emitter->Finish();
   return ok;
@@ -401,7 +401,7 @@ bool SceneReader::ReadValue(const FieldSpec& spec, FieldValue* out, int depth) {
   if (!spec.multiple) return ReadOneValue(spec, out, nullptr, depth);
   if (spec.type == FieldType::kInteger) {
     std::vector<int32_t>* integers = out ? &out->integers : nullptr;
-    return ReadIntegers(spec.name, [integers](int32_t value, Place) {
+    return ReadIntegers(spec.name, [integers](int32_t value) {
       if (integers) integers->push_back(value);
     });
   }
@@ -584,35 +584,29 @@ bool SceneReader::ReadConnection(FieldValue* out, std::string_view fieldName, in
 
 bool SceneReader::ReadFloatNumber(float& value, std::string_view fieldName) {
   if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a number", fieldName);
-  Place place = tokens_.Here();
   ScannedFloat number = tokens_.ReadFloat();
-  switch (number.status) {
-    case NumberStatus::kOk:
-      value = number.value;
-      return true;
-    case NumberStatus::kNonFinite:
-      warnings_.Add("non-finite", place, "a number too large for 32 bits is read as 0");
-      value = 0;
-      return true;
-    default:
-      return FailExpected("a number", fieldName);
+  if (number.status == NumberStatus::kOk) [[likely]] {
+    value = number.value;
+    return true;
   }
+  if (number.status == NumberStatus::kNonFinite) {
+    warnings_.Add("non-finite", tokens_.NumberPlace(), "a number too large for 32 bits is read as 0");
+    value = 0;
+    return true;
+  }
+  return FailExpected("a number", fieldName);
 }
 
 bool SceneReader::ReadIntegerNumber(int32_t& value, std::string_view fieldName) {
   if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("an integer", fieldName);
-  Place place = tokens_.Here();
   ScannedInteger number = tokens_.ReadInteger();
-  switch (number.status) {
-    case NumberStatus::kOctalStopped:
-      warnings_.Add("octal-digit", place, "a number starting with 0 is octal; it ends before its first 8 or 9");
-      [[fallthrough]];
-    case NumberStatus::kOk:
-      if (NarrowToInt32(number.value, value)) return true;
-      [[fallthrough]];
-    case NumberStatus::kOutOfRange:
-      return Fail(place, "the integer in " + Quoted(fieldName) + " does not fit in 32 bits");
-    default:
-      return FailExpected("an integer", fieldName);
+  if (number.status == NumberStatus::kNotANumber) return FailExpected("an integer", fieldName);
+  if (number.status == NumberStatus::kOctalStopped) {
+    warnings_.Add("octal-digit", tokens_.NumberPlace(),
+                  "a number starting with 0 is octal; it ends before its first 8 or 9");
   }
+  if (number.status == NumberStatus::kOutOfRange || !NarrowToInt32(number.value, value)) {
+    return Fail(tokens_.NumberPlace(), "the integer in " + Quoted(fieldName) + " does not fit in 32 bits");
+  }
+  return true;
 }

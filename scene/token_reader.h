@@ -77,17 +77,21 @@ class TokenReader {
   // A number that must end at a blank or at punctuation; a number that runs
   // into a letter, digit, '.', '+' or '-' ("1.f", "0X1F") is kNotANumber.
   ScannedFloat ReadFloat() {
+    numberStart_ = base_ + pos_;
     if (end_ - pos_ >= kFastWindow) {
       if (std::optional<float> value = ReadShortDecimal()) return {buffer_.data() + pos_, *value, NumberStatus::kOk};
     }
     return ReadFloatSlowly();
   }
   ScannedInteger ReadInteger() {
+    numberStart_ = base_ + pos_;
     if (end_ - pos_ >= kFastWindow) {
       if (std::optional<int64_t> value = ReadShortInteger()) return {buffer_.data() + pos_, *value, NumberStatus::kOk};
     }
     return ReadIntegerSlowly();
   }
+  // The place of the number read last; numbers never span lines.
+  Place NumberPlace() const { return Place{line_, numberStart_ - lineStart_ + 1}; }
   // A quoted string ("..." with \" as the one escape, may span lines) or an
   // unquoted run of non-blank bytes. Appends to `text` unless it is null.
   // False when the closing quote never comes.
@@ -127,6 +131,7 @@ class TokenReader {
   uint64_t base_ = 0;         // input offset of buffer_[0]
   uint64_t line_ = 1;         // line of the next byte, 1-based
   uint64_t lineStart_ = 0;    // input offset where that line starts
+  uint64_t numberStart_ = 0;  // input offset of the number read last
   uint64_t lastCr_ = UINT64_MAX;  // offset of the latest \r, so \r\n ends one line
   std::optional<ReadError> failure_;
 };
