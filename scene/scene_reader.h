@@ -9,6 +9,9 @@
 // vertices after its coordIndex was streamed. Its faces already went out
 // against the coordinates in force, so that is an error naming both fields
 // (every Inventor writer puts vertexProperty first).
+//
+// scene_reader.cpp reads the header, nodes and fields; field_values.cpp the
+// values inside fields.
 #pragma once
 
 #include <deque>
@@ -48,6 +51,8 @@ class SceneReader {
   bool ReadIntegers(std::string_view fieldName, Take take);
   bool StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName);
   bool ReadValue(const FieldSpec& spec, FieldValue* out, int depth);
+  // An enum or bit mask the conversion uses may hold only its own names.
+  bool CheckEnumNames(const FieldSpec& spec, const FieldValue& value, Place place);
   bool ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList* points, int depth);
   // One point of a used MFVec3f or MFVec4f (a coordinate list).
   bool ReadPoint(const FieldSpec& spec, PointList& points);
@@ -58,6 +63,8 @@ class SceneReader {
   bool Expect(char c, std::string_view context);
   void WarnNotConverted(const NodeKind& kind, Place place);
 
+  // 'text', for messages.
+  static std::string Quoted(std::string_view text);
   // Stops the read with an error at `place`; always false.
   bool Fail(Place place, std::string message);
   // "expected X in 'field', found Y" at the next token.
