@@ -263,6 +263,18 @@ TEST(SceneReaderTest, InheritingSwitchesTakeTheEnclosingChoice) {
   EXPECT_EQ(result.sink.Summary(), "Z: (0 1 2)");
 }
 
+TEST(SceneReaderTest, ASwitchChoiceLeaksToLaterSiblingsButNotOutOfASeparator) {
+  Result result = ReadBody(std::string(kTenPoints) +
+                           "Switch { whichChild 1 DEF A IndexedFaceSet { coordIndex [0 1 2] } Group { } }"
+                           "Switch { whichChild -2 DEF B IndexedFaceSet { coordIndex [0 1 2] }"
+                           "                       DEF C IndexedFaceSet { coordIndex [0 1 2] } }"
+                           "Separator { Switch { whichChild 0 Group { } } }"
+                           "Switch { whichChild -2 DEF D IndexedFaceSet { coordIndex [0 1 2] }"
+                           "                       DEF E IndexedFaceSet { coordIndex [0 1 2] } }");
+  EXPECT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.sink.Summary(), "C: (0 1 2); E: (0 1 2)");
+}
+
 TEST(SceneReaderTest, UsedGroupsDrawAgainUnderTheStateWhereTheyAreUsed) {
   Result result = ReadBody(std::string(kTenPoints) +
                            "DEF Arm Separator { IndexedFaceSet { coordIndex [0 1 2] } IndexedFaceSet { coordIndex [1 2 3] } }"
