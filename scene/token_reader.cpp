@@ -85,9 +85,9 @@ bool TokenReader::ReadHeaderLine(std::string& line) {
         ++pos_;
         return true;
       }
-      line.push_back(c);
+      // The header is matched by its start: the rest of a long line is not kept.
+      if (line.size() < 256) line.push_back(c);
       ++pos_;
-      if (line.size() > 4096) return true;  // no header is this long; let the caller refuse it
     }
     if (!Fill()) return false;
   }

@@ -45,8 +45,8 @@ class TokenReader {
 
   explicit TokenReader(ByteSource& source, size_t blockBytes = kDefaultBlockBytes);
 
-  // The first line, without its line end, into `line`. False when the input
-  // ends (or fails) before a line end.
+  // The first line, without its line end, into `line` (at most its first
+  // 256 bytes). False when the input ends (or fails) before a line end.
   bool ReadHeaderLine(std::string& line);
 
   // Skips blanks and # comments; the next byte (0-255) or kEnd.
