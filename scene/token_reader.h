@@ -51,10 +51,17 @@ class TokenReader {
 
   // Skips blanks and # comments; the next byte (0-255) or kEnd.
   int PeekToken() {
-    // Inline for the common case: a few spaces, then the token.
+    // Inline for the common case: spaces and line feeds, then the token.
     while (pos_ < end_) {
       unsigned char c = static_cast<unsigned char>(buffer_[pos_]);
       if (c == ' ') {
+        ++pos_;
+        continue;
+      }
+      if (c == '\n') {
+        uint64_t offset = base_ + pos_;
+        if (lastCr_ + 1 != offset) ++line_;  // the \n of \r\n ends no second line
+        lineStart_ = offset + 1;
         ++pos_;
         continue;
       }

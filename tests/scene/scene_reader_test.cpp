@@ -247,6 +247,17 @@ TEST(SceneReaderTest, SwitchDrawsTheChosenChildren) {
   }
 }
 
+TEST(SceneReaderTest, NamesDefinedWhereNothingIsDrawnCanStillBeUsed) {
+  Result result = ReadBody(std::string(kTenPoints) +
+                           "Switch { DEF Hidden IndexedFaceSet { coordIndex [0 1 2] } }"
+                           "Glow { fields [ SFFloat level ] level 1 DEF Inner IndexedFaceSet { coordIndex [1 2 3] } }"
+                           "Cube { } Array { DEF InArray IndexedFaceSet { coordIndex [2 3 0] } }"
+                           "USE Hidden USE Inner USE InArray");
+  EXPECT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.sink.Summary(), "Hidden: (0 1 2); Inner: (1 2 3); InArray: (2 3 0)");
+  EXPECT_EQ(result.WarningKinds(), "unknown:Glow x1, node:Cube x1, node:Array x1");
+}
+
 TEST(SceneReaderTest, AKeptSwitchCountsChildrenSteppedOver) {
   Result result = ReadBody(std::string(kTenPoints) +
                            "DEF S Switch { whichChild 1 Mystery { } DEF B IndexedFaceSet { coordIndex [0 1 2] } }");
