@@ -209,9 +209,7 @@ bool SceneReader::ReadFieldDeclarations(std::string_view typeName, const NodeKin
     return true;
   }
   if (!Expect('[', "fields")) return false;
-  NodeKind declared{{}, NodeRole::kUnknown, true, {}};
-  declaredNames_.emplace_back(typeName);
-  declared.name = declaredNames_.back();
+  std::vector<std::pair<std::string, FieldSpec>> fields;
   for (;;) {
     int next = tokens_.PeekToken();
     if (next == ']') {
@@ -228,13 +226,37 @@ bool SceneReader::ReadFieldDeclarations(std::string_view typeName, const NodeKin
     tokens_.PeekToken();
     std::string_view fieldName = tokens_.ReadIdentifier();
     if (fieldName.empty()) return FailExpected("a field name", "fields");
-    declaredNames_.emplace_back(fieldName);
-    spec.name = declaredNames_.back();
-    declared.fields.push_back(spec);
+    fields.emplace_back(fieldName, spec);
   }
-  declaredKinds_.push_back(std::move(declared));
-  kind = &declaredKinds_.back();
+  kind = DeclaredKind(typeName, fields);
   return true;
+}
+
+const NodeKind* SceneReader::DeclaredKind(std::string_view typeName,
+                                          const std::vector<std::pair<std::string, FieldSpec>>& fields) {
+  // Every node of an unknown type declares its fields again; one kind per
+  // distinct declaration keeps memory from growing with the file.
+  auto same = [&](const NodeKind& kind) {
+    if (kind.name != typeName || kind.fields.size() != fields.size()) return false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const FieldSpec& a = kind.fields[i];
+      const FieldSpec& b = fields[i].second;
+      if (a.name != fields[i].first || a.type != b.type || a.components != b.components || a.multiple != b.multiple) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (const NodeKind& kind : declaredKinds_) {
+    if (same(kind)) return &kind;
+  }
+  NodeKind declared{declaredNames_.emplace_back(typeName), NodeRole::kUnknown, true, {}};
+  for (const auto& [name, spec] : fields) {
+    FieldSpec named = spec;
+    named.name = declaredNames_.emplace_back(name);
+    declared.fields.push_back(named);
+  }
+  return &declaredKinds_.emplace_back(std::move(declared));
 }
 
 bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth) {

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "scene/diagnostics.h"
 #include "scene/geometry_sink.h"
@@ -42,6 +44,8 @@ class SceneReader {
   bool ReadNode(TraversalState* state, bool keep, int depth, std::shared_ptr<SceneNode>* result);
   bool ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth);
   bool ReadFieldDeclarations(std::string_view typeName, const NodeKind*& kind);
+  const NodeKind* DeclaredKind(std::string_view typeName,
+                               const std::vector<std::pair<std::string, FieldSpec>>& fields);
   bool SkipBracedBody();
   // What a kept group holds for a node stepped over by its braces.
   static std::shared_ptr<SceneNode> SkippedNode(Place place);
