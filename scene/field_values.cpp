@@ -258,7 +258,7 @@ bool SceneReader::ReadConnection(FieldValue* out, std::string_view fieldName, in
   // The source is a USEd node, or a node or engine written in place.
   std::shared_ptr<SceneNode> source;
   if (!ReadNode(nullptr, false, depth + 1, &source)) return false;
-  if (!Expect('.', fieldName)) return false;
+  if (!Expect('.', "after the source connected to " + Quoted(fieldName))) return false;
   tokens_.PeekToken();
   std::string_view sourceField = tokens_.ReadIdentifier();
   if (sourceField.empty()) return FailExpected("a field name after '.'", fieldName);

@@ -46,12 +46,17 @@ bool SceneReader::FailExpected(std::string_view what, std::string_view fieldName
   return Fail(place, "expected " + std::string(what) + where + ", found " + found);
 }
 
-bool SceneReader::Expect(char c, std::string_view context) {
+bool SceneReader::Expect(char c, std::string_view where) {
   if (tokens_.PeekToken() == static_cast<unsigned char>(c)) {
     tokens_.Take();
     return true;
   }
-  return FailExpected(Quoted(std::string_view(&c, 1)), context);
+  std::string found = tokens_.DescribeNext();
+  std::string message = "expected ";
+  message += Quoted(std::string_view(&c, 1));
+  message += ' ';
+  message += where;
+  return Fail(tokens_.Here(), message + ", found " + found);
 }
 
 std::optional<ReadError> SceneReader::Read() {
@@ -90,12 +95,12 @@ bool SceneReader::ReadHeader() {
   return Fail(Place{1, 1}, "not an Inventor file: the first line is " + Quoted(line));
 }
 
-void SceneReader::WarnNotConverted(const NodeKind& kind, Place place) {
-  std::string kindName(kind.name);
-  if (kind.role == NodeRole::kUnknown) {
-    warnings_.Add("unknown:" + kindName, place, "unknown node type " + Quoted(kindName) + " skipped");
+void SceneReader::WarnNotConverted(std::string_view typeName, bool unknown, Place place) {
+  std::string name(typeName);
+  if (unknown) {
+    warnings_.Add("unknown:" + name, place, "unknown node type " + Quoted(name) + " skipped");
   } else {
-    warnings_.Add("node:" + kindName, place, kindName + " node not converted");
+    warnings_.Add("node:" + name, place, name + " node not converted");
   }
 }
 
@@ -139,19 +144,21 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
 
   const NodeKind* kind = FindNodeKind(word);
   std::string typeName(word);
-  if (!Expect('{', typeName)) return false;
+  if (!Expect('{', "after " + typeName)) return false;
   if (!kind && !ReadFieldDeclarations(typeName, kind)) return false;
   if (!kind) {
     // No declaration: the body is stepped over brace by brace; names
     // DEF'd in it stay unknown.
-    warnings_.Add("unknown:" + typeName, place, "unknown node type " + Quoted(typeName) + " skipped");
+    WarnNotConverted(typeName, true, place);
     if (!SkipBracedBody()) return false;
     if (defined) definitions_.erase(defName);
     // A kept group still counts it as a child, so a Switch picks as it would here.
     if (result) *result = SkippedNode(place);
     return true;
   }
-  if (kind->role == NodeRole::kNotConverted || kind->role == NodeRole::kUnknown) WarnNotConverted(*kind, place);
+  if (kind->role == NodeRole::kNotConverted || kind->role == NodeRole::kUnknown) {
+    WarnNotConverted(kind->name, kind->role == NodeRole::kUnknown, place);
+  }
 
   bool kept = keep || defined;
   if (!kept) {
@@ -208,7 +215,7 @@ bool SceneReader::ReadFieldDeclarations(std::string_view typeName, const NodeKin
     // Not a declaration: the brace skipper has no use for this word.
     return true;
   }
-  if (!Expect('[', "fields")) return false;
+  if (!Expect('[', "after 'fields'")) return false;
   std::vector<std::pair<std::string, FieldSpec>> fields;
   for (;;) {
     int next = tokens_.PeekToken();

@@ -64,8 +64,10 @@ class SceneReader {
   bool ReadFloatNumber(float& value, std::string_view fieldName);
   bool ReadIntegerNumber(int32_t& value, std::string_view fieldName);
   bool ReadWord(std::string& word, std::string_view what, std::string_view fieldName);
-  bool Expect(char c, std::string_view context);
-  void WarnNotConverted(const NodeKind& kind, Place place);
+  // Takes `c`, or fails with "expected 'c' <where>, found ...".
+  bool Expect(char c, std::string_view where);
+  // One warning kind per node type: "Cube node not converted", "unknown node type 'Glow' skipped".
+  void WarnNotConverted(std::string_view typeName, bool unknown, Place place);
 
   // 'text', for messages.
   static std::string Quoted(std::string_view text);

@@ -401,7 +401,7 @@ TEST(SceneReaderTest, BadInputStopsWithItsPlace) {
       {"IndexedFaceSet { coordIndex [ 0X1F ] }", "2:31 expected an integer in 'coordIndex', found '0X1F'"},
       {"Translation { translation 1 2, 3 }", "2:30 expected a number in 'translation', found ','"},
       {"Separator { Cube { } ", "2:22 expected '}' to end Separator, found the end of the file"},
-      {"Separator Cube", "2:11 expected '{' in 'Separator', found 'Cube'"},
+      {"Separator Cube", "2:11 expected '{' after Separator, found 'Cube'"},
       {"IndexedFaceSet { coordIndex [ 99999999999 ] }", "2:31 the integer in 'coordIndex' does not fit in 32 bits"},
       {"DEF Loop Separator { USE Loop }",
        "2:26 USE of 'Loop' inside its own definition: the scene would contain itself"},
