@@ -368,6 +368,12 @@ TEST(SceneReaderTest, TriangulationSplitsAsTheReferenceSplits) {
        "FaceSet { numVertices 5 }", "FaceSet_1: (1 2 3) (3 4 0) (3 0 1)"},
       {"but never quads", "ShapeHints { faceType UNKNOWN_FACE_TYPE } IndexedFaceSet { coordIndex [0 1 2 3] }",
        "IndexedFaceSet_1: (0 1 2) (0 2 3)"},
+      {"a later ShapeHints without faceType sets the default, CONVEX",
+       "Coordinate3 { point [0 0 0, 4 0 0, 4 4 0, 2 1 0, 0 4 0] } ShapeHints { faceType UNKNOWN_FACE_TYPE } "
+       "ShapeHints { vertexOrdering COUNTERCLOCKWISE } FaceSet { numVertices 5 }", "FaceSet_1: (0 1 2) (0 2 3) (0 3 4)"},
+      {"an ignored faceType keeps the one in force",
+       "Coordinate3 { point [0 0 0, 4 0 0, 4 4 0, 2 1 0, 0 4 0] } ShapeHints { faceType UNKNOWN_FACE_TYPE } "
+       "ShapeHints { faceType CONVEX ~ } FaceSet { numVertices 5 }", "FaceSet_1: (1 2 3) (3 4 0) (3 0 1)"},
   };
   ExpectFaces(kCases, std::size(kCases), true);
 }
@@ -384,6 +390,14 @@ TEST(SceneReaderTest, CoordinatesComeFromTheListInForce) {
   ExpectNear(result.sink.shapes[1].points[0], {5, 5, 5});  // the shape's own vertices
   ExpectNear(result.sink.shapes[2].points[0], {1, 2, 3});  // an empty vertex list overrides nothing
   ExpectNear(result.sink.shapes[3].points[0], {8, 8, 8});  // a VertexProperty node sets the list
+}
+
+TEST(SceneReaderTest, ACoordinateNodeWithoutPointsGivesTheOrigin) {
+  Result result = ReadBody(std::string(kTenPoints) + "Coordinate3 { } IndexedFaceSet { coordIndex [0 0 0 -1 0 1 2] }");
+  ASSERT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.sink.Summary(), "IndexedFaceSet_1: (0 0 0)");
+  EXPECT_EQ(result.sink.shapes[0].points, (std::vector<Vec3>{Vec3{0, 0, 0}}));
+  EXPECT_EQ(result.WarningKinds(), "index-range x1");
 }
 
 TEST(SceneReaderTest, BadInputStopsWithItsPlace) {
