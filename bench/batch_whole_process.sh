@@ -1,59 +1,158 @@
-#!/bin/bash
-# Whole-process benchmark of the batch converter: models of 10^5, 10^6 and
-# 2x10^6 triangles (bench/make_model.py) converted by `korvel MODEL.iv`,
-# against a floor that only reads the model in blocks and writes the same
-# OBJ bytes in 1 MiB writes (bench/batch_floor.cpp); then 200 small models
-# with -j1 and -j2. Not part of CI.
+#!/usr/bin/env bash
+# Whole-process benchmark of the batch converter (`korvel IN.iv -o OUT.obj`)
+# on the canonical grid the reference library writes (bench/coin_grid.cpp),
+# against a floor and a peer measured in the same run:
 #
-#   bench/batch_whole_process.sh            (BWP_REPEAT=N runs each; best kept)
-#   BWP_KORVEL=path bench/batch_whole_process.sh   (that binary, not a new build)
+#   speed     CPU time (user + system) at 10^6 triangles: korvel at most
+#             1.5 x the floor, and at least 5 x faster than the peer
+#   memory    peak resident set at 2 x 10^6 triangles: korvel at most 32 MiB
+#             (the peer's is shown beside it)
+#   parallel  200 small files in one call: -j2 at least 1.8 x faster (wall
+#             time) than -j1, on two cores
 #
-# Aims: CPU at most 1.5x the floor's at 10^6 triangles; peak memory at most
-# 32 MiB at 2x10^6; -j2 at least 1.8x faster than -j1 on 200 small files.
-# CPU and wall ratios are only meaningful on an otherwise idle machine.
+# The floor (bench/batch_floor.cpp) reads the model in 1 MiB blocks and
+# writes korvel's own OBJ bytes in 1 MiB writes; its figure is the CPU time
+# of that loop alone (it loads the expected bytes before its clock starts).
+# The peer (bench/coin_convert.cpp) is the converter written with the
+# reference library: SoDB::readAll, SoCallbackAction triangles, a buffered
+# %.7g writer. Before anything is timed, korvel's OBJ and the peer's are
+# checked against the reference's triangles (tests/coin/coin_triangles
+# --compare): a wrong conversion must not look fast.
+#
+# Not part of CI. About two minutes on two quiet cores; a busy machine
+# stretches the times but less the ratios, which compare runs made side by
+# side. Until korvel converts scenes (its --version answers), only the floor
+# and the peer are measured.
+#
+#   bench/batch_whole_process.sh
+#   BW_REPEAT=5     runs per measurement; the best is kept (3)
+#   BW_KORVEL=path  measures that binary instead of building one
+#   BW_KEEP=1       keeps the work directory
+#   BW_SPEED=N BW_MEMORY=N BW_FILES=N BW_SMALL=N
+#                   triangles for speed (10^6) and memory (2 x 10^6), the
+#                   number of small files (200) and their triangles (5000)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench-bwp"
-repeat=${BWP_REPEAT:-3}
-mkdir -p "$build"
-if [ -n "${BWP_KORVEL:-}" ]; then
-  korvel=$(realpath "$BWP_KORVEL")
-else
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVEL_TESTS=OFF > "$build/log" 2>&1 || { cat "$build/log"; exit 1; }
-  cmake --build "$build" --target korvel -j2 >> "$build/log" 2>&1 || { cat "$build/log"; exit 1; }
-  korvel="$build/korvel"
-fi
-g++ -std=c++20 -O2 -Wall -Wextra -o "$build/batch_floor" "$root/bench/batch_floor.cpp"
-floor="$build/batch_floor"
+build="$root/build-bench-batch"
+repeat=${BW_REPEAT:-3}
+speed_triangles=${BW_SPEED:-1000000}
+memory_triangles=${BW_MEMORY:-2000000}
+files=${BW_FILES:-200}
+small_triangles=${BW_SMALL:-5000}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/korvel-bwp.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+die() { echo "batch_whole_process: $*" >&2; exit 1; }
+
+mkdir -p "$build"
+log="$build/batch_whole_process.log"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVEL_TESTS=ON -DKORVEL_BENCHMARKS=ON -DKORVEL_COIN=ON \
+  > "$log" 2>&1 || { cat "$log"; exit 1; }
+cmake --build "$build" -j2 --target korvel batch_floor coin_grid coin_convert coin_triangles >> "$log" 2>&1 ||
+  { cat "$log"; exit 1; }
+korvel=$(realpath "${BW_KORVEL:-$build/korvel}")
+floor="$build/bench/batch_floor"
+grid="$build/bench/coin_grid"
+peer="$build/bench/coin_convert"
+reference="$build/tests/coin/coin_triangles"
+# The console benchmark's helper times a child with wait4: wall, CPU and
+# peak resident set, finer than time(1).
+g++ -std=c++20 -O2 -o "$build/wp_timer" "$root/bench/floor.cpp"
+timer="$build/wp_timer"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvel-bw.XXXXXX")
+if [ -z "${BW_KEEP:-}" ]; then trap 'rm -rf "$work"' EXIT; else echo "work directory: $work"; fi
 cd "$work"
 
-# "WALL CPU PEAK_KIB" of one run, best of $repeat by CPU.
-measure() {
+version=$(timeout 10 "$korvel" --version < /dev/null 2> /dev/null | head -1) || version=""
+if [[ "$version" == korvel* ]]; then has_korvel=1; else has_korvel=""; fi
+[ -n "$has_korvel" ] || echo "korvel does not answer --version yet: only the floor and the peer are measured"
+
+best() { sort -g | head -1; }
+# Runs a command under the timer REPEAT times; leaves "WALL CPU PEAK" lines in $1.
+timed() {  # times-file command...
+  local out=$1
+  shift
+  : > "$out"
   for _ in $(seq "$repeat"); do
-    /usr/bin/time -f '%e %U %S %M' -o t.txt "$@" > /dev/null
-    awk '{ printf "%.3f %.3f %d\n", $1, $2 + $3, $4 }' t.txt
-  done | sort -k2 -g | head -1
+    "$timer" time t.txt "$@" > /dev/null || die "'$*' failed"
+    cat t.txt >> "$out"
+  done
+}
+rows=()
+row() { rows+=("$(printf '%-44s %12s %10s %s' "$1" "$2" "$3" "$4")"); }
+verdict() {  # value aim-operator aim
+  awk -v v="$1" -v op="$2" -v a="$3" 'BEGIN { ok = (op == "<=" ? v <= a : v >= a); print (ok ? "ok" : "MISSED") }'
 }
 
-printf '%-9s %8s %8s %8s %8s %9s %8s %7s\n' triangles "in MB" "out MB" seconds "cpu s" "peak KiB" "floor s" "cpu r."
-for triangles in 100000 1000000 2000000; do
-  python3 "$root/bench/make_model.py" "$triangles" m.iv
-  "$korvel" m.iv
-  read -r wall cpu peak <<< "$(measure "$korvel" m.iv)"
-  read -r _ floor_cpu _ <<< "$(measure "$floor" m.iv m.obj floor.obj)"
-  cmp -s m.obj floor.obj || { echo "floor wrote other bytes" >&2; exit 1; }
-  awk -v t="$triangles" -v i="$(stat -c %s m.iv)" -v o="$(stat -c %s m.obj)" -v w="$wall" -v c="$cpu" \
-      -v p="$peak" -v f="$floor_cpu" 'BEGIN {
-    printf "%-9d %8.1f %8.1f %8.3f %8.3f %9d %8.3f %7.2f\n", t, i / 1e6, o / 1e6, w, c, p, f, (f > 0 ? c / f : 0) }'
-done
+# ---- speed at 10^6 triangles ----
+"$grid" "$speed_triangles" speed.iv
+peer_check=$("$peer" speed.iv peer.obj && "$reference" --compare peer.obj speed.iv) ||
+  die "the peer's conversion differs from the reference: $peer_check"
+timed peer.times "$peer" speed.iv peer.obj
+peer_cpu=$(cut -d' ' -f2 peer.times | best)
+in_mb=$(awk -v b="$(stat -c %s speed.iv)" 'BEGIN { printf "%.1f", b / 1e6 }')
+row "model: triangles, MB" "$speed_triangles" "$in_mb" ""
+row "peer (reference library) CPU s" "$peer_cpu" "" ""
+if [ -n "$has_korvel" ]; then
+  "$korvel" speed.iv -o korvel.obj || die "korvel failed on the grid"
+  korvel_check=$("$reference" --compare korvel.obj speed.iv) || die "korvel's conversion differs from the reference: $korvel_check"
+  timed korvel.times "$korvel" speed.iv -o out.obj
+  cmp -s korvel.obj out.obj || die "korvel's conversions of the grid differ between runs"
+  : > floor.times
+  for _ in $(seq "$repeat"); do "$floor" speed.iv korvel.obj floor.obj | awk '{ print $2 }' >> floor.times; done
+  cmp -s korvel.obj floor.obj || die "the floor did not write korvel's bytes"
+  korvel_cpu=$(cut -d' ' -f2 korvel.times | best)
+  floor_cpu=$(best < floor.times)
+  ratio=$(awk -v k="$korvel_cpu" -v f="$floor_cpu" 'BEGIN { printf "%.2f", k / f }')
+  speedup=$(awk -v k="$korvel_cpu" -v p="$peer_cpu" 'BEGIN { printf "%.1f", p / k }')
+  row "OBJ MB" "$(awk -v b="$(stat -c %s korvel.obj)" 'BEGIN { printf "%.1f", b / 1e6 }')" "" ""
+  row "korvel CPU s" "$korvel_cpu" "" ""
+  row "korvel input MB per CPU s" "$(awk -v m="$in_mb" -v k="$korvel_cpu" 'BEGIN { printf "%.0f", m / k }')" "" ""
+  row "floor CPU s (read/write loop)" "$floor_cpu" "" ""
+  row "korvel / floor CPU" "$ratio" "<= 1.5" "$(verdict "$ratio" '<=' 1.5)"
+  row "peer / korvel CPU" "$speedup" ">= 5" "$(verdict "$speedup" '>=' 5)"
+else
+  row "korvel / floor CPU" "n/a" "<= 1.5" ""
+  row "peer / korvel CPU" "n/a" ">= 5" ""
+fi
 
-mkdir -p small
-for i in $(seq -w 1 200); do python3 "$root/bench/make_model.py" 2000 "small/s$i.iv" "$i"; done
-read -r one _ _ <<< "$(measure "$korvel" -j1 small/*.iv)"
-read -r two _ _ <<< "$(measure "$korvel" -j2 small/*.iv)"
-awk -v a="$one" -v b="$two" 'BEGIN { printf "\n200 models of 2000 triangles: -j1 %.3f s, -j2 %.3f s, speed-up %.2f\n", a, b, a / b }'
-echo "cpu r. = korvel user+system seconds / the floor's; best of $repeat runs each."
+# ---- memory at 2 x 10^6 triangles ----
+"$grid" "$memory_triangles" memory.iv
+"$timer" time t.txt "$peer" memory.iv peer.obj > /dev/null || die "the peer failed on the memory model"
+peer_peak=$(awk '{ printf "%.1f", $3 / 1024 }' t.txt)
+row "model: triangles" "$memory_triangles" "" ""
+row "peer peak MiB" "$peer_peak" "" ""
+if [ -n "$has_korvel" ]; then
+  "$timer" time t.txt "$korvel" memory.iv -o out.obj > /dev/null || die "korvel failed on the memory model"
+  korvel_peak=$(awk '{ printf "%.1f", $3 / 1024 }' t.txt)
+  row "korvel peak MiB" "$korvel_peak" "<= 32" "$(verdict "$korvel_peak" '<=' 32)"
+else
+  row "korvel peak MiB" "n/a" "<= 32" ""
+fi
+rm -f memory.iv peer.obj out.obj
+
+# ---- parallel files ----
+mkdir -p small out1 out2
+"$grid" "$small_triangles" small/model.iv
+for n in $(seq 2 "$files"); do cp small/model.iv "small/model$n.iv"; done
+row "small files x triangles" "$files" "$small_triangles" ""
+if [ -n "$has_korvel" ]; then
+  timed j1.times "$korvel" -j 1 -o out1/ small/*.iv
+  timed j2.times "$korvel" -j 2 -o out2/ small/*.iv
+  [ "$(ls out2 | wc -l)" -eq "$files" ] || die "korvel -j 2 did not write $files files"
+  j1=$(cut -d' ' -f1 j1.times | best)
+  j2=$(cut -d' ' -f1 j2.times | best)
+  gain=$(awk -v a="$j1" -v b="$j2" 'BEGIN { printf "%.2f", a / b }')
+  row "-j1 wall s" "$j1" "" ""
+  row "-j2 wall s" "$j2" "" ""
+  row "-j1 / -j2 wall" "$gain" ">= 1.8" "$(verdict "$gain" '>=' 1.8)"
+else
+  row "-j1 / -j2 wall" "n/a" ">= 1.8" ""
+fi
+
+echo "batch whole-process benchmark, best of $repeat runs; CPU = user + system seconds of the whole"
+echo "process (the floor: of its read/write loop); peak = largest resident set; MB = 10^6 bytes"
+[ -z "$has_korvel" ] || echo "korvel: $version"
+echo
+printf '%-44s %12s %10s %s\n' measure value aim verdict
+printf '%s\n' "${rows[@]}"

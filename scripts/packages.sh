@@ -16,4 +16,6 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ libncurses-dev)
-TEST_PACKAGES=(libgtest-dev tmux)
+# The Coin comparison: the reference library, assimp for the corpus meshes,
+# and the sample data the corpus is made from.
+TEST_PACKAGES=(libgtest-dev tmux libcoin-dev libassimp-dev inventor-data inventor-clients assimp-testmodels)

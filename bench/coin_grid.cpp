@@ -1,0 +1,79 @@
+// coin_grid TRIANGLES OUT.iv
+//
+// Writes the batch benchmarks' canonical model with the reference library's
+// own writer (SoWriteAction), so the file has exactly the layout and number
+// forms of a real Inventor file: a Separator holding a Coordinate3 and an
+// IndexedFaceSet over a regular grid of square cells, each cell two
+// triangles (a, a+1, a+W+1) and (a, a+W+1, a+W), W points to a row.
+//
+// The grid is 1000 cells wide (fewer for small counts), as many rows as
+// TRIANGLES needs (rounded up to whole rows). Heights vary so that the
+// coordinates have from one to eight significant digits, as scanned data
+// does: x and y step by 0.1 and 0.13 from -50 and -30 (so both signs, and
+// the binary32 neighbours of those decimals: "-49.900002"); z is a fixed
+// function of the point, rounded to binary32. At 10^6 triangles the file is
+// 50 MB: a third points, two thirds indices.
+#include <Inventor/SoDB.h>
+#include <Inventor/SoOutput.h>
+#include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/nodes/SoCoordinate3.h>
+#include <Inventor/nodes/SoIndexedFaceSet.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  const long triangles = argc == 3 ? std::atol(argv[1]) : 0;
+  if (triangles < 2) {
+    std::fprintf(stderr, "usage: coin_grid TRIANGLES OUT.iv   (TRIANGLES >= 2)\n");
+    return 2;
+  }
+  const int columns = static_cast<int>(std::min(1000L, triangles / 2));
+  const int rows = static_cast<int>((triangles / 2 + columns - 1) / columns);
+  const int width = columns + 1;  // points to a row
+
+  SoDB::init();
+  SoSeparator* root = new SoSeparator;
+  root->ref();
+  SoCoordinate3* coordinates = new SoCoordinate3;
+  coordinates->point.setNum((rows + 1) * width);
+  SbVec3f* points = coordinates->point.startEditing();
+  for (int r = 0; r <= rows; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const double height = std::sin(c * 0.05) * std::cos(r * 0.07) * 12.5;
+      // One height in eight is round (a few digits), the rest are not.
+      const float z = (r + c) % 8 == 0 ? static_cast<float>(std::round(height * 4) / 4) : static_cast<float>(height);
+      points[r * width + c].setValue(static_cast<float>(c) * 0.1f - 50.0f, static_cast<float>(r) * 0.13f - 30.0f, z);
+    }
+  }
+  coordinates->point.finishEditing();
+
+  SoIndexedFaceSet* faces = new SoIndexedFaceSet;
+  faces->coordIndex.setNum(rows * columns * 8);
+  int32_t* index = faces->coordIndex.startEditing();
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const int32_t a = r * width + c;
+      const int32_t cell[8] = {a, a + 1, a + width + 1, -1, a, a + width + 1, a + width, -1};
+      std::copy(cell, cell + 8, index);
+      index += 8;
+    }
+  }
+  faces->coordIndex.finishEditing();
+
+  root->addChild(coordinates);
+  root->addChild(faces);
+  SoOutput output;
+  if (!output.openFile(argv[2])) {
+    std::fprintf(stderr, "coin_grid: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  SoWriteAction writer(&output);
+  writer.apply(root);
+  output.closeFile();
+  root->unref();
+  return 0;
+}

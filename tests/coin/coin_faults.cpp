@@ -1,0 +1,223 @@
+// CoinFaults: a traversal that looks at every shape the library would draw,
+// with the state it would draw it in, and at nothing else: no shape is asked
+// for its triangles (only pre-callbacks are registered), so the shapes that
+// crash or hang the library are looked at safely.
+#include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/elements/SoCoordinateElement.h>
+#include <Inventor/nodes/SoBlinker.h>
+#include <Inventor/nodes/SoCone.h>
+#include <Inventor/nodes/SoCylinder.h>
+#include <Inventor/nodes/SoFaceSet.h>
+#include <Inventor/nodes/SoIndexedFaceSet.h>
+#include <Inventor/nodes/SoIndexedNurbsCurve.h>
+#include <Inventor/nodes/SoIndexedNurbsSurface.h>
+#include <Inventor/nodes/SoIndexedTriangleStripSet.h>
+#include <Inventor/nodes/SoLevelOfDetail.h>
+#include <Inventor/nodes/SoNurbsCurve.h>
+#include <Inventor/nodes/SoNurbsSurface.h>
+#include <Inventor/nodes/SoQuadMesh.h>
+#include <Inventor/nodes/SoSphere.h>
+#include <Inventor/nodes/SoTriangleStripSet.h>
+#include <Inventor/nodes/SoVertexProperty.h>
+
+#include <set>
+
+#include "tests/coin/coin_reference.h"
+
+namespace {
+
+class FaultList {
+ public:
+  void Add(const std::string& message) {
+    if (seen_.insert(message).second) messages_.push_back(message);
+  }
+  std::vector<std::string> Take() { return std::move(messages_); }
+
+ private:
+  std::set<std::string> seen_;
+  std::vector<std::string> messages_;
+};
+
+std::string Kind(const SoNode* node) { return CoinNodeName(node); }
+
+// The shape's own VertexProperty, if it has one.
+const SoVertexProperty* OwnProperties(const SoVertexShape* shape) {
+  const SoNode* node = shape->vertexProperty.getValue();
+  return node != nullptr && node->isOfType(SoVertexProperty::getClassTypeId())
+             ? static_cast<const SoVertexProperty*>(node)
+             : nullptr;
+}
+
+// What the shape draws with: its own non-empty `vertex` list, or the state's.
+struct Coordinates {
+  int count = 0;
+  bool homogeneous = false;  // Coordinate4
+  bool normals = false;      // normals in force for this shape
+};
+
+Coordinates CoordinatesOf(SoCallbackAction* action, const SoVertexShape* shape) {
+  Coordinates coordinates;
+  const SoVertexProperty* own = OwnProperties(shape);
+  if (own != nullptr && own->vertex.getNum() > 0) {
+    coordinates.count = own->vertex.getNum();
+  } else {
+    coordinates.count = action->getNumCoordinates();
+    coordinates.homogeneous = !SoCoordinateElement::getInstance(action->getState())->is3D();
+  }
+  coordinates.normals = action->getNumNormals() > 0 || (own != nullptr && own->normal.getNum() > 0);
+  return coordinates;
+}
+
+bool IndexedBinding(int binding) {
+  return binding == SoMaterialBinding::PER_FACE_INDEXED || binding == SoMaterialBinding::PER_PART_INDEXED;
+}
+
+// An index field left at its default [-1] (or emptied) gives a
+// *_INDEXED binding nothing to index with.
+bool NoOwnIndices(const SoMFInt32& indices) {
+  return indices.getNum() == 0 || (indices.getNum() == 1 && indices[0] < 0);
+}
+
+void CheckIndexedShape(SoCallbackAction* action, const SoIndexedShape* shape, FaultList& faults) {
+  const std::string kind = Kind(shape);
+  const Coordinates coordinates = CoordinatesOf(action, shape);
+  if (coordinates.homogeneous && !coordinates.normals) {
+    faults.Add(kind + " under Coordinate4 without normals: the library crashes");
+  }
+  const SoVertexProperty* own = OwnProperties(shape);
+  const int material = own != nullptr && own->orderedRGBA.getNum() > 0 ? own->materialBinding.getValue()
+                                                                         : action->getMaterialBinding();
+  const int normal = own != nullptr && own->normal.getNum() > 0 ? own->normalBinding.getValue()
+                                                                 : action->getNormalBinding();
+  if (IndexedBinding(material) && NoOwnIndices(shape->materialIndex)) {
+    faults.Add(kind + " with an indexed per-face material binding and no materialIndex: the library crashes");
+  }
+  if (IndexedBinding(normal) && NoOwnIndices(shape->normalIndex)) {
+    faults.Add(kind + " with an indexed per-face normal binding and no normalIndex: the library crashes");
+  }
+
+  const bool strips = shape->isOfType(SoIndexedTriangleStripSet::getClassTypeId());
+  const int32_t* index = shape->coordIndex.getValues(0);
+  const int count = shape->coordIndex.getNum();
+  int run = 0;          // corners of the face or strip being read
+  bool short_ = false;  // a face of fewer than 3 corners came before
+  int32_t highest = -1;
+  for (int i = 0; i <= count; ++i) {
+    const bool ends = i == count || index[i] < 0;
+    if (!ends) {
+      highest = std::max(highest, index[i]);
+      ++run;
+      continue;
+    }
+    if (i == count && run == 0) break;  // the list ended with its terminator
+    if (strips && run > 0 && run < 3) {
+      faults.Add(kind + " strip of " + std::to_string(run) +
+                 " corners: the library does not notice it and reads the terminator as a corner");
+    }
+    if (!strips && run < 3) short_ = true;
+    if (!strips && run >= 3 && short_) {
+      faults.Add(kind + " face of fewer than 3 corners before other faces: the library drops the rest of the shape");
+    }
+    run = 0;
+  }
+  if (highest >= coordinates.count) {
+    faults.Add(kind + " coordinate index " + std::to_string(highest) + " beyond its " +
+               std::to_string(coordinates.count) + " coordinates: the library reads past them");
+  }
+}
+
+// FaceSet and TriangleStripSet: consecutive coordinates, counted by
+// numVertices.
+void CheckCountedShape(SoCallbackAction* action, const SoNonIndexedShape* shape, const SoMFInt32& numVertices,
+                       const char* piece, FaultList& faults) {
+  const std::string kind = Kind(shape);
+  const int available = CoordinatesOf(action, shape).count - shape->startIndex.getValue();
+  if (numVertices.getNum() == 1 && numVertices[0] == -1) return;  // one piece over all coordinates
+  long asked = 0;
+  for (int i = 0; i < numVertices.getNum(); ++i) {
+    const int n = numVertices[i];
+    if (n < 0) {
+      faults.Add(kind + " numVertices holds " + std::to_string(n) +
+                 " beside other counts: the library crashes or hangs");
+      return;
+    }
+    if (n < 3) {
+      faults.Add(kind + " " + piece + " of " + std::to_string(n) +
+                 " coordinates: the library crashes on it, or skips it without using them up");
+    }
+    asked += n;
+  }
+  if (asked > available) {
+    faults.Add(kind + " asks for " + std::to_string(asked) + " coordinates, " + std::to_string(available) +
+               " exist: the library reads past them");
+  }
+}
+
+SoCallbackAction::Response CheckShape(void* data, SoCallbackAction* action, const SoNode* node) {
+  FaultList& faults = *static_cast<FaultList*>(data);
+  if (node->isOfType(SoIndexedFaceSet::getClassTypeId()) ||
+      node->isOfType(SoIndexedTriangleStripSet::getClassTypeId())) {
+    CheckIndexedShape(action, static_cast<const SoIndexedShape*>(node), faults);
+  } else if (node->isOfType(SoFaceSet::getClassTypeId())) {
+    const auto* faceSet = static_cast<const SoFaceSet*>(node);
+    CheckCountedShape(action, faceSet, faceSet->numVertices, "face", faults);
+  } else if (node->isOfType(SoTriangleStripSet::getClassTypeId())) {
+    const auto* stripSet = static_cast<const SoTriangleStripSet*>(node);
+    CheckCountedShape(action, stripSet, stripSet->numVertices, "strip", faults);
+  } else if (node->isOfType(SoQuadMesh::getClassTypeId())) {
+    const auto* mesh = static_cast<const SoQuadMesh*>(node);
+    const Coordinates coordinates = CoordinatesOf(action, mesh);
+    const long rows = mesh->verticesPerColumn.getValue();
+    const long columns = mesh->verticesPerRow.getValue();
+    if (coordinates.homogeneous && !coordinates.normals) {
+      faults.Add("QuadMesh under Coordinate4 without normals: the library crashes");
+    }
+    if (rows >= 2 && columns >= 2 && mesh->startIndex.getValue() + rows * columns > coordinates.count) {
+      faults.Add("QuadMesh asks for more coordinates than exist: the library reads past them");
+    }
+  }
+  return SoCallbackAction::CONTINUE;
+}
+
+SoCallbackAction::Response CheckPrimitive(void* data, SoCallbackAction* action, const SoNode* node) {
+  if (action->getComplexityType() == SoComplexity::SCREEN_SPACE) {
+    static_cast<FaultList*>(data)->Add(Kind(node) +
+                                       " under SCREEN_SPACE complexity: its size depends on a viewport");
+  }
+  return SoCallbackAction::CONTINUE;
+}
+
+SoCallbackAction::Response CheckLevelOfDetail(void* data, SoCallbackAction*, const SoNode* node) {
+  const auto* level = static_cast<const SoLevelOfDetail*>(node);
+  if (level->getNumChildren() > 1 && level->screenArea.getNum() > 0) {
+    static_cast<FaultList*>(data)->Add("LevelOfDetail chooses by screen area, which depends on a viewport");
+  }
+  return SoCallbackAction::CONTINUE;
+}
+
+SoCallbackAction::Response Refuse(void* data, SoCallbackAction*, const SoNode* node) {
+  const std::string kind = Kind(node);
+  static_cast<FaultList*>(data)->Add(kind + (node->isOfType(SoBlinker::getClassTypeId())
+                                                 ? ": what the library draws depends on its clock"
+                                                 : ": the library needs an OpenGL display for it and crashes"));
+  return SoCallbackAction::CONTINUE;
+}
+
+}  // namespace
+
+std::vector<std::string> CoinFaults(SoNode* root) {
+  FaultList faults;
+  SoCallbackAction action;
+  action.addPreCallback(SoVertexShape::getClassTypeId(), CheckShape, &faults);
+  for (SoType type : {SoCone::getClassTypeId(), SoCylinder::getClassTypeId(), SoSphere::getClassTypeId()}) {
+    action.addPreCallback(type, CheckPrimitive, &faults);
+  }
+  action.addPreCallback(SoLevelOfDetail::getClassTypeId(), CheckLevelOfDetail, &faults);
+  for (SoType type : {SoBlinker::getClassTypeId(), SoNurbsSurface::getClassTypeId(),
+                      SoIndexedNurbsSurface::getClassTypeId(), SoNurbsCurve::getClassTypeId(),
+                      SoIndexedNurbsCurve::getClassTypeId()}) {
+    action.addPreCallback(type, Refuse, &faults);
+  }
+  action.apply(root);
+  return faults.Take();
+}
