@@ -308,6 +308,17 @@ TEST_F(BatchProcessTest, StandardInputStreamsToStandardOutput) {
   EXPECT_EQ(dir.Read("named.obj"), Header("standard input") + kObjBody);
 }
 
+TEST_F(BatchProcessTest, TriangulateSplitsPolygons) {
+  dir.Write("pentagon.iv",
+            "#Inventor V2.0 ascii\nSeparator {\n"
+            "  Coordinate3 { point [ 0 0 0, 2 0 0, 3 1 0, 1 2 0, -1 1 0 ] }\n"
+            "  DEF P IndexedFaceSet { coordIndex [ 0, 1, 2, 3, 4, -1 ] }\n}\n");
+  const std::string points = "o P\nv 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\n";
+  EXPECT_EQ(RunBatchProcess(dir, {"pentagon.iv", "-o", "-"}).out, Header("pentagon.iv") + points + "f 1 2 3 4 5\n");
+  EXPECT_EQ(RunBatchProcess(dir, {"--triangulate", "pentagon.iv", "-o", "-"}).out,
+            Header("pentagon.iv") + points + "f 1 2 3\nf 1 3 4\nf 1 4 5\n");
+}
+
 TEST_F(BatchProcessTest, ManyInputsIntoOneFolder) {
   std::filesystem::create_directories(dir.Path("in/a"));
   std::filesystem::create_directory(dir.Path("out"));
