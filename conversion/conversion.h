@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "conversion/file_channels.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/failures.h"

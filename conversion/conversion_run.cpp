@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kBadFileName = 64;
 constexpr int kTotalsRow = 24;
 
 void ShowBanner(Conversion& c) {
@@ -55,14 +54,15 @@ void AskForNames(Conversion& c) {
 // Emptying the OBJ file when it is the Inventor file itself would destroy
 // the model before it is read: that name is refused instead.
 void OpenFiles(Conversion& c) {
-  ConversionState& s = c.state;
-  if (c.channels.NameSameExistingFile(s.outputPath, s.inputPath)) {
-    c.failures.RaiseFailure(kBadFileName);
+  const std::string outputName = c.console.NameForFileSystem(c.state.outputPath);
+  const std::string inputName = c.console.NameForFileSystem(c.state.inputPath);
+  if (c.channels.NameSameExistingFile(outputName, inputName)) {
+    c.failures.RaiseFailure(FailureCode::kBadFileName);
   } else {
-    c.channels.OpenOutputChannel(c.failures, OUTPUT_CHANNEL, s.outputPath);
+    c.channels.OpenOutputChannel(c.failures, OUTPUT_CHANNEL, outputName);
   }
   c.Ended(54);
-  c.channels.OpenInputChannel(c.failures, INPUT_CHANNEL, s.inputPath);
+  c.channels.OpenInputChannel(c.failures, INPUT_CHANNEL, inputName);
   c.Ended(55);
 }
 
@@ -131,5 +131,5 @@ void RunConversion(Conversion& c) {
   c.Ended(67);
   ConvertLines(c);
   ShowTotals(c);
-  c.console.EndProgram(c.channels);
+  c.console.EndProgram();
 }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kFacetCountRow = 23;
-constexpr int32_t kSubscriptOutOfRange = 9;
 constexpr int16_t kLastSlot = 10;
 
 // cornerSlots and faceWork slots of the first, second and third corner.
@@ -90,7 +89,7 @@ void ReportNegativeIndex(Conversion& c, const ReportStatements& statements) {
   c.Ended(statements.title);
   for (int16_t i = 1; i <= s.numberCount; ++i) {
     if (i > kLastSlot) {
-      c.failures.RaiseFailure(kSubscriptOutOfRange);
+      c.failures.RaiseFailure(FailureCode::kSubscriptOutOfRange);
     } else {
       c.console.PrintLine(c.failures, {Concat(FloatText(s.numbers[static_cast<size_t>(i)]), " ")});
     }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kSubscriptOutOfRange = 9;
 constexpr int32_t kLastSlot = 10;
 // The scan reads one blank behind the 80 columns, so the last run ends too.
 constexpr int32_t kScanWidth = kLineWidth + 1;
@@ -52,7 +51,7 @@ int32_t EndColumn(std::string_view line) {
 void StoreNumber(Conversion& c, int32_t count, std::string_view text) {
   const long double value = TextToNumber(c.failures, text);
   if (count > kLastSlot) {
-    c.failures.RaiseFailure(kSubscriptOutOfRange);
+    c.failures.RaiseFailure(FailureCode::kSubscriptOutOfRange);
     return;
   }
   c.state.numbers[static_cast<size_t>(count)] = static_cast<float>(value);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "conversion/file_channels.h"
 #include "runtime/channels.h"
 #include "runtime/number_text.h"
 

@@ -1,8 +1,7 @@
 // runtime/key_queue.h - keystrokes waiting to be read.
 //
 // A ring of 16 two-byte slots (character code, scan code). One slot always
-// stays free, so at most 15 keys wait; a key that arrives while 15 wait is
-// dropped. The window side puts keys in from its own thread; the program
+// stays free, so at most 15 keys wait; a key put while 15 wait is refused. The window side puts keys in from its own thread; the program
 // thread takes them.
 #pragma once
 
@@ -16,18 +15,33 @@ struct Key {
   uint8_t scan;  // PC scan code; 0 for plain bytes
 };
 
-// Codes of the keys the program reacts to.
+// Codes of the keys the program reacts to, as the PC keyboard gives them.
+constexpr uint8_t kKeyCtrlC = 3;  // Ctrl+Break's stand-in on a terminal: a stop request
 constexpr uint8_t kKeyBell = 7;
 constexpr uint8_t kKeyBackspace = 8;
 constexpr uint8_t kKeyTab = 9;
+constexpr uint8_t kKeyLineFeed = 10;  // Ctrl+J; in a typed line, ignored
+constexpr uint8_t kKeyHome = 11;      // the screen's cursor home; ignored in a typed line
+constexpr uint8_t kKeyFormFeed = 12;  // the screen's clear; ignored in a typed line
 constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyCtrlS = 19;  // the Pause key's stand-in: a pause request
 constexpr uint8_t kKeyEscape = 27;
+// 28 to 31 move the cursor right, left, up and down on the screen; ignored
+// in a typed line.
+constexpr uint8_t kKeyCursorRight = 28;
+constexpr uint8_t kKeyCursorDown = 31;
+constexpr uint8_t kKeyDelete = 127;
+
+// Scan codes of keys without a character that a report box reacts to.
+constexpr uint8_t kScanShiftTab = 15;
+constexpr uint8_t kScanLeft = 75;
+constexpr uint8_t kScanRight = 77;
 
 class KeyQueue {
  public:
   static constexpr int kSlots = 16;
 
-  // False when the key was dropped because 15 keys wait.
+  // False when the key was refused because 15 keys wait.
   bool Put(Key key);
 
   // The empty text when no key waits; one byte, the character code, when it

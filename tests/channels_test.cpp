@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,8 @@ class GeneratedFileSystem final : public FileSystem {
     return static_cast<ssize_t>(put);
   }
   ssize_t Write(int, const void*, size_t) override { return -1; }
+  int Truncate(int fd) override { return real_.Truncate(fd); }
+  bool ReadyForWrite(int fd) override { return real_.ReadyForWrite(fd); }
   int Close(int fd) override { return real_.Close(fd); }
   int Fstat(int fd, struct stat* status) override { return real_.Fstat(fd, status); }
   int Stat(const char* path, struct stat* status) override { return real_.Stat(path, status); }
@@ -254,7 +257,7 @@ TEST(ChannelWriteTest, ItemsReachTheFileExactlyAndAtOnce) {
   EXPECT_EQ(t.TakeFailure(), 0u);
 }
 
-TEST(ChannelWriteTest, OutputEmptiesAnExistingFileAndCreatesAMissingOne) {
+TEST(ChannelWriteTest, OutputEmptiesAnExistingFileAtItsFirstWriteAndCreatesAMissingOne) {
   TempDir dir;
   WriteFile(dir / "old", std::string(1000, 'o'));
   TestFailures t;
@@ -262,9 +265,15 @@ TEST(ChannelWriteTest, OutputEmptiesAnExistingFileAndCreatesAMissingOne) {
   channels.OpenOutputChannel(t.failures, 1, dir / "old");
   channels.OpenOutputChannel(t.failures, 2, dir / "new");
   EXPECT_EQ(t.TakeFailure(), 0u);
-  EXPECT_EQ(std::filesystem::file_size(dir / "old"), 0u);
+  EXPECT_EQ(std::filesystem::file_size(dir / "old"), 1000u) << "kept until something is written";
   ASSERT_TRUE(std::filesystem::exists(dir / "new"));
   EXPECT_EQ(std::filesystem::file_size(dir / "new"), 0u);
+  channels.WriteItem(t.failures, 1, "", false);
+  EXPECT_EQ(std::filesystem::file_size(dir / "old"), 1000u) << "a write of nothing writes nothing";
+  channels.WriteItem(t.failures, 1, "v", true);
+  channels.WriteItem(t.failures, 1, "w", true);
+  EXPECT_EQ(t.TakeFailure(), 0u);
+  EXPECT_EQ(ReadFile(dir / "old"), "v\r\nw\r\n") << "emptied once, at the first write";
 }
 
 TEST(ChannelWriteTest, FullDeviceGives75) {
@@ -431,8 +440,8 @@ TEST(ChannelOpenTest, ClosedNumberCanBeClosedAgainAndReopened) {
   channels.CloseChannel(kChannel);
   channels.CloseChannel(99);  // never opened
   channels.OpenOutputChannel(t.failures, kChannel, dir / "out");
-  EXPECT_EQ(ReadFile(dir / "out"), "") << "reopening for output empties the file again";
   channels.WriteItem(t.failures, kChannel, "second", true);
+  EXPECT_EQ(ReadFile(dir / "out"), "second\r\n") << "reopening for output empties the file again";
   channels.CloseAllChannels();
   channels.WriteItem(t.failures, kChannel, "third", true);
   EXPECT_EQ(t.TakeFailure(), 52u);
@@ -564,7 +573,7 @@ TEST(ChannelFailureTest, FailedReadAtLineStartKeepsTheFieldAndIsRetried) {
   EXPECT_EQ(t.TakeFailure(), 62u);
 }
 
-TEST(ChannelFailureTest, FailedReadInEndTestCountsAsNotAtEnd) {
+TEST(ChannelFailureTest, FailedReadInEndTestIsRaisedThere) {
   TempDir dir;
   WriteFile(dir / "in", "abc");
   FaultyFileSystem faulty;
@@ -578,14 +587,58 @@ TEST(ChannelFailureTest, FailedReadInEndTestCountsAsNotAtEnd) {
   faulty.readError = EIO;
   channels.ReadLine(t.failures, kChannel, field);
   EXPECT_EQ(t.TakeFailure(), 75u);
-  // That read fails too: "not at the end", nothing raised, and the ReadLine
-  // after it finds the real state.
+  // That read fails too: raised by the end test itself, so that a read that
+  // always fails cannot make every cycle end "not at the end" unreported.
   faulty.failingRead = 3;
   EXPECT_EQ(channels.AtEndOfInput(t.failures, kChannel), 0);
-  EXPECT_EQ(t.TakeFailure(), 0u);
+  EXPECT_EQ(t.TakeFailure(), 75u);
   channels.ReadLine(t.failures, kChannel, field);
   EXPECT_EQ(t.TakeFailure(), 62u);
   EXPECT_EQ(channels.AtEndOfInput(t.failures, kChannel), -1);
+}
+
+// A call that a signal interrupts (EINTR) is made again; once a stop is
+// requested, the operation gives up instead, raising nothing of its own, so
+// that the program stops at its next statement boundary. Each case makes the
+// first call of one kind fail with EINTR once.
+TEST(ChannelFailureTest, InterruptedCallsAreMadeAgainUnlessAStopIsRequested) {
+  enum class Call { kOpen, kRead, kWrite };
+  const struct {
+    Call call;
+    bool stop;
+    std::string obj;    // the output file afterwards
+    std::string field;  // the field after one ReadLine
+    uint32_t failure;   // the first failure raised
+    const char* reason;
+  } kCases[] = {
+      {Call::kOpen, false, "v\r\n", "abc", 0, "an open interrupted by a signal that is not a stop"},
+      {Call::kOpen, true, "", "kept", 52, "a stop ends the wait of an open: the channel stays free"},
+      {Call::kRead, false, "v\r\n", "abc", 0, "a read interrupted by a signal that is not a stop"},
+      {Call::kRead, true, "v\r\n", "kept", 0, "a stop ends the wait of a read: the field is left as it was"},
+      {Call::kWrite, false, "v\r\n", "abc", 0, "a write interrupted by a signal that is not a stop"},
+      {Call::kWrite, true, "", "kept", 0, "a stop ends the wait of a write: nothing more is written"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    TempDir dir;
+    WriteFile(dir / "in", "abc\n");
+    FaultyFileSystem faulty;
+    (c.call == Call::kOpen ? faulty.failingOpen : c.call == Call::kRead ? faulty.failingRead : faulty.failingWrite) = 1;
+    faulty.openError = faulty.readError = faulty.writeError = EINTR;
+    std::atomic<bool> stop{c.stop};
+    TestFailures t;
+    Channels channels(faulty);
+    channels.InterruptWaitsWhen(&stop);
+    channels.OpenOutputChannel(t.failures, 1, dir / "out");
+    channels.WriteItem(t.failures, 1, "v", true);
+    channels.OpenInputChannel(t.failures, kChannel, dir / "in");
+    FixedField field(80);
+    Assign(field, "kept");
+    channels.ReadLine(t.failures, kChannel, field);
+    EXPECT_EQ(t.TakeFailure(), c.failure);
+    EXPECT_EQ(ReadFile(dir / "out"), c.obj);
+    EXPECT_EQ(field.text(), Field80(c.field));
+  }
 }
 
 }  // namespace

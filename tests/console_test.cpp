@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/stream_console.h"
 #include "tests/support/console_fixtures.h"
@@ -117,7 +116,7 @@ TEST(ConsoleTest, PrintLineSkipsTheRestOnceAFailureIsPending) {
   console.PrintLine(t.failures, {"Number of points:", " 10 "});
   EXPECT_EQ(RowText(console.screen(), 1), Row("Number of points: 10 "));
   console.MoveCursor(t.failures, 0, 1);
-  EXPECT_EQ(t.failures.pendingFailure(), 5u);
+  EXPECT_EQ(t.failures.pendingFailure(), 5);
   console.PrintLine(t.failures, {"skipped"});
   EXPECT_EQ(RowText(console.screen(), 2), Row(""));
 }
@@ -139,9 +138,8 @@ TEST(EndProgramTest, DiscardsWaitingKeysShowsThePromptAndStops) {
   TestFailures t;
   console.DeliverKey(Key{'k', 0});  // typed during the conversion
   console.script = {Key{0, 72}};     // an arrow key ends the wait
-  Channels channels;
   console.screen().PrintText("Done", true);
-  EXPECT_THROW(console.EndProgram(channels), ProgramStopped);
+  EXPECT_THROW(console.EndProgram(), ProgramStopped);
   EXPECT_EQ(RowText(console.screen(), 25), Row("Press any key to continue"));
   EXPECT_EQ(RowText(console.screen(), 1), Row("Done"));
   EXPECT_TRUE(console.script.empty());
