@@ -119,7 +119,8 @@ void CloseUnused(SCREEN* terminal, const termios& found) {
 // Finish puts it back after the thread has ended.
 struct TerminalConsole::Window {
   Window(TerminalConsole& owner, SCREEN* opened, const termios& found);
-  void Start() { thread = std::thread([this] { Run(); }); }
+  // Starts the window thread; false when it cannot be started.
+  bool Start();
   void Stop();
 
   // Program thread: posts a report and waits for the answer.
@@ -145,7 +146,8 @@ struct TerminalConsole::Window {
   termios foundModes;  // restored exactly at the end
   sigset_t programSignals{};  // the program thread's signal mask before the window opened
   pthread_t programThread = pthread_self();  // the thread that opened the console
-  std::thread thread;
+  pthread_t thread{};
+  bool threadRunning = false;  // started and not yet joined
   std::atomic<bool> quit{false};
   std::atomic<bool> terminalGone{false};  // hung up: nothing can be shown or typed
   bool finished = false;                  // program thread: Finish has run
@@ -193,14 +195,33 @@ TerminalConsole::Window::Window(TerminalConsole& owner, SCREEN* opened, const te
   tooSmall = rows < kNeededRows || columns < kNeededColumns;
 }
 
+// The window thread needs little stack: curses calls and one row of cells.
+// A small one lets the terminal console open under a tight memory limit,
+// where the default (the stack limit, often 8 MiB) would not fit.
+constexpr size_t kWindowStackBytes = 512 * 1024;
+
+bool TerminalConsole::Window::Start() {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, kWindowStackBytes);
+  const auto run = [](void* window) -> void* {
+    static_cast<Window*>(window)->Run();
+    return nullptr;
+  };
+  threadRunning = pthread_create(&thread, &attributes, run, this) == 0;
+  pthread_attr_destroy(&attributes);
+  return threadRunning;
+}
+
 void TerminalConsole::Window::Stop() {
   quit.store(true, std::memory_order_release);
-  if (thread.joinable()) thread.join();
+  if (threadRunning) pthread_join(thread, nullptr);
+  threadRunning = false;
 }
 
 bool TerminalConsole::Window::Ask(const FailureReport& report) {
   std::unique_lock lock(reportMutex);
-  if (!thread.joinable() || quit.load(std::memory_order_acquire) || terminalGone.load(std::memory_order_acquire)) {
+  if (!threadRunning || quit.load(std::memory_order_acquire) || terminalGone.load(std::memory_order_acquire)) {
     return false;
   }
   posted = &report;
@@ -507,11 +528,14 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& why) {
   // handler away from the program thread: they belong with the curses calls.
   sigset_t programSignals;
   SetSignals(SIG_BLOCK, {SIGWINCH, SIGTSTP}, &programSignals);
+  bool started = false;
   try {
     console->window_ = std::make_unique<Window>(*console, terminal, found);
     console->window_->programSignals = programSignals;
-    console->window_->Start();
-  } catch (const std::exception&) {  // no memory for the window or its thread
+    started = console->window_->Start();
+  } catch (const std::bad_alloc&) {
+  }
+  if (!started) {  // no memory for the window or its thread
     console->window_.reset();
     pthread_sigmask(SIG_SETMASK, &programSignals, nullptr);
     CloseUnused(terminal, found);

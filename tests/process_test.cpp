@@ -122,8 +122,13 @@ TEST_F(ProcessTest, InputTruncatedOrRemovedWhileReadEndsNormally) {
   for (const bool removed : {false, true}) {
     SCOPED_TRACE(removed ? "removed" : "truncated");
     const std::string input = dir.Write("model.iv", CanonicalModel(40000));
+    std::filesystem::remove(dir.Path("model.obj"));
     auto child = Start(input);
-    std::this_thread::sleep_for(100ms);
+    // While it is read: once the conversion has written its first lines (a
+    // fixed delay would be too short for a slow start, a sanitized build).
+    for (int wait = 0; wait < 10000 && (!dir.Exists("model.obj") || dir.Read("model.obj").size() < 200); ++wait) {
+      std::this_thread::sleep_for(1ms);
+    }
     if (removed) {
       std::filesystem::remove(input);
     } else {
