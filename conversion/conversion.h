@@ -59,6 +59,9 @@ struct Conversion {
   void Ended(uint32_t number) { failures.AfterStatement(number); }
   // An if-statement's test: one whose evaluation failed counts as satisfied.
   bool Test(uint32_t number, bool satisfied) { return failures.Test(number, satisfied); }
+  // Nothing waits for a boundary (Failures::EventPending): a stretch of
+  // statements that raise no failure may run without its boundaries.
+  bool Quiet() const { return !failures.EventPending(); }
 };
 
 // Counters wrap like the 32-bit two's-complement integers they are.

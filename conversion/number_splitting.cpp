@@ -24,9 +24,19 @@ struct Separator {
 };
 constexpr Separator kSeparators[] = {{',', 280}, {']', 283}, {'[', 286}, {'\t', 289}};
 
+bool IsSeparator(char byte) { return byte == ',' || byte == ']' || byte == '[' || byte == '\t'; }
+
 void BlankSeparators(Conversion& c) {
   FixedField& line = c.state.parseLine;
-  const char* const bytes = line.data();
+  char* const bytes = line.data();
+  // No statement here can raise a failure: with nothing waiting at the
+  // start, the 320 tests and their boundaries are one pass over the bytes.
+  if (c.Quiet()) {
+    for (int32_t column = 0; column < kLineWidth; ++column) {
+      if (IsSeparator(bytes[column])) bytes[column] = ' ';
+    }
+    return;
+  }
   for (int32_t column = 1; column <= kLineWidth; ++column) {
     // Tested one after the other: a character blanked by one test is a
     // blank for the tests after it.
@@ -80,9 +90,12 @@ void SplitNumbers(Conversion& c) {
     c.Ended(305);
     c.Ended(306);
     for (int32_t column = 2; column <= end; ++column) {
-      const bool runEnds = (TextEqual(Substring(scan, column, 1), " ") &
-                            TextNotEqual(Substring(scan, column - 1, 1), " ")) != 0;
-      if (!c.Test(309, runEnds)) continue;
+      // Column `column` is a blank behind a non-blank. The test of a column
+      // that ends no run is passed over: no failure can be pending at it
+      // (StoreNumber's is reported at 312), so its boundary could only
+      // serve a request, which the next one serves as well.
+      const bool runEnds = scanBytes[column - 1] == ' ' && scanBytes[column - 2] != ' ';
+      if (!runEnds || !c.Test(309, true)) continue;
       ++count;
       c.Ended(311);
       StoreNumber(c, count, Substring(scan, start, column - start + 1));

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kTab = 9;
+constexpr int32_t kTab = '\t';
 
 void TrimBothEnds(FixedField& line) { Assign(line, TrimLeft(TrimRight(line.text()))); }
 
@@ -20,8 +20,18 @@ void DropLeading(FixedField& line, int32_t count) {
   Assign(line, Substring(line.text(), count + 1, kLineWidth - count));
 }
 
+// A tab in any column becomes a blank, one statement per column. None can
+// raise a failure (the field always has all 80 columns): with nothing
+// waiting at the start, the 80 of them are one pass over the bytes.
 void BlankTabs(Conversion& c) {
   FixedField& line = c.state.currentLine;
+  if (c.Quiet()) {
+    char* const bytes = line.data();
+    for (int32_t column = 0; column < kLineWidth; ++column) {
+      if (bytes[column] == kTab) bytes[column] = ' ';
+    }
+    return;
+  }
   for (int32_t column = 1; column <= kLineWidth; ++column) {
     if (FirstCode(c.failures, Substring(line.text(), column, 1)) == kTab) {
       Overwrite(line, column, 1, " ");

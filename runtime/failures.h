@@ -103,6 +103,14 @@ class Failures {
     return satisfied;
   }
 
+  // Whether anything waits for a boundary: a request, a posted critical
+  // failure, a pending failure. While nothing does, every boundary and test
+  // passes straight through, so a stretch of statements that can raise no
+  // failure may skip its boundaries when nothing waits at its start: a
+  // request arriving meanwhile is served at the next boundary, as if it
+  // had come a moment later.
+  bool EventPending() const { return eventPending_.load(std::memory_order_acquire); }
+
   void StatementBoundary(uint32_t number);
 
  private:
