@@ -14,7 +14,13 @@ constexpr int32_t kLastSlot = 10;
 // The scan reads one blank behind the 80 columns, so the last run ends too.
 constexpr int32_t kScanWidth = kLineWidth + 1;
 
-void LeftAlign(FixedField& line) { Assign(line, TrimLeft(TrimRight(line.text()))); }
+// Moves the text to column 1. A field whose first byte is not a blank is
+// left as it is: trimming would give back the same bytes, blanks behind
+// included, and most lines come here already aligned.
+void LeftAlign(FixedField& line) {
+  if (line.text().front() != ' ') return;
+  Assign(line, TrimLeft(TrimRight(line.text())));
+}
 
 // The separators, each with the statement number of its test; the
 // statement after it blanks the character.
@@ -24,7 +30,8 @@ struct Separator {
 };
 constexpr Separator kSeparators[] = {{',', 280}, {']', 283}, {'[', 286}, {'\t', 289}};
 
-bool IsSeparator(char byte) { return byte == ',' || byte == ']' || byte == '[' || byte == '\t'; }
+// Without branches, so that the compiler checks 16 columns at a time.
+bool IsSeparator(char byte) { return (byte == ',') | (byte == ']') | (byte == '[') | (byte == '\t'); }
 
 void BlankSeparators(Conversion& c) {
   FixedField& line = c.state.parseLine;
@@ -33,7 +40,7 @@ void BlankSeparators(Conversion& c) {
   // start, the 320 tests and their boundaries are one pass over the bytes.
   if (c.Quiet()) {
     for (int32_t column = 0; column < kLineWidth; ++column) {
-      if (IsSeparator(bytes[column])) bytes[column] = ' ';
+      bytes[column] = IsSeparator(bytes[column]) ? ' ' : bytes[column];
     }
     return;
   }

@@ -27,8 +27,10 @@ void BlankTabs(Conversion& c) {
   FixedField& line = c.state.currentLine;
   if (c.Quiet()) {
     char* const bytes = line.data();
+    // Stored whether changed or not, so that the compiler checks 16 columns
+    // at a time.
     for (int32_t column = 0; column < kLineWidth; ++column) {
-      if (bytes[column] == kTab) bytes[column] = ' ';
+      bytes[column] = bytes[column] == kTab ? ' ' : bytes[column];
     }
     return;
   }

@@ -61,7 +61,8 @@ void StepBack(ChannelRecord& record) {
 
 bool StopsLine(char c) {
   const unsigned char byte = static_cast<unsigned char>(c);
-  return byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfText;
+  // One comparison for the printable bytes that make up nearly every line.
+  return byte <= kEndOfText && (byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfText);
 }
 
 }  // namespace
@@ -151,8 +152,14 @@ Channels::Channels(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
 Channels::~Channels() { CloseAllChannels(); }
 
 ChannelRecord* Channels::Find(int32_t channel) {
+  // The converter writes every piece of its output to one channel: the
+  // last channel found is kept at hand.
+  if (channel == lastChannel_ && lastRecord_ != nullptr) return lastRecord_;
   const auto found = records_.find(channel);
-  return found == records_.end() ? nullptr : found->second.get();
+  if (found == records_.end()) return nullptr;
+  lastChannel_ = channel;
+  lastRecord_ = found->second.get();
+  return lastRecord_;
 }
 
 int Channels::OpenFile(Failures& failures, int32_t channel, std::string_view name, int flags,
@@ -350,12 +357,14 @@ void Channels::CloseChannel(int32_t channel) {
   // A failed close is not reported: every byte written has already been
   // handed to the OS, and the number is freed either way.
   fileSystem_.Close(found->second->fd);
+  if (lastRecord_ == found->second.get()) lastRecord_ = nullptr;
   records_.erase(found);
 }
 
 void Channels::CloseAllChannels() {
   for (const auto& [channel, record] : records_) fileSystem_.Close(record->fd);
   records_.clear();
+  lastRecord_ = nullptr;
 }
 
 bool Channels::NameSameExistingFile(std::string_view first, std::string_view second) {

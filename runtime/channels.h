@@ -114,6 +114,8 @@ class Channels {
 
   FileSystem& fileSystem_;
   std::map<int32_t, std::unique_ptr<ChannelRecord>> records_;
+  int32_t lastChannel_ = 0;               // the channel Find found last,
+  ChannelRecord* lastRecord_ = nullptr;   // its record; nullptr: none kept
   const std::atomic<bool>* stopRequested_ = nullptr;
 };
 
