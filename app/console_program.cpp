@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "conversion/program.h"
+#include "runtime/decimal_to_extended.h"
 #include "runtime/failures.h"
 #include "runtime/stream_console.h"
 #include "runtime/terminal_console.h"
@@ -147,6 +148,13 @@ std::unique_ptr<Console> OpenConsole() {
 int RunConsoleProgram() {
   // Before anything is opened, so that no file lands on descriptor 0 to 2.
   if (!OpenClosedStandardDescriptors()) return 1;
+  // Every number is computed in 80-bit extended precision and rounded to
+  // nearest; under any other setting the output would silently differ.
+  if (!ExtendedArithmeticInForce()) {
+    std::fputs("korvel: the floating-point unit is not set to extended precision with rounding to nearest\n",
+               stderr);
+    return 1;
+  }
   // Next, so that a stop is never met by the default action.
   InstallSignalHandlers();
   if (!SetMemoryAside()) {

@@ -2,7 +2,7 @@
 //
 // The conversion is a fixed sequence of numbered statements over one set of
 // values. After every statement its number goes to the failure service
-// (Ended), which serves the console's requests and reports a failure raised
+// (EndStatement), which serves the console's requests and reports a failure raised
 // in it under that number.
 #pragma once
 
@@ -55,8 +55,8 @@ struct Conversion {
   Channels& channels;
   ConversionState state;
 
-  // The end of statement `number`.
-  void Ended(uint32_t number) { failures.AfterStatement(number); }
+  // The end of statement `number`: its boundary.
+  void EndStatement(uint32_t number) { failures.AfterStatement(number); }
   // An if-statement's test: one whose evaluation failed counts as satisfied.
   bool Test(uint32_t number, bool satisfied) { return failures.Test(number, satisfied); }
   // Nothing waits for a boundary (Failures::EventPending): a stretch of

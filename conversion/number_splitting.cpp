@@ -51,7 +51,7 @@ void BlankSeparators(Conversion& c) {
     for (const Separator& separator : kSeparators) {
       if (c.Test(separator.test, bytes[column - 1] == separator.byte)) {
         Overwrite(line, column, 1, " ");
-        c.Ended(separator.test + 1);
+        c.EndStatement(separator.test + 1);
       }
     }
   }
@@ -79,23 +79,23 @@ void StoreNumber(Conversion& c, int32_t count, std::string_view text) {
 void SplitNumbers(Conversion& c) {
   ConversionState& s = c.state;
   LeftAlign(s.parseLine);
-  c.Ended(278);
+  c.EndStatement(278);
   BlankSeparators(c);
   LeftAlign(s.parseLine);
-  c.Ended(294);
+  c.EndStatement(294);
   char scanBytes[kScanWidth];
   const std::string_view line = s.parseLine.text();
   line.copy(scanBytes, kLineWidth);
   scanBytes[kLineWidth] = ' ';
   const std::string_view scan(scanBytes, kScanWidth);
-  c.Ended(295);
+  c.EndStatement(295);
   const int32_t end = EndColumn(line);
-  c.Ended(298);
+  c.EndStatement(298);
   int32_t count = 0;
   if (c.Test(304, end > 1)) {
     int32_t start = 1;
-    c.Ended(305);
-    c.Ended(306);
+    c.EndStatement(305);
+    c.EndStatement(306);
     for (int32_t column = 2; column <= end; ++column) {
       // Column `column` is a blank behind a non-blank. The test of a column
       // that ends no run is passed over: no failure can be pending at it
@@ -104,13 +104,13 @@ void SplitNumbers(Conversion& c) {
       const bool runEnds = scanBytes[column - 1] == ' ' && scanBytes[column - 2] != ' ';
       if (!runEnds || !c.Test(309, true)) continue;
       ++count;
-      c.Ended(311);
+      c.EndStatement(311);
       StoreNumber(c, count, Substring(scan, start, column - start + 1));
-      c.Ended(312);
+      c.EndStatement(312);
       start = column;
-      c.Ended(313);
+      c.EndStatement(313);
     }
   }
   s.numberCount = static_cast<int16_t>(count);
-  c.Ended(322);
+  c.EndStatement(322);
 }

@@ -237,7 +237,7 @@ void Channels::OpenInputChannel(Failures& failures, int32_t channel, std::string
   }
 }
 
-bool Channels::WriteBytes(Failures& failures, ChannelRecord& record, std::string_view bytes) {
+inline bool Channels::WriteBytes(Failures& failures, ChannelRecord& record, std::string_view bytes) {
   if (bytes.empty()) return true;  // a write of nothing changes nothing
   // After a stop request no signal may come to end a wait: a write that
   // would wait (a FIFO nobody reads) is not begun.

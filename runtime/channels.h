@@ -101,7 +101,8 @@ class Channels {
   auto UntilNotInterrupted(Call call) -> decltype(call());
   // Writes `bytes` to the record's file; false after raising a failure or
   // giving up for a stop.
-  bool WriteBytes(Failures& failures, ChannelRecord& record, std::string_view bytes);
+  // Inlined into WriteItem: a line of the OBJ file is ten or so writes.
+  [[gnu::always_inline]] inline bool WriteBytes(Failures& failures, ChannelRecord& record, std::string_view bytes);
   // The steps both opens share: checks the number, opens the file, refuses
   // a directory. The open descriptor with its status, or -1 after raising
   // the failure (or giving up for a stop).

@@ -124,12 +124,6 @@ void ConsoleScreen::CursorLeft() {
   }
 }
 
-void ConsoleScreen::NewLine() {
-  std::lock_guard lock(mutex_);
-  NewLineLocked();
-  Changed();
-}
-
 void ConsoleScreen::NewLineLocked() {
   CursorState& cursor = image_.cursor;
   cursor.column = 1;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "runtime/failures.h"
+#include "tests/support/console_fixtures.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/scripted_failures.h"
 #include "tests/support/temp_dir.h"
@@ -29,13 +30,6 @@
 namespace {
 
 constexpr int32_t kChannel = 7;
-
-// The contents an 80-wide field holds after receiving `line`.
-std::string Field80(std::string_view line) {
-  std::string padded(line.substr(0, 80));
-  padded.resize(80, ' ');
-  return padded;
-}
 
 // Reads the channel as the conversion does: a line, then the end test at the
 // bottom of each cycle. Stops at the first failure.

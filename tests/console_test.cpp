@@ -63,7 +63,7 @@ TEST(TypedLineTest, ShowsTheTextAndEndsTheLine) {
   console.PrintText(t.failures, "? ", false);
   Text value;
   console.ReadTypedLine(t.failures, value);
-  EXPECT_EQ(RowText(console.screen(), 1), Row("? in.iv"));
+  EXPECT_EQ(RowText(console.screen(), 1), Field80("? in.iv"));
   EXPECT_EQ(console.screen().cursor().row, 2);
   EXPECT_FALSE(console.screen().Image().cursorVisible);
 }
@@ -76,8 +76,8 @@ TEST(TypedLineTest, BackspaceRedisplaysAcrossARowBoundary) {
   Text value;
   console.ReadTypedLine(t.failures, value);
   EXPECT_EQ(value, "a");
-  EXPECT_EQ(RowText(console.screen(), 1), Row(std::string(78, ' ') + "a"));
-  EXPECT_EQ(RowText(console.screen(), 2), Row(""));
+  EXPECT_EQ(RowText(console.screen(), 1), Field80(std::string(78, ' ') + "a"));
+  EXPECT_EQ(RowText(console.screen(), 2), Field80(""));
 }
 
 TEST(TypedLineTest, RefusedKeystrokeLeavesNoTrace) {
@@ -86,7 +86,7 @@ TEST(TypedLineTest, RefusedKeystrokeLeavesNoTrace) {
   console.Type("a,\r");
   Text value;
   console.ReadTypedLine(t.failures, value);
-  EXPECT_EQ(RowText(console.screen(), 1), Row("a"));
+  EXPECT_EQ(RowText(console.screen(), 1), Field80("a"));
 }
 
 TEST(TypedLineTest, NoMoreKeysStopsWithoutANewLine) {
@@ -114,11 +114,11 @@ TEST(ConsoleTest, PrintLineSkipsTheRestOnceAFailureIsPending) {
   ScriptedConsole console;
   TestFailures t;
   console.PrintLine(t.failures, {"Number of points:", " 10 "});
-  EXPECT_EQ(RowText(console.screen(), 1), Row("Number of points: 10 "));
+  EXPECT_EQ(RowText(console.screen(), 1), Field80("Number of points: 10 "));
   console.MoveCursor(t.failures, 0, 1);
   EXPECT_EQ(t.failures.pendingFailure(), 5);
   console.PrintLine(t.failures, {"skipped"});
-  EXPECT_EQ(RowText(console.screen(), 2), Row(""));
+  EXPECT_EQ(RowText(console.screen(), 2), Field80(""));
 }
 
 TEST(ConsoleTest, PauseWaitsForTheNextKeyWhichIsNotQueued) {
@@ -140,8 +140,8 @@ TEST(EndProgramTest, DiscardsWaitingKeysShowsThePromptAndStops) {
   console.script = {Key{0, 72}};     // an arrow key ends the wait
   console.screen().PrintText("Done", true);
   EXPECT_THROW(console.EndProgram(), ProgramStopped);
-  EXPECT_EQ(RowText(console.screen(), 25), Row("Press any key to continue"));
-  EXPECT_EQ(RowText(console.screen(), 1), Row("Done"));
+  EXPECT_EQ(RowText(console.screen(), 25), Field80("Press any key to continue"));
+  EXPECT_EQ(RowText(console.screen(), 1), Field80("Done"));
   EXPECT_TRUE(console.script.empty());
 }
 
