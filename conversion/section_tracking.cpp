@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t kTab = '\t';
-
 void TrimBothEnds(FixedField& line) { Assign(line, TrimLeft(TrimRight(line.text()))); }
 
 // Drops the first `count` characters; the rest moves left, blanks fill the end.

@@ -5,13 +5,10 @@
 #include <cerrno>
 #include <fcntl.h>
 
+#include "runtime/control_bytes.h"
 #include "runtime/failures.h"
 
 namespace {
-
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kEndOfText = 26;  // ends the input wherever it stands
 
 // Input is read in blocks of this size. Only the first field-width bytes of
 // a line are kept, so memory does not grow with the length of a line.

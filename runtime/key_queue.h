@@ -10,27 +10,28 @@
 #include <mutex>
 #include <string>
 
+#include "runtime/control_bytes.h"
+
 struct Key {
   uint8_t code;  // character code; 0 for keys without a character
   uint8_t scan;  // PC scan code; 0 for plain bytes
 };
 
 // Codes of the keys the program reacts to, as the PC keyboard gives them.
-constexpr uint8_t kKeyCtrlC = 3;  // Ctrl+Break's stand-in on a terminal: a stop request
-constexpr uint8_t kKeyBell = 7;
-constexpr uint8_t kKeyBackspace = 8;
-constexpr uint8_t kKeyTab = 9;
-constexpr uint8_t kKeyLineFeed = 10;  // Ctrl+J; in a typed line, ignored
-constexpr uint8_t kKeyHome = 11;      // the screen's cursor home; ignored in a typed line
-constexpr uint8_t kKeyFormFeed = 12;  // the screen's clear; ignored in a typed line
-constexpr uint8_t kKeyEnter = 13;
-constexpr uint8_t kKeyCtrlS = 19;  // the Pause key's stand-in: a pause request
-constexpr uint8_t kKeyEscape = 27;
-// 28 to 31 move the cursor right, left, up and down on the screen; ignored
-// in a typed line.
-constexpr uint8_t kKeyCursorRight = 28;
-constexpr uint8_t kKeyCursorDown = 31;
-constexpr uint8_t kKeyDelete = 127;
+constexpr uint8_t kKeyCtrlC = kCtrlC;  // a stop request
+constexpr uint8_t kKeyBell = kBell;
+constexpr uint8_t kKeyBackspace = kBackspace;
+constexpr uint8_t kKeyTab = kTab;
+constexpr uint8_t kKeyLineFeed = kLineFeed;  // Ctrl+J; in a typed line, ignored
+constexpr uint8_t kKeyHome = kHome;          // ignored in a typed line
+constexpr uint8_t kKeyFormFeed = kFormFeed;  // ignored in a typed line
+constexpr uint8_t kKeyEnter = kCarriageReturn;
+constexpr uint8_t kKeyCtrlS = kCtrlS;  // a pause request
+constexpr uint8_t kKeyEscape = kEscape;
+// The cursor moves, right to down, are ignored in a typed line.
+constexpr uint8_t kKeyCursorRight = kCursorRight;
+constexpr uint8_t kKeyCursorDown = kCursorDown;
+constexpr uint8_t kKeyDelete = kDelete;
 
 // Scan codes of keys without a character that a report box reacts to.
 constexpr uint8_t kScanShiftTab = 15;

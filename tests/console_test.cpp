@@ -20,7 +20,14 @@ std::string TypeLine(const std::string& keys) {
   return value;
 }
 
-TEST(TypedLineTest, EditingRules) {
+// A typed line read from scripted keys, with a failure service of its own.
+class TypedLineTest : public ::testing::Test {
+ protected:
+  ScriptedConsole console;
+  TestFailures t;
+};
+
+TEST_F(TypedLineTest, EditingRules) {
   struct Case {
     const char* name;
     std::string keys;
@@ -47,18 +54,14 @@ TEST(TypedLineTest, EditingRules) {
   }
 }
 
-TEST(TypedLineTest, KeysWithoutACharacterAreDropped) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, KeysWithoutACharacterAreDropped) {
   console.script = {Key{'a', 30}, Key{0, 72}, Key{0, 75}, Key{'b', 48}, Key{13, 28}};
   Text value;
   console.ReadTypedLine(t.failures, value);
   EXPECT_EQ(value, "ab");
 }
 
-TEST(TypedLineTest, ShowsTheTextAndEndsTheLine) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, ShowsTheTextAndEndsTheLine) {
   console.Type("in.iv\r");
   console.PrintText(t.failures, "? ", false);
   Text value;
@@ -68,9 +71,7 @@ TEST(TypedLineTest, ShowsTheTextAndEndsTheLine) {
   EXPECT_FALSE(console.screen().Image().cursorVisible);
 }
 
-TEST(TypedLineTest, BackspaceRedisplaysAcrossARowBoundary) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, BackspaceRedisplaysAcrossARowBoundary) {
   console.screen().MoveCursor(1, 79);
   console.Type("abc\b\b\r");
   Text value;
@@ -80,18 +81,14 @@ TEST(TypedLineTest, BackspaceRedisplaysAcrossARowBoundary) {
   EXPECT_EQ(RowText(console.screen(), 2), Field80(""));
 }
 
-TEST(TypedLineTest, RefusedKeystrokeLeavesNoTrace) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, RefusedKeystrokeLeavesNoTrace) {
   console.Type("a,\r");
   Text value;
   console.ReadTypedLine(t.failures, value);
   EXPECT_EQ(RowText(console.screen(), 1), Field80("a"));
 }
 
-TEST(TypedLineTest, NoMoreKeysStopsWithoutANewLine) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, NoMoreKeysStopsWithoutANewLine) {
   console.Type("ab");
   Text value;
   EXPECT_THROW(console.ReadTypedLine(t.failures, value), ProgramStopped);
@@ -99,9 +96,7 @@ TEST(TypedLineTest, NoMoreKeysStopsWithoutANewLine) {
   EXPECT_EQ(console.screen().cursor().row, 1);
 }
 
-TEST(TypedLineTest, DoesNothingWhileAFailureIsPending) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, DoesNothingWhileAFailureIsPending) {
   console.Type("ab\r");
   t.failures.RaiseFailure(52);
   Text value = "kept";
