@@ -101,6 +101,11 @@ std::variant<OutputFile, OutputFailure> OutputFile::Open(const std::string& targ
     return OutputFile(fd, {}, resolved, target, true);
   }
 
+  // The rename needs only the folder's permission, but a file its owner
+  // made read-only is refused, as writing it in place would be.
+  if (exists && faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) {
+    return OutputFailure{"cannot replace " + Quoted(target) + ": " + Why(errno)};
+  }
   for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
     std::string temporary = TemporaryName(resolved, attempt);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

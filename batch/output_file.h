@@ -8,7 +8,7 @@
 // A symbolic link is followed to the file it names (also when that file does
 // not exist yet); that file is replaced and the link stays. A new file gets
 // 0666 less the umask, as any new file would; a replaced one keeps its mode
-// and, where allowed, its owner. A target that is the input itself (the same
+// and, where allowed, its owner; one that may not be written is refused. A target that is the input itself (the same
 // device and inode, through any links) and a folder are refused.
 #pragma once
 

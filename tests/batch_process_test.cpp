@@ -72,7 +72,9 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
             "  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
             "  IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 1, 9, -1 ] }\n"
             "  Text3 { string \"b\" }\n  Text3 { string \"c\" }\n}\n");
-  std::filesystem::create_directory(dir.Path("parts"));
+  std::filesystem::create_directories(dir.Path("parts/good.obj"));
+  std::filesystem::create_directory(dir.Path("into"));
+  dir.Write("parts/good.iv", kModel);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -89,6 +91,13 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
       {{"bad.iv"}, 1, "korvel: bad.iv:3:36: error: expected a number in 'point', found '}'\n", "error with place"},
       {{"missing.iv"}, 1, "korvel: missing.iv: error: cannot open: No such file or directory\n", "no place"},
       {{"parts"}, 1, "korvel: parts: error: is a folder; name the .iv files in it\n", "a folder is refused"},
+      {{"good.iv", "-o", "into"}, 0, "", "an existing folder without the slash takes the output"},
+      {{"parts/good.iv"}, 1,
+       "korvel: parts/good.iv: error: output 'parts/good.obj' is a folder; name a file, or end it with '/'\n",
+       "an output that is a folder"},
+      {{"good.iv", "-o", "nowhere/x.obj"}, 1,
+       "korvel: good.iv: error: cannot create a file in 'nowhere': No such file or directory\n",
+       "the output's folder must exist"},
       {{"-j1", "missing.iv", "good.iv"}, 1, "korvel: missing.iv: error: cannot open: No such file or directory\n",
        "a failure does not stop the other inputs"},
       {{"--frob", "good.iv"}, 2, "korvel: error: unknown option '--frob'\nTry 'korvel --help' for more information.\n",
@@ -106,7 +115,8 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
     EXPECT_EQ(exit.err, c.err);
     EXPECT_EQ(exit.out, "");
   }
-  EXPECT_EQ(Listing(dir), "bad.iv good.iv parts warned.iv warned.obj") << "bad.obj must not exist";
+  EXPECT_EQ(Listing(dir), "bad.iv good.iv into parts warned.iv warned.obj") << "bad.obj must not exist";
+  EXPECT_EQ(dir.Read("into/good.obj"), Header("good.iv") + kObjBody);
 }
 
 TEST_F(BatchProcessTest, HelpAndVersionGoToStandardOutput) {
@@ -156,6 +166,14 @@ TEST_F(BatchProcessTest, WriteFailuresAreErrorsOfTheFile) {
     EXPECT_EQ(exit.err, "korvel: big.obj: error: cannot write: File too large\n");
     EXPECT_EQ(dir.Read("big.obj"), "old bytes");
     EXPECT_EQ(Listing(dir), "big.iv big.obj");
+  }
+  {
+    SCOPED_TRACE("a pipe nobody reads: EPIPE instead of death by SIGPIPE");
+    BatchSetup setup;
+    setup.stdoutBrokenPipe = true;
+    const BatchExit exit = RunBatchProcess(dir, {"big.iv", "-o", "-"}, setup);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err, "korvel: <stdout>: error: cannot write: Broken pipe\n");
   }
   {
     SCOPED_TRACE("a full device, written directly");
@@ -288,6 +306,17 @@ TEST_F(BatchProcessTest, StandardInputStreamsToStandardOutput) {
   const BatchExit named = RunBatchProcess(dir, {"-", "-o", "named.obj"}, setup);
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(dir.Read("named.obj"), Header("standard input") + kObjBody);
+}
+
+TEST_F(BatchProcessTest, TriangulateSplitsPolygons) {
+  dir.Write("pentagon.iv",
+            "#Inventor V2.0 ascii\nSeparator {\n"
+            "  Coordinate3 { point [ 0 0 0, 2 0 0, 3 1 0, 1 2 0, -1 1 0 ] }\n"
+            "  DEF P IndexedFaceSet { coordIndex [ 0, 1, 2, 3, 4, -1 ] }\n}\n");
+  const std::string points = "o P\nv 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\n";
+  EXPECT_EQ(RunBatchProcess(dir, {"pentagon.iv", "-o", "-"}).out, Header("pentagon.iv") + points + "f 1 2 3 4 5\n");
+  EXPECT_EQ(RunBatchProcess(dir, {"--triangulate", "pentagon.iv", "-o", "-"}).out,
+            Header("pentagon.iv") + points + "f 1 2 3\nf 1 3 4\nf 1 4 5\n");
 }
 
 TEST_F(BatchProcessTest, ManyInputsIntoOneFolder) {

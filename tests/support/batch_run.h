@@ -31,6 +31,7 @@ struct BatchSetup {
   std::string folder;           // working folder (default: the test's own)
   rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE, in bytes
   mode_t umask = 022;
+  bool stdoutBrokenPipe = false;  // standard output: a pipe nobody reads
 };
 
 class BatchProcess {
@@ -48,10 +49,15 @@ class BatchProcess {
     if (pid_ == 0) {
       // Only async-signal-safe calls between fork and exec.
       const int in = open(setup.stdinPath.c_str(), O_RDONLY);
-      const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
       dup2(in, STDIN_FILENO);
+      int ends[2];
+      if (setup.stdoutBrokenPipe && pipe(ends) == 0) {
+        close(ends[0]);
+        out = ends[1];
+      }
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
       const struct rlimit limit {setup.fileSizeLimit, setup.fileSizeLimit};
