@@ -17,7 +17,10 @@
 # write per piece of a line, then one write of CR LF), taking the pieces
 # from the converter's own verified OBJ output. It converts no number. So
 # "ratio" is the converter's wall time over the time the file format and
-# the unbuffered writer require by themselves; the aim is at most 1.15.
+# the unbuffered writer require by themselves. The goal is a CPU ratio (user
+# plus system seconds) of at most 1.08 at 10^5 and 10^6 triangles; the
+# converter and the floor run alternately, and both the best and the median
+# CPU ratio are shown, since other work on the machine moves single runs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,6 +60,7 @@ convert() {  # model obj
 write_sizes() { grep -E '^write\(3, ' "$1" | sed -E 's/.*= //'; }
 
 best() { sort -g | head -1; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 notes=""
 
@@ -76,11 +80,12 @@ fi
 
 echo "floor: reads the model in 64 KiB blocks and makes the OBJ writer's write(2) calls"
 echo "       (same count, same sizes, same bytes) with no parsing or number formatting;"
-echo "       ratio = korvel wall seconds / floor wall seconds, best of $repeat runs each."
+echo "       ratio = korvel wall seconds / floor wall seconds, best of $repeat alternate runs each;"
+echo "       cpu r. = the same in user+system seconds (best, then median); load: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo
 
-printf '%-8s %8s %8s %8s %8s %8s %8s %9s %8s %6s %6s\n' \
-  model lines "in MB" "out MB" seconds "in MB/s" "out MB/s" "peak KiB" floor ratio "cpu r."
+printf '%-8s %8s %8s %8s %8s %8s %8s %9s %8s %6s %6s %6s\n' \
+  model lines "in MB" "out MB" seconds "in MB/s" "out MB/s" "peak KiB" floor ratio "cpu r." median
 for triangles in "${sizes[@]}"; do
   model="m$triangles.iv"
   python3 "$root/bench/make_model.py" "$triangles" "$model"
@@ -116,14 +121,16 @@ for triangles in "${sizes[@]}"; do
   peak=$(cut -d' ' -f3 korvel.times | sort -n | tail -1)
   floor_seconds=$(cut -d' ' -f1 floor.times | best)
   floor_cpu=$(cut -d' ' -f2 floor.times | best)
+  cpu_median=$(cut -d' ' -f2 korvel.times | median)
+  floor_cpu_median=$(cut -d' ' -f2 floor.times | median)
   awk -v m="$triangles" -v l="$lines" -v i="$in_bytes" -v o="$out_bytes" -v s="$seconds" -v c="$cpu" \
-      -v p="$peak" -v f="$floor_seconds" -v fc="$floor_cpu" 'BEGIN {
-    printf "%-8s %8d %8.2f %8.2f %8.3f %8.1f %8.1f %9d %8.3f %6.2f %6.2f\n",
-      m, l, i / 1e6, o / 1e6, s, i / 1e6 / s, o / 1e6 / s, p, f, s / f, (fc > 0 ? c / fc : 0)
+      -v p="$peak" -v f="$floor_seconds" -v fc="$floor_cpu" -v cm="$cpu_median" -v fm="$floor_cpu_median" 'BEGIN {
+    printf "%-8s %8d %8.2f %8.2f %8.3f %8.1f %8.1f %9d %8.3f %6.2f %6.2f %6.2f\n",
+      m, l, i / 1e6, o / 1e6, s, i / 1e6 / s, o / 1e6 / s, p, f, s / f, (fc > 0 ? c / fc : 0), (fm > 0 ? cm / fm : 0)
   }'
 done
 echo
 echo "model: triangles (points: half as many); lines: input lines; MB = 10^6 bytes;"
 echo "peak KiB: korvel's largest resident set over its runs; cpu r.: the same ratio in"
-echo "user+system seconds, steadier than wall time on a busy machine."
+echo "user+system seconds (best of each, then medians), steadier than wall time on a busy machine."
 printf '%s' "$notes"

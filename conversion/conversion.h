@@ -2,13 +2,14 @@
 //
 // The conversion is a fixed sequence of numbered statements over one set of
 // values. After every statement its number goes to the failure service
-// (Ended), which serves the console's requests and reports a failure raised
+// (EndStatement), which serves the console's requests and reports a failure raised
 // in it under that number.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "conversion/file_channels.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/failures.h"
@@ -54,10 +55,13 @@ struct Conversion {
   Channels& channels;
   ConversionState state;
 
-  // The end of statement `number`.
-  void Ended(uint32_t number) { failures.AfterStatement(number); }
+  // The end of statement `number`: its boundary.
+  void EndStatement(uint32_t number) { failures.AfterStatement(number); }
   // An if-statement's test: one whose evaluation failed counts as satisfied.
   bool Test(uint32_t number, bool satisfied) { return failures.Test(number, satisfied); }
+  // Nothing waits for a boundary (Failures::EventPending): a stretch of
+  // statements that raise no failure may run without its boundaries.
+  bool Quiet() const { return !failures.EventPending(); }
 };
 
 // Counters wrap like the 32-bit two's-complement integers they are.

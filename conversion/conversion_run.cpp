@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kBadFileName = 64;
 constexpr int kTotalsRow = 24;
 
 void ShowBanner(Conversion& c) {
@@ -16,68 +15,69 @@ void ShowBanner(Conversion& c) {
   Failures& f = c.failures;
   const std::string credit = "Software by Tamrisk " + std::string(kContactAddress);
   console.PrintLine(f, {" "});
-  c.Ended(38);
+  c.EndStatement(38);
   console.PrintLine(f, {credit});
-  c.Ended(39);
+  c.EndStatement(39);
   console.PrintLine(f, {"Input files and output files must be 8 character prefix and "});
-  c.Ended(40);
+  c.EndStatement(40);
   console.PrintLine(f, {"3 character suffix (DOS standard). "});
-  c.Ended(41);
+  c.EndStatement(41);
   console.PrintLine(f, {" Beta software use at your own risk."});
-  c.Ended(42);
+  c.EndStatement(42);
   console.PrintLine(f, {" "});
-  c.Ended(43);
+  c.EndStatement(43);
   console.PrintText(f, {}, true);
-  c.Ended(45);
+  c.EndStatement(45);
   console.PrintLine(f, {" Convert Inventor (.IV) file  to Wavefront Object file (.OBJ)."});
-  c.Ended(46);
+  c.EndStatement(46);
   console.PrintText(f, {}, true);
-  c.Ended(47);
+  c.EndStatement(47);
 }
 
 void AskForNames(Conversion& c) {
   Console& console = c.console;
   Failures& f = c.failures;
   console.PrintLine(f, {" ENTER Inventor (.IV) file: "});
-  c.Ended(48);
+  c.EndStatement(48);
   console.PrintText(f, "? ", false);
   console.ReadTypedLine(f, c.state.inputPath);
-  c.Ended(49);
+  c.EndStatement(49);
   console.PrintLine(f, {" ENTER Wavefront Object file (.OBJ): "});
-  c.Ended(50);
+  c.EndStatement(50);
   console.PrintText(f, "? ", false);
   console.ReadTypedLine(f, c.state.outputPath);
-  c.Ended(51);
+  c.EndStatement(51);
   console.PrintText(f, {}, true);
-  c.Ended(52);
+  c.EndStatement(52);
 }
 
 // Emptying the OBJ file when it is the Inventor file itself would destroy
 // the model before it is read: that name is refused instead.
 void OpenFiles(Conversion& c) {
-  ConversionState& s = c.state;
-  if (c.channels.NameSameExistingFile(s.outputPath, s.inputPath)) {
-    c.failures.RaiseFailure(kBadFileName);
+  const std::string outputName = c.console.NameForFileSystem(c.state.outputPath);
+  const std::string inputName = c.console.NameForFileSystem(c.state.inputPath);
+  if (c.channels.NameSameExistingFile(outputName, inputName)) {
+    c.failures.RaiseFailure(FailureCode::kBadFileName);
   } else {
-    c.channels.OpenOutputChannel(c.failures, OUTPUT_CHANNEL, s.outputPath);
+    c.channels.OpenOutputChannel(c.failures, OUTPUT_CHANNEL, outputName);
   }
-  c.Ended(54);
-  c.channels.OpenInputChannel(c.failures, INPUT_CHANNEL, s.inputPath);
-  c.Ended(55);
+  c.EndStatement(54);
+  c.channels.OpenInputChannel(c.failures, INPUT_CHANNEL, inputName);
+  c.EndStatement(55);
 }
 
 void ResetCounts(Conversion& c) {
   ConversionState& s = c.state;
   s.pointCount = 0;
-  c.Ended(57);
+  c.EndStatement(57);
   s.facetCount = 0;
-  c.Ended(58);
+  c.EndStatement(58);
   s.inPointSection = 0;
-  c.Ended(61);
+  c.EndStatement(61);
   s.inIndexSection = 0;
-  c.Ended(62);
+  c.EndStatement(62);
   s.elementCount = 0;
-  c.Ended(63);
+  c.EndStatement(63);
 }
 
 // One cycle per line; the end test stands at the bottom, so the last line is
@@ -85,9 +85,9 @@ void ResetCounts(Conversion& c) {
 // cycle as if the input were exhausted.
 void ConvertLines(Conversion& c) {
   for (;;) {
-    c.Ended(69);
+    c.EndStatement(69);
     c.channels.ReadLine(c.failures, INPUT_CHANNEL, c.state.currentLine);
-    c.Ended(70);
+    c.EndStatement(70);
     TrackSection(c);
     HandlePointLine(c);
     HandleFaceLine(c);
@@ -100,24 +100,24 @@ void ShowTotals(Conversion& c) {
   Console& console = c.console;
   Failures& f = c.failures;
   console.MoveCursor(f, kTotalsRow, 1);
-  c.Ended(255);
+  c.EndStatement(255);
   // The closing count is one below the triangles written; both the totals
   // and the element-count line carry it.
   s.facetCount = static_cast<int32_t>(static_cast<uint32_t>(s.facetCount) - 1u);
-  c.Ended(256);
+  c.EndStatement(256);
   console.PrintLine(f, {"Total number of points & facets:", Concat(Int32Text(s.pointCount), " "),
                         Concat(Int32Text(s.facetCount), " "), Concat(Int32Text(s.elementCount), " ")});
-  c.Ended(257);
+  c.EndStatement(257);
   WriteElementCountLine(f, c.channels, s.facetCount);
-  c.Ended(259);
+  c.EndStatement(259);
   c.channels.CloseChannel(OUTPUT_CHANNEL);
-  c.Ended(262);
+  c.EndStatement(262);
   c.channels.CloseChannel(INPUT_CHANNEL);
-  c.Ended(263);
+  c.EndStatement(263);
   console.PrintLine(f, {" "});
-  c.Ended(264);
+  c.EndStatement(264);
   console.PrintLine(f, {" Done!"});
-  c.Ended(265);
+  c.EndStatement(265);
 }
 
 }  // namespace
@@ -128,8 +128,8 @@ void RunConversion(Conversion& c) {
   OpenFiles(c);
   ResetCounts(c);
   WriteHeaderLine(c.failures, c.channels);
-  c.Ended(67);
+  c.EndStatement(67);
   ConvertLines(c);
   ShowTotals(c);
-  c.console.EndProgram(c.channels);
+  c.console.EndProgram();
 }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kFacetCountRow = 23;
-constexpr int32_t kSubscriptOutOfRange = 9;
 constexpr int16_t kLastSlot = 10;
 
 // cornerSlots and faceWork slots of the first, second and third corner.
@@ -22,15 +21,15 @@ constexpr size_t kWorkSlot[3] = {6, 9, 12};
 // The statement numbers of writing one triangle; the two triangles of a line
 // are written by statements of their own.
 struct TriangleStatements {
-  uint32_t corners[3];  // first of the six statements of each corner
+  uint32_t corners[3];  // the last of the six statements of each corner: the boundary after it
   uint32_t count;
   uint32_t progressTest;
   uint32_t divisions[3];
   uint32_t write;
   uint32_t element;
 };
-constexpr TriangleStatements kFirstTriangle{{165, 173, 181}, 189, 190, {194, 195, 196}, 198, 199};
-constexpr TriangleStatements kSecondTriangle{{216, 224, 232}, 240, 241, {245, 246, 247}, 249, 250};
+constexpr TriangleStatements kFirstTriangle{{170, 178, 186}, 189, 190, {194, 195, 196}, 198, 199};
+constexpr TriangleStatements kSecondTriangle{{221, 229, 237}, 240, 241, {245, 246, 247}, 249, 250};
 
 // The statement numbers of a negative-index report.
 struct ReportStatements {
@@ -44,6 +43,12 @@ constexpr ReportStatements kSecondReport{203, 205, 207};
 // The corner arithmetic, every store a binary32 rounding of an extended
 // result. For a whole vertex number c it gives 3c, and the division that
 // follows gives c back, exactly up to 5592406.
+//
+// It must not be simplified to "the corner is c": vertexX keeps the last
+// corner's 3c, which a later malformed point line writes out as its x; and
+// a vertex number that is not whole (-0.5 + 1, 1e-3) is written as the
+// field of this chain's value, which the roundings of 12c - 3, of the
+// quarter and of the division by 3 make differ from c in general.
 void ComputeCorner(ConversionState& s, size_t corner) {
   const size_t work = kWorkSlot[corner];
   s.faceWork[work] = static_cast<float>(static_cast<long double>(s.cornerSlots[kCornerSlot[corner]]) * 12 - 3);
@@ -56,29 +61,29 @@ void WriteTriangle(Conversion& c, const TriangleStatements& statements) {
   ConversionState& s = c.state;
   for (size_t corner = 0; corner < 3; ++corner) {
     ComputeCorner(s, corner);
-    c.Ended(statements.corners[corner] + 5);
+    c.EndStatement(statements.corners[corner]);
   }
   Increment(s.facetCount);
-  c.Ended(statements.count);
+  c.EndStatement(statements.count);
   if (c.Test(statements.progressTest, s.facetCount % 10 == 0)) {
     c.console.MoveCursor(c.failures, kFacetCountRow, 1);
-    c.Ended(statements.progressTest + 1);
+    c.EndStatement(statements.progressTest + 1);
     c.console.PrintLine(c.failures, {"Number of facets:", Concat(Int32Text(s.facetCount), " ")});
-    c.Ended(statements.progressTest + 2);
+    c.EndStatement(statements.progressTest + 2);
   }
   for (size_t corner = 0; corner < 3; ++corner) {
     const size_t work = kWorkSlot[corner];
     s.faceWork[work] = static_cast<float>(static_cast<long double>(s.faceWork[work]) / 3);
-    c.Ended(statements.divisions[corner]);
+    c.EndStatement(statements.divisions[corner]);
   }
   FaceCorner corners[3];
   for (size_t corner = 0; corner < 3; ++corner) {
     corners[corner] = {s.cornerSlots[kCornerSlot[corner]], s.faceWork[kWorkSlot[corner]]};
   }
   WriteFaceLine(c.failures, c.channels, corners[0], corners[1], corners[2]);
-  c.Ended(statements.write);
+  c.EndStatement(statements.write);
   Increment(s.elementCount);
-  c.Ended(statements.element);
+  c.EndStatement(statements.element);
 }
 
 // Lists the line's numbers one per console line. After an eleventh number
@@ -87,14 +92,14 @@ void WriteTriangle(Conversion& c, const TriangleStatements& statements) {
 void ReportNegativeIndex(Conversion& c, const ReportStatements& statements) {
   ConversionState& s = c.state;
   c.console.PrintLine(c.failures, {" ERROR NEGATIVE INDEX "});
-  c.Ended(statements.title);
+  c.EndStatement(statements.title);
   for (int16_t i = 1; i <= s.numberCount; ++i) {
     if (i > kLastSlot) {
-      c.failures.RaiseFailure(kSubscriptOutOfRange);
+      c.failures.RaiseFailure(FailureCode::kSubscriptOutOfRange);
     } else {
       c.console.PrintLine(c.failures, {Concat(FloatText(s.numbers[static_cast<size_t>(i)]), " ")});
     }
-    c.Ended(statements.number);
+    c.EndStatement(statements.number);
   }
   ShowLineAndWorkCopy(c, statements.line);
 }
@@ -105,7 +110,7 @@ void FirstTriangle(Conversion& c) {
   ConversionState& s = c.state;
   for (size_t corner = 0; corner < 3; ++corner) {
     s.cornerSlots[kCornerSlot[corner]] = static_cast<float>(static_cast<long double>(s.numbers[corner + 1]) + 1);
-    c.Ended(static_cast<uint32_t>(140 + corner));
+    c.EndStatement(static_cast<uint32_t>(140 + corner));
   }
   const bool negative = s.cornerSlots[6] <= 0 || s.cornerSlots[4] <= 0 || s.cornerSlots[2] <= 0;
   if (c.Test(144, negative)) {
@@ -127,7 +132,7 @@ void SecondTriangle(Conversion& c) {
   }
   for (size_t corner = 0; corner < 3; ++corner) {
     s.cornerSlots[kCornerSlot[corner]] = static_cast<float>(static_cast<long double>(s.numbers[corner + 5]) + 1);
-    c.Ended(static_cast<uint32_t>(212 + corner));
+    c.EndStatement(static_cast<uint32_t>(212 + corner));
   }
   WriteTriangle(c, kSecondTriangle);
 }
@@ -138,9 +143,9 @@ void HandleFaceLine(Conversion& c) {
   ConversionState& s = c.state;
   if (!c.Test(136, s.inIndexSection == 1)) return;
   Assign(s.parseLine, s.currentLine.text());
-  c.Ended(137);
+  c.EndStatement(137);
   SplitNumbers(c);
-  c.Ended(138);
+  c.EndStatement(138);
   if (c.Test(139, s.numberCount == 8)) {
     FirstTriangle(c);
   } else if (c.Test(156, s.numberCount == 0)) {

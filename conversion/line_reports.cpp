@@ -7,13 +7,13 @@
 void ShowLineAndWorkCopy(Conversion& c, uint32_t firstStatement) {
   ConversionState& s = c.state;
   c.console.PrintLine(c.failures, {s.currentLine.text()});
-  c.Ended(firstStatement);
+  c.EndStatement(firstStatement);
   c.console.PrintLine(c.failures, {s.parseLine.text()});
-  c.Ended(firstStatement + 1);
+  c.EndStatement(firstStatement + 1);
 }
 
 void ReportNumberCount(Conversion& c, std::string_view message, uint32_t firstStatement) {
   c.console.PrintLine(c.failures, {message, Concat(Int16Text(c.state.numberCount), " ")});
-  c.Ended(firstStatement);
+  c.EndStatement(firstStatement);
   ShowLineAndWorkCopy(c, firstStatement + 1);
 }

@@ -10,12 +10,17 @@
 
 namespace {
 
-constexpr int32_t kSubscriptOutOfRange = 9;
 constexpr int32_t kLastSlot = 10;
 // The scan reads one blank behind the 80 columns, so the last run ends too.
 constexpr int32_t kScanWidth = kLineWidth + 1;
 
-void LeftAlign(FixedField& line) { Assign(line, TrimLeft(TrimRight(line.text()))); }
+// Moves the text to column 1. A field whose first byte is not a blank is
+// left as it is: trimming would give back the same bytes, blanks behind
+// included, and most lines come here already aligned.
+void LeftAlign(FixedField& line) {
+  if (line.text().front() != ' ') return;
+  Assign(line, TrimLeft(TrimRight(line.text())));
+}
 
 // The separators, each with the statement number of its test; the
 // statement after it blanks the character.
@@ -25,9 +30,20 @@ struct Separator {
 };
 constexpr Separator kSeparators[] = {{',', 280}, {']', 283}, {'[', 286}, {'\t', 289}};
 
+// Without branches, so that the compiler checks 16 columns at a time.
+bool IsSeparator(char byte) { return (byte == ',') | (byte == ']') | (byte == '[') | (byte == '\t'); }
+
 void BlankSeparators(Conversion& c) {
   FixedField& line = c.state.parseLine;
-  const char* const bytes = line.data();
+  char* const bytes = line.data();
+  // No statement here can raise a failure: with nothing waiting at the
+  // start, the 320 tests and their boundaries are one pass over the bytes.
+  if (c.Quiet()) {
+    for (int32_t column = 0; column < kLineWidth; ++column) {
+      bytes[column] = IsSeparator(bytes[column]) ? ' ' : bytes[column];
+    }
+    return;
+  }
   for (int32_t column = 1; column <= kLineWidth; ++column) {
     // Tested one after the other: a character blanked by one test is a
     // blank for the tests after it.
@@ -35,7 +51,7 @@ void BlankSeparators(Conversion& c) {
     for (const Separator& separator : kSeparators) {
       if (c.Test(separator.test, bytes[column - 1] == separator.byte)) {
         Overwrite(line, column, 1, " ");
-        c.Ended(separator.test + 1);
+        c.EndStatement(separator.test + 1);
       }
     }
   }
@@ -52,7 +68,7 @@ int32_t EndColumn(std::string_view line) {
 void StoreNumber(Conversion& c, int32_t count, std::string_view text) {
   const long double value = TextToNumber(c.failures, text);
   if (count > kLastSlot) {
-    c.failures.RaiseFailure(kSubscriptOutOfRange);
+    c.failures.RaiseFailure(FailureCode::kSubscriptOutOfRange);
     return;
   }
   c.state.numbers[static_cast<size_t>(count)] = static_cast<float>(value);
@@ -63,35 +79,38 @@ void StoreNumber(Conversion& c, int32_t count, std::string_view text) {
 void SplitNumbers(Conversion& c) {
   ConversionState& s = c.state;
   LeftAlign(s.parseLine);
-  c.Ended(278);
+  c.EndStatement(278);
   BlankSeparators(c);
   LeftAlign(s.parseLine);
-  c.Ended(294);
+  c.EndStatement(294);
   char scanBytes[kScanWidth];
   const std::string_view line = s.parseLine.text();
   line.copy(scanBytes, kLineWidth);
   scanBytes[kLineWidth] = ' ';
   const std::string_view scan(scanBytes, kScanWidth);
-  c.Ended(295);
+  c.EndStatement(295);
   const int32_t end = EndColumn(line);
-  c.Ended(298);
+  c.EndStatement(298);
   int32_t count = 0;
   if (c.Test(304, end > 1)) {
     int32_t start = 1;
-    c.Ended(305);
-    c.Ended(306);
+    c.EndStatement(305);
+    c.EndStatement(306);
     for (int32_t column = 2; column <= end; ++column) {
-      const bool runEnds = (TextEqual(Substring(scan, column, 1), " ") &
-                            TextNotEqual(Substring(scan, column - 1, 1), " ")) != 0;
-      if (!c.Test(309, runEnds)) continue;
+      // Column `column` is a blank behind a non-blank. The test of a column
+      // that ends no run is passed over: no failure can be pending at it
+      // (StoreNumber's is reported at 312), so its boundary could only
+      // serve a request, which the next one serves as well.
+      const bool runEnds = scanBytes[column - 1] == ' ' && scanBytes[column - 2] != ' ';
+      if (!runEnds || !c.Test(309, true)) continue;
       ++count;
-      c.Ended(311);
+      c.EndStatement(311);
       StoreNumber(c, count, Substring(scan, start, column - start + 1));
-      c.Ended(312);
+      c.EndStatement(312);
       start = column;
-      c.Ended(313);
+      c.EndStatement(313);
     }
   }
   s.numberCount = static_cast<int16_t>(count);
-  c.Ended(322);
+  c.EndStatement(322);
 }

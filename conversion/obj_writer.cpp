@@ -1,7 +1,10 @@
 #include "conversion/obj_writer.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
+#include "conversion/file_channels.h"
 #include "runtime/channels.h"
 #include "runtime/number_text.h"
 
@@ -22,14 +25,19 @@ char* DigitsBackwards(Unsigned magnitude, char* end) {
 
 Text WholeNumberDigits(float value) {
   const float magnitude = std::fabs(value);
-  char digits[40];
-  char* const end = digits + sizeof digits;
-  // Vertex numbers are far below 2^64; the wide division serves the rest.
-  char* const first = magnitude < 0x1p64f ? DigitsBackwards(static_cast<uint64_t>(magnitude), end)
-                                          : DigitsBackwards(static_cast<WholeMagnitude>(magnitude), end);
-  Text field = value < 0 ? "-" : "";
-  field.append(first, end);
-  return field;
+  char digits[41];
+  digits[0] = '-';
+  char* const start = digits + 1;
+  char* end = digits + sizeof digits;
+  if (magnitude < 0x1p64f) {
+    // Vertex numbers are far below 2^64: the library's two-digits-a-step
+    // conversion serves them.
+    end = std::to_chars(start, end, static_cast<uint64_t>(magnitude)).ptr;
+  } else {
+    char* const first = DigitsBackwards(static_cast<WholeMagnitude>(magnitude), end);
+    end = std::copy(first, end, start);
+  }
+  return Text(value < 0 ? digits : start, end);
 }
 
 void WritePieces(Failures& failures, Channels& channels, std::initializer_list<std::string_view> pieces) {

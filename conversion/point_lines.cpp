@@ -17,29 +17,29 @@ void HandlePointLine(Conversion& c) {
   ConversionState& s = c.state;
   if (!c.Test(112, s.inPointSection == 1)) return;
   Assign(s.parseLine, s.currentLine.text());
-  c.Ended(113);
+  c.EndStatement(113);
   SplitNumbers(c);
-  c.Ended(114);
+  c.EndStatement(114);
   if (c.Test(116, s.numberCount == 3)) {
     s.vertexX = s.numbers[1];
-    c.Ended(117);
+    c.EndStatement(117);
     s.vertexY = s.numbers[2];
-    c.Ended(118);
+    c.EndStatement(118);
     s.vertexZ = s.numbers[3];
-    c.Ended(119);
+    c.EndStatement(119);
   } else {
     ReportNumberCount(c, " ERROR POINTS LINE <> 3. ", 121);
   }
   Increment(s.pointCount);
-  c.Ended(126);
+  c.EndStatement(126);
   if (c.Test(127, s.pointCount % 10 == 0)) {
     c.console.MoveCursor(c.failures, kPointCountRow, 1);
-    c.Ended(128);
+    c.EndStatement(128);
     c.console.PrintLine(c.failures, {"Number of points:", Concat(Int32Text(s.pointCount), " ")});
-    c.Ended(129);
+    c.EndStatement(129);
   }
   WriteVertexLine(c.failures, c.channels, s.vertexX, s.vertexY, s.vertexZ);
-  c.Ended(132);
+  c.EndStatement(132);
   Increment(s.elementCount);
-  c.Ended(133);
+  c.EndStatement(133);
 }

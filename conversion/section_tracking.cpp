@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t kTab = 9;
-
 void TrimBothEnds(FixedField& line) { Assign(line, TrimLeft(TrimRight(line.text()))); }
 
 // Drops the first `count` characters; the rest moves left, blanks fill the end.
@@ -20,13 +18,25 @@ void DropLeading(FixedField& line, int32_t count) {
   Assign(line, Substring(line.text(), count + 1, kLineWidth - count));
 }
 
+// A tab in any column becomes a blank, one statement per column. None can
+// raise a failure (the field always has all 80 columns): with nothing
+// waiting at the start, the 80 of them are one pass over the bytes.
 void BlankTabs(Conversion& c) {
   FixedField& line = c.state.currentLine;
+  if (c.Quiet()) {
+    char* const bytes = line.data();
+    // Stored whether changed or not, so that the compiler checks 16 columns
+    // at a time.
+    for (int32_t column = 0; column < kLineWidth; ++column) {
+      bytes[column] = bytes[column] == kTab ? ' ' : bytes[column];
+    }
+    return;
+  }
   for (int32_t column = 1; column <= kLineWidth; ++column) {
     if (FirstCode(c.failures, Substring(line.text(), column, 1)) == kTab) {
       Overwrite(line, column, 1, " ");
     }
-    c.Ended(72);
+    c.EndStatement(72);
   }
 }
 
@@ -37,39 +47,39 @@ void BlankTabs(Conversion& c) {
 void ReadListOpener(Conversion& c, int32_t nameLength, uint32_t read) {
   FixedField& line = c.state.currentLine;
   c.channels.ReadLine(c.failures, INPUT_CHANNEL, line);
-  c.Ended(read);
+  c.EndStatement(read);
   TrimBothEnds(line);
-  c.Ended(read + 1);
+  c.EndStatement(read + 1);
   DropLeading(line, nameLength);
-  c.Ended(read + 2);
+  c.EndStatement(read + 2);
   TrimBothEnds(line);
-  c.Ended(read + 3);
+  c.EndStatement(read + 3);
   DropLeading(line, 1);
-  c.Ended(read + 4);
+  c.EndStatement(read + 4);
 }
 
 void StartPointSection(Conversion& c) {
   ConversionState& s = c.state;
   s.inPointSection = 1;
-  c.Ended(76);
+  c.EndStatement(76);
   s.inIndexSection = 0;
-  c.Ended(77);
+  c.EndStatement(77);
   ReadListOpener(c, 5, 78);  // "point ["
 }
 
 void StartIndexSection(Conversion& c) {
   ConversionState& s = c.state;
   s.inPointSection = 0;
-  c.Ended(86);
+  c.EndStatement(86);
   s.inIndexSection = 1;
-  c.Ended(87);
+  c.EndStatement(87);
   ReadListOpener(c, 10, 88);  // "coordIndex ["
   WriteVertexCountLine(c.failures, c.channels, s.elementCount);
-  c.Ended(93);
+  c.EndStatement(93);
   WriteNormalCountLine(c.failures, c.channels);
-  c.Ended(94);
+  c.EndStatement(94);
   s.elementCount = 0;
-  c.Ended(95);
+  c.EndStatement(95);
 }
 
 bool HeaderBegins(const FixedField& line, std::string_view word) {
@@ -82,26 +92,26 @@ void TrackSection(Conversion& c) {
   ConversionState& s = c.state;
   BlankTabs(c);
   TrimBothEnds(s.currentLine);
-  c.Ended(74);
+  c.EndStatement(74);
   if (c.Test(75, HeaderBegins(s.currentLine, "Coord"))) StartPointSection(c);
   if (c.Test(85, HeaderBegins(s.currentLine, "Index"))) StartIndexSection(c);
   Assign(s.leadChar, s.currentLine.text());
-  c.Ended(97);
+  c.EndStatement(97);
   const bool closingBrace = TextEqual(s.leadChar.text(), "}") != 0;
   if (c.Test(98, s.inPointSection == 1 && closingBrace)) {
     s.inPointSection = 0;
-    c.Ended(99);
+    c.EndStatement(99);
     s.inIndexSection = 0;
-    c.Ended(100);
+    c.EndStatement(100);
     c.console.PrintLine(c.failures, {" END POINT "});
-    c.Ended(101);
+    c.EndStatement(101);
   }
   if (c.Test(103, s.inIndexSection == 1 && closingBrace)) {
     s.inIndexSection = 0;
-    c.Ended(104);
+    c.EndStatement(104);
     s.inPointSection = 0;
-    c.Ended(105);
+    c.EndStatement(105);
     c.console.PrintLine(c.failures, {" END FACE "});
-    c.Ended(106);
+    c.EndStatement(106);
   }
 }

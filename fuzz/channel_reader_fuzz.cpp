@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "conversion/file_channels.h"
 #include "runtime/channels.h"
 #include "runtime/failures.h"
 #include "tests/support/program_run.h"
@@ -42,6 +43,8 @@ class ShortReadFileSystem final : public FileSystem {
     return system_.Read(fd, buffer, readLimit == 0 ? count : std::min(count, readLimit));
   }
   ssize_t Write(int fd, const void* buffer, size_t count) override { return system_.Write(fd, buffer, count); }
+  int Truncate(int fd) override { return system_.Truncate(fd); }
+  bool ReadyForWrite(int fd) override { return system_.ReadyForWrite(fd); }
   int Close(int fd) override { return system_.Close(fd); }
   int Fstat(int fd, struct stat* status) override { return system_.Fstat(fd, status); }
   int Stat(const char* path, struct stat* status) override { return system_.Stat(path, status); }

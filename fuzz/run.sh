@@ -14,10 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
-all_targets=(text_to_number_fuzz float_text_fuzz channel_reader_fuzz program_fuzz)
+all_targets=(text_to_number_fuzz float_text_fuzz channel_reader_fuzz program_fuzz scene_reader_fuzz)
 # The longest input each target is given: a number text, a binary32 pattern,
-# a read-size byte and a file, an Inventor file.
-declare -A max_len=([text_to_number_fuzz]=300 [float_text_fuzz]=4 [channel_reader_fuzz]=4096 [program_fuzz]=4096)
+# a read-size byte and a file, an Inventor file, a block-size byte and an Inventor file.
+declare -A max_len=([text_to_number_fuzz]=300 [float_text_fuzz]=4 [channel_reader_fuzz]=4096 [program_fuzz]=4096 [scene_reader_fuzz]=4096)
 
 usage() { echo "usage: fuzz/run.sh [--no-build] SECONDS|--regressions [TARGET...]" >&2; exit 2; }
 

@@ -25,7 +25,7 @@ namespace {
 // The program hands over at most 81 bytes; 300 leave room for the 256
 // digits the scan keeps and the digits it drops.
 constexpr size_t kMaxTextBytes = 300;
-constexpr uint32_t kOverflowFailure = 6;
+constexpr int32_t kOverflowFailure = CodeNumber(FailureCode::kOverflow);
 // The scan takes at most 18 significant exponent digits.
 constexpr int kMaxExponentDigits = 18;
 
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TestFailures t;
   const long double converted = TextToNumber(t.failures, text);
-  const uint32_t code = t.failures.pendingFailure();
+  const int32_t code = t.failures.pendingFailure();
   switch (scan.form) {
     case NumberForm::kPrefixedTooLong:
       if (code != kOverflowFailure) InvariantBroken("overlong prefixed form raised " + std::to_string(code) + " for " + shown);

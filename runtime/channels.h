@@ -8,6 +8,12 @@
 // changes while it is read may be seen as it was; memory does not grow with
 // the length of a line. Every operation except CloseChannel does nothing
 // while a failure is pending, and on failure raises its code and returns.
+//
+// A system call interrupted by a signal (EINTR: nothing moved) is made again,
+// unless a stop was requested (InterruptWaitsWhen): the operation then gives
+// up its wait without a failure, and the program stops at its next statement
+// boundary. That is how a stop ends an open of a FIFO without a writer, a
+// read from a silent pipe and a write to a FIFO nobody reads.
 #pragma once
 
 #include <atomic>
@@ -21,9 +27,6 @@
 
 class Failures;
 
-constexpr int32_t OUTPUT_CHANNEL = 12;  // the OBJ file
-constexpr int32_t INPUT_CHANNEL = 13;   // the Inventor file
-
 class Channels {
  public:
   explicit Channels(FileSystem& fileSystem = SystemFileSystem());
@@ -31,8 +34,10 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
-  // Opens `name` for writing on `channel`, creating it or emptying it.
-  // Raises 52 (channel below 1), 55 (already open), 76 (a directory part of
+  // Opens `name` for writing on `channel`, creating it when missing. An
+  // existing file is emptied only just before the first write to it, so a
+  // run that stops before writing (a No at the report of a missing input)
+  // leaves it as it was. Raises 52 (channel below 1), 55 (already open), 76 (a directory part of
   // the name missing), 70 (access refused, or the name is a directory), 53
   // (any other reason, a name holding a byte 0 among them); the channel then
   // stays free. The name is used as given: '/' is the separator, a backslash
@@ -48,8 +53,9 @@ class Channels {
 
   // Writes `text` in one write, then CR LF in a second one when `endLine`.
   // Raises 52 (not open), 54 (not an output channel), 70 (access refused), 75
-  // (any other failure, a short write among them); the line end is not
-  // written when the text fails.
+  // (any other failure, a short write, EPIPE and EFBIG among them); the line
+  // end is not written when the text fails. Once a stop is requested, a
+  // write that would wait is not made.
   void WriteItem(Failures& failures, int32_t channel, std::string_view text, bool endLine);
 
   // Reads the next line into `field`: its first width bytes, blanks behind.
@@ -60,10 +66,11 @@ class Channels {
   // end).
   void ReadLine(Failures& failures, int32_t channel, FixedField& field);
 
-  // -1 once the input is exhausted or a byte 26 was met, else 0. A read
-  // that this test needs and that fails counts as "not at the end" and raises
-  // nothing: the ReadLine that follows meets the failure and reports it. An
-  // output channel is always at its end (every write extends the file).
+  // -1 once the input is exhausted or a byte 26 was met, else 0. The end is
+  // "no byte remains", asked of the file rather than of its size, so pipes,
+  // FIFOs and files whose size reads 0 (those under /proc) are read whole. A
+  // read that this look needs and that fails raises 70 or 75 and yields 0.
+  // An output channel is always at its end (every write extends the file).
   // Raises 52 and yields 0 when the channel is not open; yields 0 while a
   // failure is pending.
   int32_t AtEndOfInput(Failures& failures, int32_t channel);
@@ -72,10 +79,11 @@ class Channels {
   void CloseChannel(int32_t channel);
   void CloseAllChannels();
 
-  // Opening and reading give up a wait for input (a FIFO, a pipe, an endless
+  // Opening, reading and writing give up a wait (a FIFO, a pipe, an endless
   // line) once `*stopRequested` is set, without a failure and with the field
   // left as it was, so that the program stops at its next statement boundary.
-  void InterruptReadsWhen(const std::atomic<bool>* stopRequested) { stopRequested_ = stopRequested; }
+  // nullptr: never.
+  void InterruptWaitsWhen(const std::atomic<bool>* stopRequested) { stopRequested_ = stopRequested; }
 
   // True when both names name one existing file (same device and inode),
   // whatever their spelling.
@@ -86,14 +94,29 @@ class Channels {
  private:
   ChannelRecord* Find(int32_t channel);
   bool StopRequested() const {
-    return stopRequested_ != nullptr && stopRequested_->load(std::memory_order_relaxed);
+    return stopRequested_ != nullptr && stopRequested_->load(std::memory_order_acquire);
   }
+  // Makes `call` again while it fails with EINTR and no stop is requested.
+  template <typename Call>
+  auto UntilNotInterrupted(Call call) -> decltype(call());
+  // Writes `bytes` to the record's file; false after raising a failure or
+  // giving up for a stop.
+  // Inlined into WriteItem: a line of the OBJ file is ten or so writes.
+  [[gnu::always_inline]] inline bool WriteBytes(Failures& failures, ChannelRecord& record, std::string_view bytes);
   // The steps both opens share: checks the number, opens the file, refuses
-  // a directory. The open descriptor, or -1 after raising the failure.
-  int OpenFile(Failures& failures, int32_t channel, std::string_view name, int flags);
+  // a directory. The open descriptor with its status, or -1 after raising
+  // the failure (or giving up for a stop).
+  int OpenFile(Failures& failures, int32_t channel, std::string_view name, int flags, struct stat& status);
+  // Fills the record's buffer when it is used up (see channels.cpp).
+  enum class Got { kByte, kEnd, kFailed, kInterrupted };
+  Got Fill(ChannelRecord& record, int& error);
+  Got NextByte(ChannelRecord& record, unsigned char& byte, int& error);
+  Got ConsumeLineEndPartner(ChannelRecord& record, unsigned char ending, int& error);
 
   FileSystem& fileSystem_;
   std::map<int32_t, std::unique_ptr<ChannelRecord>> records_;
+  int32_t lastChannel_ = 0;               // the channel Find found last,
+  ChannelRecord* lastRecord_ = nullptr;   // its record; nullptr: none kept
   const std::atomic<bool>* stopRequested_ = nullptr;
 };
 

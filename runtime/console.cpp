@@ -3,16 +3,14 @@
 #include <cstdlib>
 #include <thread>
 
-#include "runtime/channels.h"
 #include "runtime/typed_line.h"
 
 namespace {
 
-constexpr int kIllegalFunctionCall = 5;
-
 // Keys that a typed line ignores: line feed, home, form feed, cursor moves.
 bool IgnoredInTypedLine(uint8_t byte) {
-  return byte == 10 || byte == 11 || byte == 12 || (byte >= 28 && byte <= 31);
+  return byte == kKeyLineFeed || byte == kKeyHome || byte == kKeyFormFeed ||
+         (byte >= kKeyCursorRight && byte <= kKeyCursorDown);
 }
 
 }  // namespace
@@ -33,7 +31,7 @@ void Console::PrintLine(Failures& failures, std::initializer_list<std::string_vi
 
 void Console::MoveCursor(Failures& failures, int row, int column) {
   if (failures.FailurePending()) return;
-  if (!screen_.MoveCursor(row, column)) failures.RaiseFailure(kIllegalFunctionCall);
+  if (!screen_.MoveCursor(row, column)) failures.RaiseFailure(FailureCode::kIllegalFunctionCall);
 }
 
 void Console::ReadTypedLine(Failures& failures, Text& target) {
@@ -90,8 +88,7 @@ void Console::Redisplay(const ScreenImage& snapshot, std::string_view typed) {
   for (char byte : typed) screen_.PrintText(std::string_view(&byte, 1), false);
 }
 
-void Console::EndProgram(Channels& channels) {
-  channels.CloseAllChannels();
+void Console::EndProgram() {
   screen_.ScrollRowTwentyFiveOnly();
   screen_.PrintText({}, true);
   screen_.PrintText("Press any key to continue", false);
@@ -106,37 +103,42 @@ void Console::EndProgram(Channels& channels) {
   std::abort();  // StopProgram never returns
 }
 
+void Console::PostEventsTo(Failures* failures) {
+  events_.store(failures, std::memory_order_release);
+  if (failures != nullptr && (stopRequested() || paused_.load(std::memory_order_acquire))) failures->PostEvent();
+}
+
 void Console::ServiceRequests() {
-  while (paused_.load(std::memory_order_relaxed) && !stopRequested()) {
+  while (paused_.load(std::memory_order_acquire) && !stopRequested()) {
     std::this_thread::sleep_for(kPausePoll);
   }
   if (stopRequested()) StopProgram();
 }
 
 void Console::StopProgram() {
-  stopRequested_.store(true, std::memory_order_relaxed);
+  stopRequested_.store(true, std::memory_order_release);
   throw ProgramStopped{};
 }
 
 void Console::RequestStop() {
-  stopRequested_.store(true, std::memory_order_relaxed);
-  if (Failures* failures = events_.load()) failures->PostEvent();
+  stopRequested_.store(true, std::memory_order_release);
+  if (Failures* failures = events_.load(std::memory_order_acquire)) failures->PostEvent();
 }
 
 void Console::RequestPause() {
-  paused_.store(true, std::memory_order_relaxed);
-  if (Failures* failures = events_.load()) failures->PostEvent();
+  paused_.store(true, std::memory_order_release);
+  if (Failures* failures = events_.load(std::memory_order_acquire)) failures->PostEvent();
 }
 
 void Console::RaisePostedCritical() {
-  if (Failures* failures = events_.load()) failures->RaisePostedCritical();
+  if (Failures* failures = events_.load(std::memory_order_acquire)) failures->RaisePostedCritical();
 }
 
 void Console::RequestCritical(int32_t code) {
-  if (Failures* failures = events_.load()) failures->PostCritical(code);
+  if (Failures* failures = events_.load(std::memory_order_acquire)) failures->PostCritical(code);
 }
 
-void Console::DeliverKey(Key key) {
-  if (paused_.exchange(false, std::memory_order_relaxed)) return;
-  keys_.Put(key);
+bool Console::DeliverKey(Key key) {
+  if (paused_.exchange(false, std::memory_order_acq_rel)) return true;
+  return keys_.Put(key);
 }

@@ -10,14 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "runtime/console_screen.h"
 #include "runtime/failures.h"
 #include "runtime/key_queue.h"
 #include "runtime/text.h"
-
-class Channels;
 
 // Whether a wait for keys can still be answered.
 enum class KeySupply { kOpen, kClosed };
@@ -31,8 +30,10 @@ class Console : public ReportPresenter, public RequestServer {
   ConsoleScreen& screen() { return screen_; }
   const ConsoleScreen& screen() const { return screen_; }
 
-  // Stop and pause requests mark an event for this failure service.
-  void PostEventsTo(Failures* failures) { events_.store(failures); }
+  // Stop and pause requests mark an event for this failure service; one
+  // made before it was named is marked at once, so that the first statement
+  // boundary serves it.
+  void PostEventsTo(Failures* failures);
 
   // The print statements. Each does nothing while a failure is pending.
   void PrintText(Failures& failures, std::string_view text, bool endLine);
@@ -45,9 +46,14 @@ class Console : public ReportPresenter, public RequestServer {
   // ends the line. A stop request while waiting stops the program at once.
   void ReadTypedLine(Failures& failures, Text& target);
 
-  // The last step of a run: closes the channels, shows "Press any key to
-  // continue" on row 25, waits for a key and stops the program.
-  [[noreturn]] void EndProgram(Channels& channels);
+  // The last step of a run: shows "Press any key to continue" on row 25,
+  // waits for a key and stops the program.
+  [[noreturn]] void EndProgram();
+
+  // The name to hand to the file system for a name typed at a prompt. The
+  // typed line holds the screen's bytes; a console whose keys are characters
+  // of the user's locale turns them back into that locale's encoding.
+  virtual std::string NameForFileSystem(std::string_view typed) const { return std::string(typed); }
 
   void ServiceRequests() override;
   [[noreturn]] void StopProgram() override;
@@ -58,13 +64,14 @@ class Console : public ReportPresenter, public RequestServer {
   void RequestPause();
   // Asks for the critical failure `code` at the next statement boundary.
   void RequestCritical(int32_t code);
-  bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
+  bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
   // The request itself, for waits outside the console that a stop must end.
   const std::atomic<bool>& stopFlag() const { return stopRequested_; }
 
   // A key from the window side. While paused, the key ends the pause and is
-  // not queued; else it waits in the queue (or is dropped when 15 wait).
-  void DeliverKey(Key key);
+  // not queued; else it waits in the queue. False when 15 keys wait already:
+  // the key was not taken (a window side holds it until there is room).
+  bool DeliverKey(Key key);
 
   // Ends the console once the program's work has ended, however it ended:
   // restores the terminal or writes the final screen.
@@ -94,4 +101,6 @@ class Console : public ReportPresenter, public RequestServer {
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> paused_{false};
   std::atomic<Failures*> events_{nullptr};
+  static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
+  static_assert(std::atomic<Failures*>::is_always_lock_free, "read in signal handlers");
 };

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "runtime/control_bytes.h"
+
 namespace {
 
 constexpr int kForeground = 7;  // light grey
@@ -11,17 +13,6 @@ constexpr int kBackground = 0;  // black
 constexpr uint8_t TextAttribute(int foreground, int background) {
   return static_cast<uint8_t>((foreground & 15) + (background & 7) * 16 + (foreground & 16) * 8);
 }
-
-constexpr uint8_t kBell = 7;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kHome = 11;
-constexpr uint8_t kFormFeed = 12;
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kCursorRight = 28;
-constexpr uint8_t kCursorLeft = 29;
-constexpr uint8_t kCursorUp = 30;
-constexpr uint8_t kCursorDown = 31;
 
 }  // namespace
 
@@ -122,12 +113,6 @@ void ConsoleScreen::CursorLeft() {
     cursor.column = kScreenColumns;
     --cursor.row;
   }
-}
-
-void ConsoleScreen::NewLine() {
-  std::lock_guard lock(mutex_);
-  NewLineLocked();
-  Changed();
 }
 
 void ConsoleScreen::NewLineLocked() {

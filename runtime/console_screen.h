@@ -47,8 +47,6 @@ class ConsoleScreen {
   void PrintText(std::string_view text, bool endLine);
   // Moves to a new line first when `text` would not fit in the current row.
   void FitText(std::string_view text);
-  // Column 1 of the next row, scrolling the area when needed.
-  void NewLine();
   // False, and the cursor stays, for a position outside the screen.
   bool MoveCursor(int row, int column);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cfenv>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -39,16 +40,6 @@ constexpr std::array<long double, kMaxFastPower + 1> MakePowersOfTen() {
 constexpr std::array<long double, kMaxFastPower + 1> kPowersOfTen = MakePowersOfTen();
 static_assert(kPowersOfTen[kMaxFastPower] == 1e27L);
 
-#if defined(__x86_64__) || defined(__i386__)
-// x87 control word: bits 8-9 precision (11 = 64-bit significand), bits 10-11
-// rounding (00 = to nearest, ties to even).
-[[maybe_unused]] bool X87RoundsToExtendedNearest() {
-  uint16_t control = 0;
-  __asm__ volatile("fnstcw %0" : "=m"(control));
-  return (control & 0x0f00) == 0x0300;
-}
-#endif
-
 // A power of ten beyond these bounds decides the result on its own: with at
 // most 257 digits the value is at least 10^10000 (far above the largest
 // finite long double, about 1.19e4932) or below 10^(257 - 10000) (far below
@@ -77,9 +68,6 @@ bool FastDecimalToExtended(const NumberScan& scan, long double& result) {
   const int64_t power = scan.placeCount + scan.exponent - count;
   if (power < -kMaxFastPower || power > kMaxFastPower) return false;
 
-#if defined(__x86_64__) || defined(__i386__)
-  assert(X87RoundsToExtendedNearest());
-#endif
   // Both operands are exact, so the one rounding of the operation is the
   // only one: the result is the correctly rounded quotient or product.
   long double value = static_cast<long double>(scan.leadingValue);
@@ -127,4 +115,17 @@ long double ExactDecimalToExtended(const NumberScan& scan) {
   const long double value = std::strtold(text, nullptr);
   errno = savedErrno;
   return value;
+}
+
+bool ExtendedArithmeticInForce() {
+  if (std::fegetround() != FE_TONEAREST) return false;
+#if defined(__x86_64__) || defined(__i386__)
+  // x87 control word: bits 8-9 precision (11 = 64-bit significand), bits
+  // 10-11 rounding (00 = to nearest, ties to even).
+  uint16_t control = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  return (control & 0x0f00) == 0x0300;
+#else
+  return true;
+#endif
 }

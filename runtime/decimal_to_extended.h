@@ -17,8 +17,13 @@
 // exact `long double` values and one multiplication or division, rounded
 // once, gives the result. Returns false and leaves `result` alone otherwise.
 // Needs the x87 unit set to a 64-bit significand and rounding to nearest
-// (the process default on Linux); debug builds check that.
+// (the process default on Linux): see ExtendedArithmeticInForce.
 bool FastDecimalToExtended(const NumberScan& scan, long double& result);
+
+// Whether the arithmetic the conversion relies on is in force: rounding to
+// nearest, and on x86 the x87 unit computing with a 64-bit significand. The
+// program checks it once at start and refuses to run without it.
+bool ExtendedArithmeticInForce();
 
 // The general path, for every scan: the kept digits are rounded exactly by
 // the C library's decimal reader, whatever the exponent. errno is left as it

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/failure_codes.h"
+
 // Thrown by StopProgram to end the program's work at once; caught by the
 // entry point, which finishes the console and exits with status 0.
 struct ProgramStopped {};
@@ -45,8 +47,12 @@ class RequestServer {
   [[noreturn]] virtual void StopProgram() = 0;
 };
 
-// The description of a code; "Unprintable error" for a code not in the table.
-std::string_view FailureDescription(int32_t code);
+// Which codes are critical: shown with one OK button, then the program ends.
+// The arithmetic trap (11) and out of memory (257, 502 to 518) are shown at
+// once, where they are raised; the memory-region codes 300 to 313 are
+// recorded like any other failure and end the program when reported.
+bool IsImmediatelyCritical(int32_t code);
+bool IsCriticalWhenReported(int32_t code);
 
 // Builds the report shown for a failure of `code` in statement `statement`.
 FailureReport BuildReport(int32_t code, uint32_t statement);
@@ -60,30 +66,32 @@ class Failures {
   // a statement wins); 0 and below become 5. A critical code is shown at once
   // and stops the program.
   void RaiseFailure(int32_t code);
+  void RaiseFailure(FailureCode code) { RaiseFailure(CodeNumber(code)); }
 
   bool FailurePending() const { return pendingFailure_ != 0; }
-  uint32_t pendingFailure() const { return pendingFailure_; }
+  int32_t pendingFailure() const { return pendingFailure_; }
 
   // Marks that the console has posted a stop or pause request. Safe from any
-  // thread and from a signal handler.
-  void PostEvent() { eventPending_.store(true, std::memory_order_relaxed); }
+  // thread and from a signal handler; the request itself is stored before,
+  // so the boundary that sees the event sees the request.
+  void PostEvent() { eventPending_.store(true, std::memory_order_release); }
 
   // Asks for the critical failure `code` (the arithmetic trap) to be raised
   // at the next statement boundary. Safe from a signal handler.
   void PostCritical(int32_t code) {
-    postedCritical_.store(code, std::memory_order_relaxed);
+    postedCritical_.store(code, std::memory_order_release);
     PostEvent();
   }
 
   // Raises the critical failure posted by PostCritical, if any; also called
   // while the program waits for a key, where no statement ends.
   void RaisePostedCritical() {
-    if (const int32_t code = postedCritical_.exchange(0, std::memory_order_relaxed)) RaiseFailure(code);
+    if (const int32_t code = postedCritical_.exchange(0, std::memory_order_acquire)) RaiseFailure(code);
   }
 
   // The statement boundary: cheap when nothing is pending.
   void AfterStatement(uint32_t number) {
-    if (eventPending_.load(std::memory_order_relaxed)) StatementBoundary(number);
+    if (eventPending_.load(std::memory_order_acquire)) StatementBoundary(number);
   }
 
   // Runs an if-statement's test: a test whose evaluation failed is reported
@@ -91,9 +99,17 @@ class Failures {
   bool Test(uint32_t number, bool satisfied) {
     // A pending failure always has its event pending too, so one look
     // serves the common case.
-    if (eventPending_.load(std::memory_order_relaxed)) return TestAtEvent(number, satisfied);
+    if (eventPending_.load(std::memory_order_acquire)) return TestAtEvent(number, satisfied);
     return satisfied;
   }
+
+  // Whether anything waits for a boundary: a request, a posted critical
+  // failure, a pending failure. While nothing does, every boundary and test
+  // passes straight through, so a stretch of statements that can raise no
+  // failure may skip its boundaries when nothing waits at its start: a
+  // request arriving meanwhile is served at the next boundary, as if it
+  // had come a moment later.
+  bool EventPending() const { return eventPending_.load(std::memory_order_acquire); }
 
   void StatementBoundary(uint32_t number);
 
@@ -103,9 +119,9 @@ class Failures {
 
   ReportPresenter& presenter_;
   RequestServer& requests_;
-  uint32_t pendingFailure_ = 0;          // 0: none
-  uint32_t failureStatement_ = 0;        // statement of the failure being reported
+  int32_t pendingFailure_ = 0;  // 0: none; program thread only
   std::atomic<bool> eventPending_{false};
   std::atomic<int32_t> postedCritical_{0};  // 0: none
   static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
+  static_assert(std::atomic<int32_t>::is_always_lock_free, "set from signal handlers");
 };

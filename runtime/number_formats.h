@@ -5,6 +5,7 @@
 // integer bit, 15-bit exponent, rounding to nearest with ties to even.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <limits>
 
@@ -28,3 +29,6 @@ static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float
 static_assert(std::numeric_limits<long double>::digits == Extended80::kSignificandBits &&
                   std::numeric_limits<long double>::max_exponent == Extended80::kBias + 1,
               "intermediate results need the 80-bit extended format");
+// float arithmetic must not carry hidden precision: every store of a float
+// result is its binary32 rounding.
+static_assert(FLT_EVAL_METHOD == 0, "float expressions are evaluated in float");

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int kLineFeed = 10;
-constexpr int kCarriageReturn = 13;
-
 bool AnswersYes(int byte) { return byte == 'y' || byte == 'Y' || byte == kKeyEnter; }
 bool AnswersNo(int byte) { return byte == 'n' || byte == 'N' || byte == kKeyEscape; }
 
@@ -31,10 +28,11 @@ int StreamConsole::NextKeyByte() {
       inputEnded_ = true;
       return kInputEnded;
     }
-    const bool dropped = byte == kLineFeed && afterCarriageReturn_;
-    afterCarriageReturn_ = byte == kCarriageReturn;
+    // CR is Enter already; a LF is Enter too unless it completes a CR LF.
+    const bool dropped = byte == kKeyLineFeed && afterCarriageReturn_;
+    afterCarriageReturn_ = byte == kKeyEnter;
     if (dropped) continue;
-    return byte == kLineFeed ? kKeyEnter : byte;
+    return byte == kKeyLineFeed ? kKeyEnter : byte;
   }
 }
 
@@ -46,31 +44,39 @@ KeySupply StreamConsole::AwaitKeys(std::chrono::milliseconds) {
 }
 
 bool StreamConsole::AskToContinue(const FailureReport& report) {
+  // Shown before the answer is read: someone at a terminal reads the
+  // question before typing.
+  WriteReportText(report);
   for (;;) {
     const int byte = NextKeyByte();
-    if (byte == kInputEnded || AnswersNo(byte)) {
-      WriteReport(report, "[No]");
+    if (byte == kInputEnded || AnswersNo(byte) || (byte == kNoByteYet && stopRequested())) {
+      WriteAnswer("[No]");
       return false;
     }
     if (AnswersYes(byte)) {
-      WriteReport(report, "[Yes]");
+      WriteAnswer("[Yes]");
       return true;
-    }
-    if (byte == kNoByteYet && stopRequested()) {
-      WriteReport(report, "[No]");
-      return false;
     }
   }
 }
 
-void StreamConsole::ShowCritical(const FailureReport& report) { WriteReport(report, "[OK]"); }
+void StreamConsole::ShowCritical(const FailureReport& report) {
+  WriteReportText(report);
+  WriteAnswer("[OK]");
+}
 
-void StreamConsole::WriteReport(const FailureReport& report, const char* answer) {
+// Failed writes (a reader gone from a pipe: EPIPE) are not reported: the
+// reports and the final screen are for whoever still reads them.
+void StreamConsole::WriteReportText(const FailureReport& report) {
   std::string text = report.title + '\n';
   for (const std::string& line : report.lines) text += line + '\n';
-  text += answer;
-  text += '\n';
   std::fwrite(text.data(), 1, text.size(), reportOutput_);
+  std::fflush(reportOutput_);
+}
+
+void StreamConsole::WriteAnswer(const char* answer) {
+  std::fputs(answer, reportOutput_);
+  std::fputc('\n', reportOutput_);
   std::fflush(reportOutput_);
 }
 

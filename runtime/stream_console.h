@@ -7,8 +7,9 @@
 // (as if the window were closed), answers No to a report and ends the final
 // wait.
 //
-// A report goes to the report stream: its title, each line of its text, then
-// "[Yes]", "[No]" or "[OK]", each on its own line. The first key y, Y or Enter
+// A report goes to the report stream: its title and each line of its text,
+// written before the answer is read, then "[Yes]", "[No]" or "[OK]", each on
+// its own line. The first key y, Y or Enter
 // answers Yes; n, N or Esc answers No; others are ignored.
 //
 // When the program ends, however it ends, Finish writes the 25 rows of the
@@ -35,7 +36,8 @@ class StreamConsole final : public Console {
   enum : int { kNoByteYet = -1, kInputEnded = -2 };
   // The next key byte with the line-feed rule applied.
   int NextKeyByte();
-  void WriteReport(const FailureReport& report, const char* answer);
+  void WriteReportText(const FailureReport& report);
+  void WriteAnswer(const char* answer);
 
   std::FILE* input_;
   std::FILE* screenOutput_;

@@ -15,13 +15,17 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <cwchar>
+#include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "runtime/cp437.h"
+#include "runtime/terminal_keys.h"
 
 // The wide-character interface (cchar_t, wget_wch), and functions instead of
 // the macros named erase, clear, move and timeout that would clash with C++.
@@ -43,32 +47,14 @@ constexpr auto kFramePeriod = std::chrono::milliseconds(30);
 constexpr int kEscapeDelayMilliseconds = 25;
 constexpr short kCellPair = 1;  // light grey on black
 
-constexpr int kCtrlC = 3;   // Ctrl+Break on a PC keyboard: a stop request
-constexpr int kCtrlS = 19;  // the Pause key's stand-in: a pause request
-constexpr int kLineFeed = 10;
-constexpr int kCarriageReturn = 13;
-constexpr int kDelete = 127;  // what most terminals send for Backspace
-
-// Keys without a character arrive as two bytes, 0 and the PC scan code.
-struct ScanKey {
-  int curses;
-  uint8_t scan;
-};
-constexpr std::array kScanKeys{
-    ScanKey{KEY_HOME, 71},  ScanKey{KEY_UP, 72},     ScanKey{KEY_PPAGE, 73}, ScanKey{KEY_LEFT, 75},
-    ScanKey{KEY_RIGHT, 77}, ScanKey{KEY_END, 79},    ScanKey{KEY_DOWN, 80},  ScanKey{KEY_NPAGE, 81},
-    ScanKey{KEY_IC, 82},    ScanKey{KEY_DC, 83},     ScanKey{KEY_BTAB, 15},  // Shift+Tab
-    // The keypad's corners, as some terminals report them.
-    ScanKey{KEY_A1, 71},    ScanKey{KEY_A3, 73},     ScanKey{KEY_C1, 79},    ScanKey{KEY_C3, 81},
-    ScanKey{KEY_FIND, 71},  ScanKey{KEY_SELECT, 79},
-    // F1 to F10 are 59 to 68; F11 and F12 came later and got 133 and 134.
-    ScanKey{KEY_F(1), 59},  ScanKey{KEY_F(2), 60},   ScanKey{KEY_F(3), 61},  ScanKey{KEY_F(4), 62},
-    ScanKey{KEY_F(5), 63},  ScanKey{KEY_F(6), 64},   ScanKey{KEY_F(7), 65},  ScanKey{KEY_F(8), 66},
-    ScanKey{KEY_F(9), 67},  ScanKey{KEY_F(10), 68},  ScanKey{KEY_F(11), 133}, ScanKey{KEY_F(12), 134},
-};
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanShiftTab = 15;
+// Keys read from the terminal and not yet delivered are held up to this
+// many; beyond that the terminal holds them until there is room.
+constexpr size_t kHeldKeys = 1024;
+// While a stop is requested, the program thread is interrupted this often,
+// so that a wait it began just after the request still ends.
+constexpr auto kInterruptPeriod = std::chrono::milliseconds(20);
+// Stop signals and the Ctrl+C passed on to the program thread.
+constexpr int kInterruptSignal = SIGINT;
 
 std::string SizeMessage(int columns, int rows) {
   return "korvel: the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
@@ -83,7 +69,7 @@ struct SignalRestore {
   size_t length = 0;
 };
 SignalRestore gRestore;
-std::atomic<bool> gRestoreReady{false};
+std::atomic<bool> gRestoreReady{false};  // the one flag: the terminal must be put back
 static_assert(std::atomic<bool>::is_always_lock_free, "read in signal handlers");
 
 void AppendCapability(std::string& out, const char* name) {
@@ -101,7 +87,28 @@ void PrepareSignalRestore(const termios& found) {
   gRestore.modes = found;
   gRestore.length = std::min(bytes.size(), gRestore.bytes.size());
   std::memcpy(gRestore.bytes.data(), bytes.data(), gRestore.length);
-  gRestoreReady.store(true);
+  gRestoreReady.store(true, std::memory_order_release);
+}
+
+void SetSignals(int how, std::initializer_list<int> signals, sigset_t* before = nullptr) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : signals) sigaddset(&set, signal);
+  pthread_sigmask(how, &set, before);
+}
+
+// Whether the terminal can put the cursor anywhere, which drawing the 80 x 25
+// cells needs; a "dumb" terminal cannot.
+bool CanAddressCursor() {
+  const char* move = tigetstr("cup");
+  return move != nullptr && move != reinterpret_cast<char*>(-1);
+}
+
+// Ends the curses session of a terminal that will not be used after all.
+void CloseUnused(SCREEN* terminal, const termios& found) {
+  endwin();
+  delscreen(terminal);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &found);
 }
 
 }  // namespace
@@ -112,7 +119,8 @@ void PrepareSignalRestore(const termios& found) {
 // Finish puts it back after the thread has ended.
 struct TerminalConsole::Window {
   Window(TerminalConsole& owner, SCREEN* opened, const termios& found);
-  void Start() { thread = std::thread([this] { Run(); }); }
+  // Starts the window thread; false when it cannot be started.
+  bool Start();
   void Stop();
 
   // Program thread: posts a report and waits for the answer.
@@ -120,8 +128,10 @@ struct TerminalConsole::Window {
 
   // Window thread.
   void Run();
-  void HandleInput(int status, wint_t input);
-  void HandleKey(Key key);
+  void Step();
+  void TakeInput(TerminalInput input);
+  void DeliverHeldKeys();
+  void InterruptProgramThread();
   void HandleBoxKey(Key key);
   void AnswerBox(bool yes);
   void TakePostedReport();
@@ -135,7 +145,9 @@ struct TerminalConsole::Window {
   SCREEN* terminal;
   termios foundModes;  // restored exactly at the end
   sigset_t programSignals{};  // the program thread's signal mask before the window opened
-  std::thread thread;
+  pthread_t programThread = pthread_self();  // the thread that opened the console
+  pthread_t thread{};
+  bool threadRunning = false;  // started and not yet joined
   std::atomic<bool> quit{false};
   std::atomic<bool> terminalGone{false};  // hung up: nothing can be shown or typed
   bool finished = false;                  // program thread: Finish has run
@@ -146,6 +158,10 @@ struct TerminalConsole::Window {
   bool redrawOwed = true;  // a frame must be drawn even if the cells did not change
   bool tooSmall = false;
   Clock::time_point lastFrame{};
+  // Keys read but not yet delivered, in order: the key queue was full, or
+  // the terminal is too small to show the box a key would answer.
+  std::deque<TerminalInput> held;
+  Clock::time_point lastInterrupt{};
 
   // The report exchange between the program thread and the window thread.
   std::mutex reportMutex;
@@ -179,14 +195,35 @@ TerminalConsole::Window::Window(TerminalConsole& owner, SCREEN* opened, const te
   tooSmall = rows < kNeededRows || columns < kNeededColumns;
 }
 
+// The window thread needs little stack: curses calls and one row of cells.
+// A small one lets the terminal console open under a tight memory limit,
+// where the default (the stack limit, often 8 MiB) would not fit.
+constexpr size_t kWindowStackBytes = 512 * 1024;
+
+bool TerminalConsole::Window::Start() {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, kWindowStackBytes);
+  const auto run = [](void* window) -> void* {
+    static_cast<Window*>(window)->Run();
+    return nullptr;
+  };
+  threadRunning = pthread_create(&thread, &attributes, run, this) == 0;
+  pthread_attr_destroy(&attributes);
+  return threadRunning;
+}
+
 void TerminalConsole::Window::Stop() {
-  quit.store(true);
-  if (thread.joinable()) thread.join();
+  quit.store(true, std::memory_order_release);
+  if (threadRunning) pthread_join(thread, nullptr);
+  threadRunning = false;
 }
 
 bool TerminalConsole::Window::Ask(const FailureReport& report) {
   std::unique_lock lock(reportMutex);
-  if (!thread.joinable() || quit.load() || terminalGone.load()) return false;
+  if (!threadRunning || quit.load(std::memory_order_acquire) || terminalGone.load(std::memory_order_acquire)) {
+    return false;
+  }
   posted = &report;
   answered = false;
   reportAnswered.wait(lock, [this] { return answered; });
@@ -194,23 +231,57 @@ bool TerminalConsole::Window::Ask(const FailureReport& report) {
 }
 
 void TerminalConsole::Window::Run() {
+  // The stop signals go to the program thread, whose waits they must end;
+  // the resize signal and the curses library's own suspend handling stay
+  // here, with the curses calls.
+  SetSignals(SIG_BLOCK, {SIGINT, SIGTERM, SIGHUP});
+  SetSignals(SIG_UNBLOCK, {SIGWINCH, SIGTSTP});
   wtimeout(stdscr, kKeyPollMilliseconds);
-  while (!quit.load()) {
-    if (terminalGone.load()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kKeyPollMilliseconds));
-      continue;
+  while (!quit.load(std::memory_order_acquire)) {
+    try {
+      Step();
+    } catch (const std::bad_alloc&) {
+      console.RequestCritical(CodeNumber(FailureCode::kOutOfMemory));
     }
+  }
+}
+
+void TerminalConsole::Window::Step() {
+  if (console.stopRequested()) {
+    InterruptProgramThread();
+    // Nobody is left to answer a box: the stop answers it, as No.
+    if (box) AnswerBox(box->critical);
+  }
+  if (terminalGone.load(std::memory_order_acquire)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kKeyPollMilliseconds));
+    return;
+  }
+  if (held.size() < kHeldKeys) {
     const Clock::time_point before = Clock::now();
     wint_t input = 0;
     const int status = wget_wch(stdscr, &input);
     if (status == ERR) {
       CheckTerminalGone(Clock::now() - before);
     } else {
-      HandleInput(status, input);
+      TakeInput(TranslateTerminalInput(status, input));
     }
-    TakePostedReport();
-    DrawFrame();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kKeyPollMilliseconds));
   }
+  DeliverHeldKeys();
+  TakePostedReport();
+  DrawFrame();
+}
+
+// A signal ends the program thread's system call (an open of a FIFO, a read
+// or a write that waits), which its own signal handler then sees as the stop.
+// Sent again while the stop is pending: one sent just before the call began
+// would have been missed.
+void TerminalConsole::Window::InterruptProgramThread() {
+  const Clock::time_point now = Clock::now();
+  if (now - lastInterrupt < kInterruptPeriod) return;
+  lastInterrupt = now;
+  pthread_kill(programThread, kInterruptSignal);
 }
 
 // A terminal that hung up answers every read at once with nothing; a stop is
@@ -219,7 +290,8 @@ void TerminalConsole::Window::CheckTerminalGone(Clock::duration waited) {
   if (waited >= std::chrono::milliseconds(kKeyPollMilliseconds / 2)) return;
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) == 0 || errno == EINTR) return;
-  terminalGone.store(true);
+  terminalGone.store(true, std::memory_order_release);
+  held.clear();
   console.RequestStop();
   if (box) AnswerBox(false);
   std::lock_guard lock(reportMutex);
@@ -231,37 +303,37 @@ void TerminalConsole::Window::CheckTerminalGone(Clock::duration waited) {
   }
 }
 
-void TerminalConsole::Window::HandleInput(int status, wint_t input) {
-  if (status == KEY_CODE_YES) {
-    if (input == KEY_RESIZE) return Resized();
-    if (input == KEY_ENTER) return HandleKey(Key{kKeyEnter, 0});
-    if (input == KEY_BACKSPACE) return HandleKey(Key{kKeyBackspace, 0});
-    for (const ScanKey& key : kScanKeys) {
-      if (key.curses == static_cast<int>(input)) return HandleKey(Key{0, key.scan});
-    }
-    return;  // a key the program has no code for
-  }
-  if (input == kCtrlC) return console.RequestStop();
-  if (input == kCtrlS) {
-    // A pause under an open box would swallow the key that answers it.
-    if (!box) console.RequestPause();
-    return;
-  }
-  if (input == kLineFeed || input == kCarriageReturn) return HandleKey(Key{kKeyEnter, 0});
-  if (input == kDelete) return HandleKey(Key{kKeyBackspace, 0});
-  if (input < 128) return HandleKey(Key{static_cast<uint8_t>(input), 0});
-  // A character typed beyond ASCII becomes the byte whose glyph it is, so the
-  // screen shows what was typed; one the code page lacks is ignored.
-  for (int byte = 128; byte < 256; ++byte) {
-    if (Cp437Glyph(static_cast<uint8_t>(byte)) == static_cast<char32_t>(input)) {
-      return HandleKey(Key{static_cast<uint8_t>(byte), 0});
-    }
+void TerminalConsole::Window::TakeInput(TerminalInput input) {
+  switch (input.kind) {
+    case TerminalInputKind::kIgnored:
+      return;
+    case TerminalInputKind::kStop:  // at once, whatever waits before it
+      return console.RequestStop();
+    case TerminalInputKind::kResize:
+      return Resized();
+    case TerminalInputKind::kKey:
+    case TerminalInputKind::kPause:
+      held.push_back(input);
+      return;
   }
 }
 
-void TerminalConsole::Window::HandleKey(Key key) {
-  if (box) return HandleBoxKey(key);
-  console.DeliverKey(key);
+// Keys go on in the order typed. A key waits while the terminal is too small
+// (none may answer a box nobody can see) and while 15 keys wait in the
+// queue (a paste longer than that is kept whole).
+void TerminalConsole::Window::DeliverHeldKeys() {
+  while (!held.empty() && !tooSmall) {
+    const TerminalInput& input = held.front();
+    if (box) {
+      // A pause under an open box would swallow the key that answers it.
+      if (input.kind == TerminalInputKind::kKey) HandleBoxKey(input.key);
+    } else if (input.kind == TerminalInputKind::kPause) {
+      console.RequestPause();
+    } else if (!console.DeliverKey(input.key)) {
+      return;
+    }
+    held.pop_front();
+  }
 }
 
 void TerminalConsole::Window::HandleBoxKey(Key key) {
@@ -426,12 +498,18 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& why) {
     why = std::string("korvel: cannot open the terminal of type \"") + (type != nullptr ? type : "") + "\"";
     return nullptr;
   }
+  if (!CanAddressCursor()) {
+    CloseUnused(terminal, found);
+    const char* type = std::getenv("TERM");
+    why = std::string("korvel: the terminal type \"") + (type != nullptr ? type : "") +
+          "\" cannot move the cursor, which the 80 x 25 screen needs; set TERM to the terminal's real type"
+          " (xterm, for example), or give the keys on standard input from a file";
+    return nullptr;
+  }
   if (LINES < kNeededRows || COLS < kNeededColumns) {
     const int columns = COLS;
     const int rows = LINES;
-    endwin();
-    delscreen(terminal);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &found);
+    CloseUnused(terminal, found);
     why = SizeMessage(columns, rows);
     return nullptr;
   }
@@ -443,23 +521,33 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& why) {
   meta(stdscr, TRUE);
   set_escdelay(kEscapeDelayMilliseconds);
   curs_set(0);
-  PrepareSignalRestore(found);
 
   std::unique_ptr<TerminalConsole> console(new TerminalConsole());
-  console->window_ = std::make_unique<Window>(*console, terminal, found);
-  Window& window = *console->window_;
-  window.Start();
-  // The resize signal goes to the window thread, whose wait for keys it
-  // wakes at once; the program thread's calls are never interrupted by it.
-  sigset_t resize;
-  sigemptyset(&resize);
-  sigaddset(&resize, SIGWINCH);
-  pthread_sigmask(SIG_BLOCK, &resize, &window.programSignals);
+  // The window thread starts with the program thread's signal mask, which
+  // from here on keeps the resize signal and the curses library's suspend
+  // handler away from the program thread: they belong with the curses calls.
+  sigset_t programSignals;
+  SetSignals(SIG_BLOCK, {SIGWINCH, SIGTSTP}, &programSignals);
+  bool started = false;
+  try {
+    console->window_ = std::make_unique<Window>(*console, terminal, found);
+    console->window_->programSignals = programSignals;
+    started = console->window_->Start();
+  } catch (const std::bad_alloc&) {
+  }
+  if (!started) {  // no memory for the window or its thread
+    console->window_.reset();
+    pthread_sigmask(SIG_SETMASK, &programSignals, nullptr);
+    CloseUnused(terminal, found);
+    why = "korvel: not enough memory to open the terminal";
+    return nullptr;
+  }
+  PrepareSignalRestore(found);
   return console;
 }
 
 KeySupply TerminalConsole::AwaitKeys(std::chrono::milliseconds poll) {
-  if (window_->terminalGone.load()) return KeySupply::kClosed;
+  if (window_->terminalGone.load(std::memory_order_acquire)) return KeySupply::kClosed;
   // The window thread fills the queue meanwhile.
   std::this_thread::sleep_for(poll);
   return KeySupply::kOpen;
@@ -478,12 +566,33 @@ void TerminalConsole::Finish() {
   endwin();
   delscreen(window_->terminal);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &window_->foundModes);
-  gRestoreReady.store(false);
+  gRestoreReady.store(false, std::memory_order_release);
   pthread_sigmask(SIG_SETMASK, &window_->programSignals, nullptr);
 }
 
+std::string TerminalConsole::NameForFileSystem(std::string_view typed) const {
+  // Bytes from 128 on were typed as characters of the locale and kept as the
+  // code page byte with the same glyph (terminal_keys.h); the file system
+  // gets the character back, in the locale's encoding.
+  std::string name;
+  std::mbstate_t state{};
+  char encoded[MB_LEN_MAX];
+  for (char c : typed) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    const size_t length =
+        byte < 128 ? static_cast<size_t>(-1) : std::wcrtomb(encoded, static_cast<wchar_t>(Cp437Glyph(byte)), &state);
+    if (length == static_cast<size_t>(-1)) {
+      name += c;
+    } else {
+      name.append(encoded, length);
+    }
+  }
+  return name;
+}
+
 void TerminalConsole::RestoreTerminalFromSignal() {
-  if (!gRestoreReady.load()) return;
+  // Once only: a fatal signal may follow the abort of std::terminate.
+  if (!gRestoreReady.exchange(false, std::memory_order_acq_rel)) return;
   const int savedErrno = errno;
   size_t written = 0;
   while (written < gRestore.length) {

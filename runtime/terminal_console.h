@@ -7,6 +7,15 @@
 // the key queue and turns Ctrl+C (Ctrl+Break) into a stop request and Ctrl+S
 // or the Pause key into a pause request. Failure reports are boxes drawn over
 // the screen; the screen underneath comes back when they close.
+//
+// Signals: the thread that opens the console is the program thread. The
+// window thread blocks SIGINT, SIGTERM and SIGHUP, so they reach the program
+// thread and end the system call it waits in; while a stop is requested (a
+// signal, Ctrl+C, the terminal hung up) the window thread sends SIGINT to the
+// program thread every 20 ms, to end a wait begun after the request. The
+// caller installs a SIGINT handler without SA_RESTART that requests a stop.
+// The program thread blocks SIGWINCH and SIGTSTP while the console is open:
+// those belong with the curses calls on the window thread.
 #pragma once
 
 #include <memory>
@@ -16,8 +25,9 @@
 
 class TerminalConsole final : public Console {
  public:
-  // Opens the terminal. Nothing when it cannot be opened or is smaller than
-  // 80 x 25; `why` then says why, in one line.
+  // Opens the terminal. Nothing when it cannot be opened, cannot move its
+  // cursor (TERM=dumb), is smaller than 80 x 25 or there is no memory for
+  // the window thread; `why` then says why and what to do, in one line.
   static std::unique_ptr<TerminalConsole> Open(std::string& why);
   ~TerminalConsole() override;
 
@@ -25,9 +35,11 @@ class TerminalConsole final : public Console {
   void ShowCritical(const FailureReport& report) override;
   // Stops the window thread and leaves the terminal as it was found.
   void Finish() override;
+  std::string NameForFileSystem(std::string_view typed) const override;
 
   // Puts the terminal back as it was found, using only calls that are safe
-  // in a signal handler; for a process that must end at once.
+  // in a signal handler; for a process that must end at once. Does nothing
+  // when no terminal console is open, and after the first time.
   static void RestoreTerminalFromSignal();
 
   struct Window;

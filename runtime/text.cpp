@@ -58,4 +58,4 @@ std::string_view TrimRight(std::string_view s) {
   return s.substr(0, size);
 }
 
-void RaiseIllegalFunctionCall(Failures& failures) { failures.RaiseFailure(5); }
+void RaiseIllegalFunctionCall(Failures& failures) { failures.RaiseFailure(FailureCode::kIllegalFunctionCall); }

@@ -4,15 +4,11 @@
 #include "runtime/failures.h"
 #include "runtime/number_scan.h"
 
-namespace {
-constexpr int32_t kOverflowFailure = 6;
-}  // namespace
-
 long double TextToNumber(Failures& failures, std::string_view text) {
   const NumberScan scan = ScanNumber(text);
   switch (scan.form) {
     case NumberForm::kPrefixedTooLong:
-      failures.RaiseFailure(kOverflowFailure);
+      failures.RaiseFailure(FailureCode::kOverflow);
       return 0.0L;
     case NumberForm::kPrefixed:
       return static_cast<long double>(scan.integer);  // exact: 64-bit significand

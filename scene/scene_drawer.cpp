@@ -68,7 +68,11 @@ TraversalState* GroupScope::StateForChild(size_t index) {
 }
 
 SceneDrawer::SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options)
-    : sink_(sink), warnings_(warnings), options_(options) {}
+    : sink_(sink), warnings_(warnings), options_(options) {
+  auto origin = NewPointList();
+  origin->points.push_back(Vec3{0, 0, 0});
+  origin_ = std::move(origin);
+}
 
 std::shared_ptr<PointList> SceneDrawer::NewPointList() {
   auto list = std::make_shared<PointList>();
@@ -78,9 +82,7 @@ std::shared_ptr<PointList> SceneDrawer::NewPointList() {
 
 TraversalState SceneDrawer::InitialState() {
   TraversalState state;
-  auto origin = NewPointList();
-  origin->points.push_back(Vec3{0, 0, 0});  // the coordinates before any are given
-  state.coordinates = std::move(origin);
+  state.coordinates = origin_;  // the coordinates before any are given
   return state;
 }
 
@@ -155,18 +157,28 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     }
     case NodeRole::kCoordinate3:
     case NodeRole::kCoordinate4:
-      if (const FieldValue* point = node.Field("point"); point && point->points) state.coordinates = point->points;
+      if (const FieldValue* point = node.Field("point"); point && point->points) {
+        state.coordinates = point->points;
+      } else {
+        state.coordinates = origin_;  // the default list: one point at the origin
+      }
       break;
     case NodeRole::kVertexProperty:
       if (const FieldValue* vertex = node.Field("vertex"); vertex && vertex->points && !vertex->points->points.empty()) {
         state.coordinates = vertex->points;
       }
       break;
-    case NodeRole::kShapeHints:
-      if (const FieldValue* faceType = node.Field("faceType"); faceType && !faceType->ignored) {
+    case NodeRole::kShapeHints: {
+      // Every ShapeHints sets the face type, its default CONVEX included;
+      // only an ignored one (~) leaves the type in force.
+      const FieldValue* faceType = node.Field("faceType");
+      if (!faceType) {
+        state.convexFaces = true;
+      } else if (!faceType->ignored) {
         state.convexFaces = faceType->word != "UNKNOWN_FACE_TYPE";
       }
       break;
+    }
     default:
       break;
   }
@@ -200,7 +212,7 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet) {
     if (const FieldValue* coordIndex = node.Field("coordIndex")) {
       IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet);
-      for (int32_t index : coordIndex->integers) decoder.Add(index, node.place);
+      for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
       decoder.End(node.place);
     }
   } else {

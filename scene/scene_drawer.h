@@ -78,6 +78,9 @@ class SceneDrawer {
   ShapeNames names_;
   std::vector<std::string_view> ancestors_;  // names of the DEF'd groups being drawn
   uint64_t nextListId_ = 1;
+  // One point at the origin: the list before any is given, and the default
+  // of a Coordinate3 or Coordinate4 without points.
+  std::shared_ptr<const PointList> origin_;
   uint64_t drawnNodes_ = 0;
   std::optional<ReadError> error_;
 };

@@ -1,4 +1,4 @@
-// scene/scene_reader.cpp - nodes, fields and values, drawn while read.
+// scene/scene_reader.cpp - the header, nodes and their fields, drawn while read.
 #include "scene/scene_reader.h"
 
 #include <string_view>
@@ -21,26 +21,18 @@ constexpr HeaderEntry kHeaders[] = {
     {"#Inventor V2.4 binary", true},  {"#Inventor V2.5 binary", true},
 };
 
-std::string Quoted(std::string_view text) {
+}  // namespace
+
+std::string SceneReader::Quoted(std::string_view text) {
   std::string quoted = "'";
   quoted.append(text);
   quoted += '\'';
   return quoted;
 }
 
-// Integer fields hold 32 bits; like the reference library (strtol, then
-// narrowing), values up to 2^32 - 1 wrap, so 0xffffffff is -1.
-bool NarrowToInt32(int64_t value, int32_t& out) {
-  if (value < INT32_MIN || value > int64_t(UINT32_MAX)) return false;
-  out = int32_t(uint32_t(uint64_t(value)));
-  return true;
-}
-
-}  // namespace
-
 SceneReader::SceneReader(ByteSource& input, const ReadOptions& options, GeometrySink& sink, Warnings& warnings,
                          size_t blockBytes)
-    : tokens_(input, blockBytes), options_(options), warnings_(warnings), drawer_(sink, warnings, options) {}
+    : tokens_(input, blockBytes), warnings_(warnings), drawer_(sink, warnings, options) {}
 
 bool SceneReader::Fail(Place place, std::string message) {
   if (!error_) error_ = ReadError{place, std::move(message)};
@@ -48,19 +40,23 @@ bool SceneReader::Fail(Place place, std::string message) {
 }
 
 bool SceneReader::FailExpected(std::string_view what, std::string_view fieldName) {
+  std::string found = tokens_.DescribeNext();  // skips blanks first, so the place is the token's
   Place place = tokens_.Here();
-  std::string found = tokens_.DescribeNext();
-  place = tokens_.Here();
   std::string where = fieldName.empty() ? "" : " in " + Quoted(fieldName);
   return Fail(place, "expected " + std::string(what) + where + ", found " + found);
 }
 
-bool SceneReader::Expect(char c, std::string_view context) {
+bool SceneReader::Expect(char c, std::string_view where) {
   if (tokens_.PeekToken() == static_cast<unsigned char>(c)) {
     tokens_.Take();
     return true;
   }
-  return FailExpected(Quoted(std::string_view(&c, 1)), context);
+  std::string found = tokens_.DescribeNext();
+  std::string message = "expected ";
+  message += Quoted(std::string_view(&c, 1));
+  message += ' ';
+  message += where;
+  return Fail(tokens_.Here(), message + ", found " + found);
 }
 
 std::optional<ReadError> SceneReader::Read() {
@@ -99,12 +95,12 @@ bool SceneReader::ReadHeader() {
   return Fail(Place{1, 1}, "not an Inventor file: the first line is " + Quoted(line));
 }
 
-void SceneReader::WarnNotConverted(const NodeKind& kind, Place place) {
-  std::string kindName(kind.name);
-  if (kind.role == NodeRole::kUnknown) {
-    warnings_.Add("unknown:" + kindName, place, "unknown node type " + Quoted(kindName) + " skipped");
+void SceneReader::WarnNotConverted(std::string_view typeName, bool unknown, Place place) {
+  std::string name(typeName);
+  if (unknown) {
+    warnings_.Add("unknown:" + name, place, "unknown node type " + Quoted(name) + " skipped");
   } else {
-    warnings_.Add("node:" + kindName, place, kindName + " node not converted");
+    warnings_.Add("node:" + name, place, name + " node not converted");
   }
 }
 
@@ -148,17 +144,21 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
 
   const NodeKind* kind = FindNodeKind(word);
   std::string typeName(word);
-  if (!Expect('{', typeName)) return false;
+  if (!Expect('{', "after " + typeName)) return false;
   if (!kind && !ReadFieldDeclarations(typeName, kind)) return false;
   if (!kind) {
     // No declaration: the body is stepped over brace by brace; names
     // DEF'd in it stay unknown.
-    warnings_.Add("unknown:" + typeName, place, "unknown node type " + Quoted(typeName) + " skipped");
+    WarnNotConverted(typeName, true, place);
     if (!SkipBracedBody()) return false;
     if (defined) definitions_.erase(defName);
+    // A kept group still counts it as a child, so a Switch picks as it would here.
+    if (result) *result = SkippedNode(place);
     return true;
   }
-  if (kind->role == NodeRole::kNotConverted || kind->role == NodeRole::kUnknown) WarnNotConverted(*kind, place);
+  if (kind->role == NodeRole::kNotConverted || kind->role == NodeRole::kUnknown) {
+    WarnNotConverted(kind->name, kind->role == NodeRole::kUnknown, place);
+  }
 
   bool kept = keep || defined;
   if (!kept) {
@@ -179,6 +179,15 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
   if (result) *result = node;
   if (state && !keep && !drawer_.Draw(*node, *state, depth)) return false;
   return true;
+}
+
+std::shared_ptr<SceneNode> SceneReader::SkippedNode(Place place) {
+  static const NodeKind kSkipped{"skipped", NodeRole::kIgnored, false, {}};
+  auto node = std::make_shared<SceneNode>();
+  node->kind = &kSkipped;
+  node->place = place;
+  node->complete = true;
+  return node;
 }
 
 bool SceneReader::SkipBracedBody() {
@@ -206,10 +215,8 @@ bool SceneReader::ReadFieldDeclarations(std::string_view typeName, const NodeKin
     // Not a declaration: the brace skipper has no use for this word.
     return true;
   }
-  if (!Expect('[', "fields")) return false;
-  NodeKind declared{{}, NodeRole::kUnknown, true, {}};
-  declaredNames_.emplace_back(typeName);
-  declared.name = declaredNames_.back();
+  if (!Expect('[', "after 'fields'")) return false;
+  std::vector<std::pair<std::string, FieldSpec>> fields;
   for (;;) {
     int next = tokens_.PeekToken();
     if (next == ']') {
@@ -226,13 +233,37 @@ bool SceneReader::ReadFieldDeclarations(std::string_view typeName, const NodeKin
     tokens_.PeekToken();
     std::string_view fieldName = tokens_.ReadIdentifier();
     if (fieldName.empty()) return FailExpected("a field name", "fields");
-    declaredNames_.emplace_back(fieldName);
-    spec.name = declaredNames_.back();
-    declared.fields.push_back(spec);
+    fields.emplace_back(fieldName, spec);
   }
-  declaredKinds_.push_back(std::move(declared));
-  kind = &declaredKinds_.back();
+  kind = DeclaredKind(typeName, fields);
   return true;
+}
+
+const NodeKind* SceneReader::DeclaredKind(std::string_view typeName,
+                                          const std::vector<std::pair<std::string, FieldSpec>>& fields) {
+  // Every node of an unknown type declares its fields again; one kind per
+  // distinct declaration keeps memory from growing with the file.
+  auto same = [&](const NodeKind& kind) {
+    if (kind.name != typeName || kind.fields.size() != fields.size()) return false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const FieldSpec& a = kind.fields[i];
+      const FieldSpec& b = fields[i].second;
+      if (a.name != fields[i].first || a.type != b.type || a.components != b.components || a.multiple != b.multiple) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (const NodeKind& kind : declaredKinds_) {
+    if (same(kind)) return &kind;
+  }
+  NodeKind declared{declaredNames_.emplace_back(typeName), NodeRole::kUnknown, true, {}};
+  for (const auto& [name, spec] : fields) {
+    FieldSpec named = spec;
+    named.name = declaredNames_.emplace_back(name);
+    declared.fields.push_back(named);
+  }
+  return &declaredKinds_.emplace_back(std::move(declared));
 }
 
 bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth) {
@@ -284,6 +315,7 @@ bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalSt
   bool streams = state && !keep && IsShapeRole(node.kind->role) && spec.name == "coordIndex";
   FieldValue* out = spec.used && (keep || state) && !streams ? &node.SetField(index) : nullptr;
   int next = tokens_.PeekToken();
+  Place valuePlace = tokens_.Here();
   if (next != '~' && next != '=') {
     if (streams) {
       // Faces already given cannot be taken back.
@@ -293,6 +325,7 @@ bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalSt
     } else if (!ReadValue(spec, out, depth)) {
       return false;
     }
+    if (out && !CheckEnumNames(spec, *out, valuePlace)) return false;
   }
   if (tokens_.PeekToken() == '~') {
     tokens_.Take();
@@ -312,246 +345,4 @@ bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalSt
     }
   }
   return true;
-}
-
-template <class Take>
-bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
-  auto readOne = [&] {
-    Place place = tokens_.Here();
-    int32_t value;
-    if (!ReadIntegerNumber(value, fieldName)) return false;
-    take(value, place);
-    return true;
-  };
-  if (tokens_.PeekToken() != '[') return readOne();
-  tokens_.Take();
-  for (;;) {
-    int next = tokens_.PeekToken();
-    if (next == ']') {
-      tokens_.Take();
-      return true;
-    }
-    if (!readOne()) return false;
-    if (tokens_.PeekToken() == ',') tokens_.Take();
-  }
-}
-
-bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
-  std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state);
-  IndexedFaceDecoder decoder(*emitter, warnings_, node.kind->role == NodeRole::kIndexedTriangleStripSet);
-  bool ok = ReadIntegers(fieldName, [&decoder](int32_t index, Place place) { decoder.Add(index, place); });
-  if (ok) decoder.End(tokens_.Here());
-  emitter->Finish();
-  return ok;
-}
-
-bool SceneReader::ReadValue(const FieldSpec& spec, FieldValue* out, int depth) {
-  if (!spec.multiple) return ReadOneValue(spec, out, nullptr, depth);
-  if (spec.type == FieldType::kInteger) {
-    std::vector<int32_t>* integers = out ? &out->integers : nullptr;
-    return ReadIntegers(spec.name, [integers](int32_t value, Place) {
-      if (integers) integers->push_back(value);
-    });
-  }
-  // A used list of vectors is a coordinate list.
-  std::shared_ptr<PointList> points;
-  if (out && spec.type == FieldType::kFloats) points = drawer_.NewPointList();
-  bool ok = true;
-  if (tokens_.PeekToken() != '[') {
-    ok = ReadOneValue(spec, out, points.get(), depth);
-  } else {
-    tokens_.Take();
-    for (;;) {
-      int next = tokens_.PeekToken();
-      if (next == ']') {
-        tokens_.Take();
-        break;
-      }
-      if (!ReadOneValue(spec, out, points.get(), depth)) {
-        ok = false;
-        break;
-      }
-      if (tokens_.PeekToken() == ',') tokens_.Take();
-    }
-  }
-  if (points) out->points = std::move(points);
-  return ok;
-}
-
-bool SceneReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList* points, int depth) {
-  std::string_view name = spec.name;
-  switch (spec.type) {
-    case FieldType::kBool: {
-      int next = tokens_.PeekToken();
-      int32_t value = 0;
-      if (next == '0' || next == '1') {
-        if (!ReadIntegerNumber(value, name)) return false;
-      } else {
-        std::string_view word = tokens_.ReadIdentifier();
-        if (word != "TRUE" && word != "FALSE") {
-          if (!word.empty()) tokens_.Unread(word.size());
-          return FailExpected("TRUE or FALSE", name);
-        }
-        value = word == "TRUE";
-      }
-      if (out) out->integers.push_back(value);
-      return true;
-    }
-    case FieldType::kInteger:
-    case FieldType::kIntegers:
-      for (int i = 0; i < spec.components; ++i) {
-        int32_t value;
-        if (!ReadIntegerNumber(value, name)) return false;
-        if (out) out->integers.push_back(value);
-      }
-      return true;
-    case FieldType::kFloat:
-    case FieldType::kFloats: {
-      float values[16] = {};
-      for (int i = 0; i < spec.components; ++i) {
-        if (!ReadFloatNumber(values[i], name)) return false;
-      }
-      if (points) {
-        // Coordinate4 points are homogeneous: the shapes see them divided by w.
-        Vec3 point{values[0], values[1], values[2]};
-        if (spec.components == 4) point = Vec3{values[0] / values[3], values[1] / values[3], values[2] / values[3]};
-        points->points.push_back(point);
-      } else if (out) {
-        out->floats.insert(out->floats.end(), values, values + spec.components);
-      }
-      return true;
-    }
-    case FieldType::kEnum: {
-      std::string word;
-      if (!ReadWord(word, "a value name", name)) return false;
-      if (out) out->word = std::move(word);
-      return true;
-    }
-    case FieldType::kBitMask: {
-      std::string word;
-      if (tokens_.PeekToken() != '(') {
-        if (!ReadWord(word, "a value name", name)) return false;
-      } else {
-        tokens_.Take();
-        for (;;) {
-          int next = tokens_.PeekToken();
-          if (next == ')') {
-            tokens_.Take();
-            break;
-          }
-          if (next == '|') {
-            tokens_.Take();
-            word += '|';
-            continue;
-          }
-          std::string part;
-          if (!ReadWord(part, "a value name or ')'", name)) return false;
-          word += part;
-        }
-      }
-      if (out) out->word = std::move(word);
-      return true;
-    }
-    case FieldType::kString: {
-      if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a string", name);
-      Place place = tokens_.Here();
-      std::string text;
-      if (!tokens_.ReadString(out ? &text : nullptr)) return Fail(place, "a string without its closing quote");
-      if (out) out->word = std::move(text);
-      return true;
-    }
-    case FieldType::kNode: {
-      if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a node", name);
-      std::string_view word = tokens_.ReadIdentifier();
-      // Not an Inventor word, but some writers put it; it means no node.
-      if (word == "NULL") return true;
-      tokens_.Unread(word.size());
-      return ReadNode(nullptr, out != nullptr, depth + 1, out ? &out->node : nullptr);
-    }
-    case FieldType::kImage: {
-      int32_t size[3];
-      for (int32_t& value : size) {
-        if (!ReadIntegerNumber(value, name)) return false;
-      }
-      int64_t pixels = int64_t(size[0]) * int64_t(size[1]);
-      for (int64_t i = 0; i < pixels; ++i) {
-        int32_t pixel;
-        if (!ReadIntegerNumber(pixel, name)) return false;
-      }
-      return true;
-    }
-    case FieldType::kPath:
-      return Fail(tokens_.Here(), "path fields such as " + Quoted(name) + " cannot be read");
-  }
-  return true;
-}
-
-bool SceneReader::ReadWord(std::string& word, std::string_view what, std::string_view fieldName) {
-  int next = tokens_.PeekToken();
-  if (next == TokenReader::kEnd) return FailExpected(what, fieldName);
-  if (next == '-' || next == '+' || (next >= '0' && next <= '9')) {
-    // Some writers give an enum's number instead of its name.
-    int32_t value;
-    if (!ReadIntegerNumber(value, fieldName)) return false;
-    word = std::to_string(value);
-    return true;
-  }
-  std::string_view text = tokens_.ReadIdentifier();
-  if (text.empty()) return FailExpected(what, fieldName);
-  word = text;
-  return true;
-}
-
-bool SceneReader::ReadConnection(FieldValue* out, std::string_view fieldName, int depth) {
-  // The source is a USEd node, or a node or engine written in place.
-  std::shared_ptr<SceneNode> source;
-  if (!ReadNode(nullptr, false, depth + 1, &source)) return false;
-  if (!Expect('.', fieldName)) return false;
-  tokens_.PeekToken();
-  std::string_view sourceField = tokens_.ReadIdentifier();
-  if (sourceField.empty()) return FailExpected("a field name after '.'", fieldName);
-  // A static scene's connected field holds what its source holds.
-  if (out && source && source->kind->FindField(sourceField) >= 0) {
-    if (const FieldValue* value = source->Field(sourceField)) {
-      bool ignored = out->ignored;
-      *out = *value;
-      out->ignored = ignored;
-    }
-  }
-  return true;
-}
-
-bool SceneReader::ReadFloatNumber(float& value, std::string_view fieldName) {
-  if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a number", fieldName);
-  Place place = tokens_.Here();
-  ScannedFloat number = tokens_.ReadFloat();
-  switch (number.status) {
-    case NumberStatus::kOk:
-      value = number.value;
-      return true;
-    case NumberStatus::kNonFinite:
-      warnings_.Add("non-finite", place, "a number too large for 32 bits is read as 0");
-      value = 0;
-      return true;
-    default:
-      return FailExpected("a number", fieldName);
-  }
-}
-
-bool SceneReader::ReadIntegerNumber(int32_t& value, std::string_view fieldName) {
-  if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("an integer", fieldName);
-  Place place = tokens_.Here();
-  ScannedInteger number = tokens_.ReadInteger();
-  switch (number.status) {
-    case NumberStatus::kOctalStopped:
-      warnings_.Add("octal-digit", place, "a number starting with 0 is octal; it ends before its first 8 or 9");
-      [[fallthrough]];
-    case NumberStatus::kOk:
-      if (NarrowToInt32(number.value, value)) return true;
-      [[fallthrough]];
-    case NumberStatus::kOutOfRange:
-      return Fail(place, "the integer in " + Quoted(fieldName) + " does not fit in 32 bits");
-    default:
-      return FailExpected("an integer", fieldName);
-  }
 }

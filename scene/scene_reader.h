@@ -9,6 +9,9 @@
 // vertices after its coordIndex was streamed. Its faces already went out
 // against the coordinates in force, so that is an error naming both fields
 // (every Inventor writer puts vertexProperty first).
+//
+// scene_reader.cpp reads the header, nodes and fields; field_values.cpp the
+// values inside fields.
 #pragma once
 
 #include <deque>
@@ -16,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "scene/diagnostics.h"
 #include "scene/geometry_sink.h"
@@ -39,28 +44,39 @@ class SceneReader {
   bool ReadNode(TraversalState* state, bool keep, int depth, std::shared_ptr<SceneNode>* result);
   bool ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth);
   bool ReadFieldDeclarations(std::string_view typeName, const NodeKind*& kind);
+  const NodeKind* DeclaredKind(std::string_view typeName,
+                               const std::vector<std::pair<std::string, FieldSpec>>& fields);
   bool SkipBracedBody();
+  // What a kept group holds for a node stepped over by its braces.
+  static std::shared_ptr<SceneNode> SkippedNode(Place place);
   bool ReadField(SceneNode& node, int index, Place place, TraversalState* state, bool keep, int depth,
                  bool& streamed);
   template <class Take>
   bool ReadIntegers(std::string_view fieldName, Take take);
   bool StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName);
   bool ReadValue(const FieldSpec& spec, FieldValue* out, int depth);
+  // An enum or bit mask the conversion uses may hold only its own names.
+  bool CheckEnumNames(const FieldSpec& spec, const FieldValue& value, Place place);
   bool ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList* points, int depth);
+  // One point of a used MFVec3f or MFVec4f (a coordinate list).
+  bool ReadPoint(const FieldSpec& spec, PointList& points);
   bool ReadConnection(FieldValue* out, std::string_view fieldName, int depth);
   bool ReadFloatNumber(float& value, std::string_view fieldName);
   bool ReadIntegerNumber(int32_t& value, std::string_view fieldName);
   bool ReadWord(std::string& word, std::string_view what, std::string_view fieldName);
-  bool Expect(char c, std::string_view context);
-  void WarnNotConverted(const NodeKind& kind, Place place);
+  // Takes `c`, or fails with "expected 'c' <where>, found ...".
+  bool Expect(char c, std::string_view where);
+  // One warning kind per node type: "Cube node not converted", "unknown node type 'Glow' skipped".
+  void WarnNotConverted(std::string_view typeName, bool unknown, Place place);
 
+  // 'text', for messages.
+  static std::string Quoted(std::string_view text);
   // Stops the read with an error at `place`; always false.
   bool Fail(Place place, std::string message);
   // "expected X in 'field', found Y" at the next token.
   bool FailExpected(std::string_view what, std::string_view fieldName);
 
   TokenReader tokens_;
-  const ReadOptions& options_;
   Warnings& warnings_;
   SceneDrawer drawer_;
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> definitions_;

@@ -73,11 +73,11 @@ void WarnShort(Warnings& warnings, Place place, size_t corners, bool strips) {
 
 }  // namespace
 
-void IndexedFaceDecoder::Close(Place place) {
+void IndexedFaceDecoder::Close() {
   if (outOfRange_) {
     WarnOutOfRange(warnings_, badPlace_, badIndex_, pointCount_, strips_);
   } else if (face_.size() < 3) {
-    WarnShort(warnings_, place, face_.size(), strips_);
+    WarnShort(warnings_, closePlace_, face_.size(), strips_);
   } else if (strips_) {
     emitter_.Strip(face_);
   } else {

@@ -74,25 +74,29 @@ class IndexedFaceDecoder {
   IndexedFaceDecoder(FaceEmitter& emitter, Warnings& warnings, bool strips)
       : emitter_(emitter), warnings_(warnings), strips_(strips), pointCount_(emitter.pointCount()) {}
 
-  void Add(int64_t index, Place place) {
+  // `placeOf()` gives the index's place; it is asked only for a warning.
+  template <class PlaceOf>
+  void Add(int64_t index, PlaceOf placeOf) {
     if (index < 0) {
-      Close(place);
+      if (face_.size() < 3 && !outOfRange_) closePlace_ = placeOf();
+      Close();
       return;
     }
     if (uint64_t(index) >= pointCount_ && !outOfRange_) {
       outOfRange_ = true;
       badIndex_ = index;
-      badPlace_ = place;
+      badPlace_ = placeOf();
     }
     face_.push_back(uint32_t(index));
   }
   // The list ended at `place`.
   void End(Place place) {
-    if (!face_.empty() || outOfRange_) Close(place);
+    closePlace_ = place;
+    if (!face_.empty() || outOfRange_) Close();
   }
 
  private:
-  void Close(Place place);
+  void Close();
 
   FaceEmitter& emitter_;
   Warnings& warnings_;
@@ -101,7 +105,8 @@ class IndexedFaceDecoder {
   std::vector<uint32_t> face_;
   bool outOfRange_ = false;
   int64_t badIndex_ = 0;
-  Place badPlace_;
+  Place badPlace_;    // of the first index out of range in this face
+  Place closePlace_;  // where a short face ended
 };
 
 // numVertices of a FaceSet (faces) or TriangleStripSet (strips) over the

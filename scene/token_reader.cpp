@@ -10,8 +10,6 @@ namespace {
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool IsIdentifierStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentifierPart(unsigned char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
-// Bytes that would make a number run on into something else.
-bool ContinuesNumber(unsigned char c) { return IsIdentifierPart(c) || c == '.' || c == '+' || c == '-'; }
 
 // Longer than any number the scanners accept without seeing its end: a
 // failed scan this close to the buffer's end may only lack bytes.
@@ -21,7 +19,7 @@ constexpr size_t kNumberLookahead = 64;
 
 TokenReader::TokenReader(ByteSource& source, size_t blockBytes)
     : source_(source), blockBytes_(std::max<size_t>(blockBytes, 1)) {
-  buffer_.resize(2 * blockBytes_);
+  buffer_.resize(std::min<size_t>(2 * blockBytes_, 4096));
 }
 
 bool TokenReader::Fill() {
@@ -32,17 +30,26 @@ bool TokenReader::Fill() {
     end_ -= pos_;
     pos_ = 0;
   }
-  if (buffer_.size() - end_ < blockBytes_) {
-    if (end_ >= kMaxTokenBytes) {
-      failure_ = ReadError{Here(), "a token longer than 64 MiB"};
-      atEnd_ = true;
-      return false;
+  // The buffer starts small, so a small file or a source of short reads
+  // costs little, and grows to two blocks while the source fills it; past
+  // that only a token longer than the buffer makes it grow.
+  if (end_ == buffer_.size() || (buffer_.size() - end_ < blockBytes_ && lastReadFull_)) {
+    size_t wanted = std::max(std::min(buffer_.size() * 2, 2 * blockBytes_), buffer_.size());
+    if (wanted - end_ == 0) {
+      if (end_ >= kMaxTokenBytes) {
+        failure_ = ReadError{Here(), "a token longer than 64 MiB"};
+        atEnd_ = true;
+        return false;
+      }
+      wanted = buffer_.size() * 2;
     }
-    buffer_.resize(std::max(buffer_.size() * 2, end_ + blockBytes_));
+    buffer_.resize(wanted);
   }
   for (;;) {
-    long count = source_.Read(buffer_.data() + end_, blockBytes_);
+    size_t asked = std::min(blockBytes_, buffer_.size() - end_);
+    long count = source_.Read(buffer_.data() + end_, asked);
     if (count > 0) {
+      lastReadFull_ = size_t(count) == asked;
       end_ += size_t(count);
       return true;
     }
@@ -78,15 +85,15 @@ bool TokenReader::ReadHeaderLine(std::string& line) {
         ++pos_;
         return true;
       }
-      line.push_back(c);
+      // The header is matched by its start: the rest of a long line is not kept.
+      if (line.size() < 256) line.push_back(c);
       ++pos_;
-      if (line.size() > 4096) return true;  // no header is this long; let the caller refuse it
     }
     if (!Fill()) return false;
   }
 }
 
-int TokenReader::PeekToken() {
+int TokenReader::PeekTokenSlowly() {
   bool inComment = false;  // a comment may run on past the block end
   for (;;) {
     while (pos_ < end_) {
@@ -154,7 +161,7 @@ auto TokenReader::ReadNumber(Scan scan) {
                                           size_t(end - start) < kNumberLookahead);
     if (mayBeCut && !atEnd_ && Fill()) continue;
     if (result.status != NumberStatus::kNotANumber && result.end < end &&
-        ContinuesNumber(static_cast<unsigned char>(*result.end))) {
+        !EndsNumber(*result.end)) {
       result.status = NumberStatus::kNotANumber;
       result.end = start;
     }
@@ -163,8 +170,9 @@ auto TokenReader::ReadNumber(Scan scan) {
   }
 }
 
-ScannedFloat TokenReader::ReadFloat() { return ReadNumber(ScanFloat); }
-ScannedInteger TokenReader::ReadInteger() { return ReadNumber(ScanInteger); }
+
+ScannedFloat TokenReader::ReadFloatSlowly() { return ReadNumber(ScanFloat); }
+ScannedInteger TokenReader::ReadIntegerSlowly() { return ReadNumber(ScanInteger); }
 
 bool TokenReader::ReadString(std::string* text) {
   if (pos_ == end_ && !Fill()) return true;

@@ -12,6 +12,8 @@
 // valid until the next call.
 #pragma once
 
+#include "scene/number_scan.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +25,18 @@
 #include "scene/number_scan.h"
 #include "scene/read_scene.h"
 
+// Binary32 holds these exactly: 10^10 = 2^10 * 5^10, and 5^10 < 2^24.
+inline constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                              1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// What may follow a number: anything but a letter, digit, '_', '.', '+' or
+// '-', which would make it run on into something else ("1.f", "0X1F").
+inline bool EndsNumber(char c) {
+  unsigned char b = static_cast<unsigned char>(c);
+  bool letter = (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+  return !(letter || (b >= '0' && b <= '9') || b == '_' || b == '.' || b == '+' || b == '-');
+}
+
 class TokenReader {
  public:
   static constexpr size_t kDefaultBlockBytes = 256 * 1024;
@@ -31,12 +45,31 @@ class TokenReader {
 
   explicit TokenReader(ByteSource& source, size_t blockBytes = kDefaultBlockBytes);
 
-  // The first line, without its line end, into `line`. False when the input
-  // ends (or fails) before a line end.
+  // The first line, without its line end, into `line` (at most its first
+  // 256 bytes). False when the input ends (or fails) before a line end.
   bool ReadHeaderLine(std::string& line);
 
   // Skips blanks and # comments; the next byte (0-255) or kEnd.
-  int PeekToken();
+  int PeekToken() {
+    // Inline for the common case: spaces and line feeds, then the token.
+    while (pos_ < end_) {
+      unsigned char c = static_cast<unsigned char>(buffer_[pos_]);
+      if (c == ' ') {
+        ++pos_;
+        continue;
+      }
+      if (c == '\n') {
+        uint64_t offset = base_ + pos_;
+        if (lastCr_ + 1 != offset) ++line_;  // the \n of \r\n ends no second line
+        lineStart_ = offset + 1;
+        ++pos_;
+        continue;
+      }
+      if (c > ' ' && c != '#') return c;
+      break;
+    }
+    return PeekTokenSlowly();
+  }
   // The place of the next byte.
   Place Here() const;
   // Takes the one byte PeekToken showed.
@@ -50,8 +83,22 @@ class TokenReader {
   std::string_view ReadName(bool stopAtDot);
   // A number that must end at a blank or at punctuation; a number that runs
   // into a letter, digit, '.', '+' or '-' ("1.f", "0X1F") is kNotANumber.
-  ScannedFloat ReadFloat();
-  ScannedInteger ReadInteger();
+  ScannedFloat ReadFloat() {
+    numberStart_ = base_ + pos_;
+    if (end_ - pos_ >= kFastWindow) {
+      if (std::optional<float> value = ReadShortDecimal()) return {buffer_.data() + pos_, *value, NumberStatus::kOk};
+    }
+    return ReadFloatSlowly();
+  }
+  ScannedInteger ReadInteger() {
+    numberStart_ = base_ + pos_;
+    if (end_ - pos_ >= kFastWindow) {
+      if (std::optional<int64_t> value = ReadShortInteger()) return {buffer_.data() + pos_, *value, NumberStatus::kOk};
+    }
+    return ReadIntegerSlowly();
+  }
+  // The place of the number read last; numbers never span lines.
+  Place NumberPlace() const { return Place{line_, numberStart_ - lineStart_ + 1}; }
   // A quoted string ("..." with \" as the one escape, may span lines) or an
   // unquoted run of non-blank bytes. Appends to `text` unless it is null.
   // False when the closing quote never comes.
@@ -63,6 +110,18 @@ class TokenReader {
   const std::optional<ReadError>& failure() const { return failure_; }
 
  private:
+  // Bytes enough for any number the fast paths take and the byte after it,
+  // so they need not watch the buffer's end.
+  static constexpr size_t kFastWindow = 32;
+
+  // Most numbers in big files are short: "-12.5", "123". These read them
+  // without the general scanners, or give nothing and take nothing.
+  std::optional<int64_t> ReadShortInteger();
+  std::optional<float> ReadShortDecimal();
+
+  int PeekTokenSlowly();
+  ScannedFloat ReadFloatSlowly();
+  ScannedInteger ReadIntegerSlowly();
   // Reads another block, keeping bytes from pos_ on; false at the end.
   bool Fill();
   void NoteLineEnd(size_t at);
@@ -75,9 +134,55 @@ class TokenReader {
   size_t pos_ = 0;            // next byte
   size_t end_ = 0;
   bool atEnd_ = false;        // the source has nothing more
+  bool lastReadFull_ = true;  // the source gave all that was asked: a larger buffer would fill
   uint64_t base_ = 0;         // input offset of buffer_[0]
   uint64_t line_ = 1;         // line of the next byte, 1-based
   uint64_t lineStart_ = 0;    // input offset where that line starts
+  uint64_t numberStart_ = 0;  // input offset of the number read last
   uint64_t lastCr_ = UINT64_MAX;  // offset of the latest \r, so \r\n ends one line
   std::optional<ReadError> failure_;
 };
+
+// Inline, as every coordinate and index of a large file comes through here.
+
+inline std::optional<int64_t> TokenReader::ReadShortInteger() {
+  const char* start = buffer_.data() + pos_;
+  const char* p = start;
+  bool negative = *p == '-';
+  p += negative;
+  unsigned digit = unsigned(*p - '0');
+  if (digit > 9) return std::nullopt;
+  // A leading 0 before more digits or an x is octal or hex: the general scanner's.
+  if (digit == 0 && (unsigned(p[1] - '0') <= 9 || p[1] == 'x')) return std::nullopt;
+  const char* first = p;
+  uint64_t value = 0;
+  for (; (digit = unsigned(*p - '0')) <= 9 && p - first < 18; ++p) value = value * 10 + digit;
+  if (EndsNumber(*p)) {
+    pos_ = size_t(p - buffer_.data());
+    return negative ? -int64_t(value) : int64_t(value);
+  }
+  return std::nullopt;
+}
+
+inline std::optional<float> TokenReader::ReadShortDecimal() {
+  const char* p = buffer_.data() + pos_;
+  bool negative = *p == '-';
+  p += negative;
+  uint32_t mantissa = 0;
+  int digits = 0, fractionDigits = 0;
+  unsigned digit;
+  // At most 8 digits are looked at, so the window holds every byte read.
+  for (; (digit = unsigned(*p - '0')) <= 9 && digits < 8; ++p, ++digits) mantissa = mantissa * 10 + digit;
+  if (*p == '.') {
+    for (++p; (digit = unsigned(*p - '0')) <= 9 && digits < 8; ++p, ++digits, ++fractionDigits) {
+      mantissa = mantissa * 10 + digit;
+    }
+  }
+  // Up to 7 digits stay below 2^24, so the mantissa and 10^k (k <= 7) are
+  // exact and one division rounds correctly.
+  if (digits == 0 || digits > 7 || !EndsNumber(*p)) return std::nullopt;
+  float value = float(mantissa);
+  if (fractionDigits > 0) value /= kExactPowersOfTen[fractionDigits];
+  pos_ = size_t(p - buffer_.data());
+  return negative ? -value : value;
+}

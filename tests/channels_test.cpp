@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "runtime/failures.h"
+#include "tests/support/console_fixtures.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/scripted_failures.h"
 #include "tests/support/temp_dir.h"
@@ -28,13 +30,6 @@
 namespace {
 
 constexpr int32_t kChannel = 7;
-
-// The contents an 80-wide field holds after receiving `line`.
-std::string Field80(std::string_view line) {
-  std::string padded(line.substr(0, 80));
-  padded.resize(80, ' ');
-  return padded;
-}
 
 // Reads the channel as the conversion does: a line, then the end test at the
 // bottom of each cycle. Stops at the first failure.
@@ -70,6 +65,8 @@ class GeneratedFileSystem final : public FileSystem {
     return static_cast<ssize_t>(put);
   }
   ssize_t Write(int, const void*, size_t) override { return -1; }
+  int Truncate(int fd) override { return real_.Truncate(fd); }
+  bool ReadyForWrite(int fd) override { return real_.ReadyForWrite(fd); }
   int Close(int fd) override { return real_.Close(fd); }
   int Fstat(int fd, struct stat* status) override { return real_.Fstat(fd, status); }
   int Stat(const char* path, struct stat* status) override { return real_.Stat(path, status); }
@@ -82,7 +79,22 @@ class GeneratedFileSystem final : public FileSystem {
 
 // ---------------------------------------------------------------- reading
 
-TEST(ChannelReadTest, LineEndsOfEveryKindEndOneLineEach) {
+// A channel test starts from a fresh directory and fresh channels over a
+// file system that fails nothing until told to; tests of a table of cases
+// make their own for each case.
+class ChannelTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  FaultyFileSystem faulty;
+  TestFailures t;
+  Channels channels{faulty};
+};
+class ChannelFailureTest : public ChannelTest {};
+class ChannelOpenTest : public ChannelTest {};
+class ChannelReadTest : public ChannelTest {};
+class ChannelWriteTest : public ChannelTest {};
+
+TEST(ChannelReadTableTest, LineEndsOfEveryKindEndOneLineEach) {
   struct Case {
     std::string_view bytes;
     std::vector<std::string_view> lines;
@@ -125,12 +137,9 @@ TEST(ChannelReadTest, LineEndsOfEveryKindEndOneLineEach) {
   }
 }
 
-TEST(ChannelReadTest, LongLineIsCutAndItsRestSkipped) {
-  TempDir dir;
+TEST_F(ChannelReadTest, LongLineIsCutAndItsRestSkipped) {
   const std::string longLine = std::string(80, 'a') + std::string(20, 'b');
   WriteFile(dir / "in", longLine + "\r\nabc\r\n");
-  TestFailures t;
-  Channels channels;
   channels.OpenInputChannel(t.failures, kChannel, dir / "in");
   FixedField field(80);
   channels.ReadLine(t.failures, kChannel, field);
@@ -141,15 +150,12 @@ TEST(ChannelReadTest, LongLineIsCutAndItsRestSkipped) {
   EXPECT_EQ(t.TakeFailure(), 0u);
 }
 
-TEST(ChannelReadTest, LineOfSeveralMegabytesIsSkippedAcrossBuffers) {
-  TempDir dir;
+TEST_F(ChannelReadTest, LineOfSeveralMegabytesIsSkippedAcrossBuffers) {
   std::string big(5'000'000, 'y');
   big[0] = 'A';
   big[79] = 'Z';
   big[80] = '!';  // the first byte cut off
   WriteFile(dir / "in", big + "\n\rnext");
-  TestFailures t;
-  Channels channels;
   channels.OpenInputChannel(t.failures, kChannel, dir / "in");
   const std::vector<std::string> lines = ReadAll(channels, t, kChannel);
   ASSERT_EQ(lines.size(), 2u);
@@ -165,7 +171,7 @@ long PeakKibibytes() {
   return usage.ru_maxrss;
 }
 
-TEST(ChannelReadTest, HundredMegabyteLineReadsInConstantMemory) {
+TEST(GeneratedInputTest, HundredMegabyteLineReadsInConstantMemory) {
   GeneratedFileSystem generated(100'000'000);
   TestFailures t;
   Channels channels(generated);
@@ -181,11 +187,8 @@ TEST(ChannelReadTest, HundredMegabyteLineReadsInConstantMemory) {
   EXPECT_EQ(t.TakeFailure(), 0u);
 }
 
-TEST(ChannelReadTest, EmptyFileIsAtItsEndAndReadingGivesBlanksAnd62) {
-  TempDir dir;
+TEST_F(ChannelReadTest, EmptyFileIsAtItsEndAndReadingGivesBlanksAnd62) {
   WriteFile(dir / "in", "");
-  TestFailures t;
-  Channels channels;
   channels.OpenInputChannel(t.failures, kChannel, dir / "in");
   EXPECT_EQ(channels.AtEndOfInput(t.failures, kChannel), -1);
   FixedField field(80);  // holds bytes 0 until assigned
@@ -194,11 +197,8 @@ TEST(ChannelReadTest, EmptyFileIsAtItsEndAndReadingGivesBlanksAnd62) {
   EXPECT_EQ(field.text(), std::string(80, ' '));
 }
 
-TEST(ChannelReadTest, ByteTwentySixIsMetAgainOnEveryLaterRead) {
-  TempDir dir;
+TEST_F(ChannelReadTest, ByteTwentySixIsMetAgainOnEveryLaterRead) {
   WriteFile(dir / "in", "line\x1a" "after\r\n");
-  TestFailures t;
-  Channels channels;
   channels.OpenInputChannel(t.failures, kChannel, dir / "in");
   FixedField field(80);
   channels.ReadLine(t.failures, kChannel, field);
@@ -212,11 +212,8 @@ TEST(ChannelReadTest, ByteTwentySixIsMetAgainOnEveryLaterRead) {
   }
 }
 
-TEST(ChannelReadTest, FirstByteTwentySixPutsTheChannelAtItsEnd) {
-  TempDir dir;
+TEST_F(ChannelReadTest, FirstByteTwentySixPutsTheChannelAtItsEnd) {
   WriteFile(dir / "in", "\x1a" "text\r\n");
-  TestFailures t;
-  Channels channels;
   channels.OpenInputChannel(t.failures, kChannel, dir / "in");
   EXPECT_EQ(channels.AtEndOfInput(t.failures, kChannel), -1);
   FixedField field(80);
@@ -224,14 +221,11 @@ TEST(ChannelReadTest, FirstByteTwentySixPutsTheChannelAtItsEnd) {
   EXPECT_EQ(t.TakeFailure(), 62u);
 }
 
-TEST(ChannelReadTest, FifoIsReadToItsEnd) {
-  TempDir dir;
+TEST_F(ChannelReadTest, FifoIsReadToItsEnd) {
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
   // The writer's open waits for the reader's and the other way round.
   std::thread writer([&] { WriteFile(fifo, "a\r\nb"); });
-  TestFailures t;
-  Channels channels;
   channels.OpenInputChannel(t.failures, kChannel, fifo);
   const std::vector<std::string> lines = ReadAll(channels, t, kChannel);
   writer.join();
@@ -241,10 +235,7 @@ TEST(ChannelReadTest, FifoIsReadToItsEnd) {
 
 // ---------------------------------------------------------------- writing
 
-TEST(ChannelWriteTest, ItemsReachTheFileExactlyAndAtOnce) {
-  TempDir dir;
-  TestFailures t;
-  Channels channels;
+TEST_F(ChannelWriteTest, ItemsReachTheFileExactlyAndAtOnce) {
   channels.OpenOutputChannel(t.failures, kChannel, dir / "out");
   channels.WriteItem(t.failures, kChannel, "v", false);
   EXPECT_EQ(ReadFile(dir / "out"), "v") << "nothing may wait in memory";
@@ -254,35 +245,34 @@ TEST(ChannelWriteTest, ItemsReachTheFileExactlyAndAtOnce) {
   EXPECT_EQ(t.TakeFailure(), 0u);
 }
 
-TEST(ChannelWriteTest, OutputEmptiesAnExistingFileAndCreatesAMissingOne) {
-  TempDir dir;
+TEST_F(ChannelWriteTest, OutputEmptiesAnExistingFileAtItsFirstWriteAndCreatesAMissingOne) {
   WriteFile(dir / "old", std::string(1000, 'o'));
-  TestFailures t;
-  Channels channels;
   channels.OpenOutputChannel(t.failures, 1, dir / "old");
   channels.OpenOutputChannel(t.failures, 2, dir / "new");
   EXPECT_EQ(t.TakeFailure(), 0u);
-  EXPECT_EQ(std::filesystem::file_size(dir / "old"), 0u);
+  EXPECT_EQ(std::filesystem::file_size(dir / "old"), 1000u) << "kept until something is written";
   ASSERT_TRUE(std::filesystem::exists(dir / "new"));
   EXPECT_EQ(std::filesystem::file_size(dir / "new"), 0u);
+  channels.WriteItem(t.failures, 1, "", false);
+  EXPECT_EQ(std::filesystem::file_size(dir / "old"), 1000u) << "a write of nothing writes nothing";
+  channels.WriteItem(t.failures, 1, "v", true);
+  channels.WriteItem(t.failures, 1, "w", true);
+  EXPECT_EQ(t.TakeFailure(), 0u);
+  EXPECT_EQ(ReadFile(dir / "old"), "v\r\nw\r\n") << "emptied once, at the first write";
 }
 
-TEST(ChannelWriteTest, FullDeviceGives75) {
+TEST_F(ChannelWriteTest, FullDeviceGives75) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  TestFailures t;
-  Channels channels;
   channels.OpenOutputChannel(t.failures, kChannel, "/dev/full");
   ASSERT_EQ(t.TakeFailure(), 0u);
   channels.WriteItem(t.failures, kChannel, "text", true);
   EXPECT_EQ(t.TakeFailure(), 75u);  // ENOSPC
 }
 
-TEST(ChannelWriteTest, SameFileUnderTwoSpellingsIsRecognised) {
-  TempDir dir;
+TEST_F(ChannelWriteTest, SameFileUnderTwoSpellingsIsRecognised) {
   WriteFile(dir / "a", "x");
   WriteFile(dir / "b", "x");
   ASSERT_EQ(link((dir / "a").c_str(), (dir / "hard").c_str()), 0);
-  Channels channels;
   EXPECT_TRUE(channels.NameSameExistingFile(dir / "a", dir.path() + "/./a"));
   EXPECT_TRUE(channels.NameSameExistingFile(dir / "a", dir / "hard"));
   EXPECT_FALSE(channels.NameSameExistingFile(dir / "a", dir / "b"));
@@ -292,7 +282,7 @@ TEST(ChannelWriteTest, SameFileUnderTwoSpellingsIsRecognised) {
 
 // ---------------------------------------------------------------- opening
 
-TEST(ChannelOpenTest, FailuresOfOpeningGiveTheirCodes) {
+TEST(ChannelOpenTableTest, FailuresOfOpeningGiveTheirCodes) {
   TempDir dir;
   WriteFile(dir / "file", "x");
   ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
@@ -330,7 +320,7 @@ TEST(ChannelOpenTest, FailuresOfOpeningGiveTheirCodes) {
   EXPECT_FALSE(std::filesystem::exists(dir / "new")) << "nothing created by a name cut at its byte 0";
 }
 
-TEST(ChannelOpenTest, ErrnoMapsToCodes) {
+TEST_F(ChannelOpenTest, ErrnoMapsToCodes) {
   struct Case {
     int error;
     bool directoryPartMissing;
@@ -360,7 +350,7 @@ TEST(ChannelOpenTest, ErrnoMapsToCodes) {
   }
 }
 
-TEST(ChannelOpenTest, RefusedAccessGives70) {
+TEST(ChannelOpenTableTest, RefusedAccessGives70) {
   TempDir dir;
   for (int error : {EACCES, EROFS, ETXTBSY}) {
     SCOPED_TRACE(error);
@@ -374,11 +364,8 @@ TEST(ChannelOpenTest, RefusedAccessGives70) {
   }
 }
 
-TEST(ChannelOpenTest, MisusedNumbersGive52And55) {
-  TempDir dir;
+TEST_F(ChannelOpenTest, MisusedNumbersGive52And55) {
   WriteFile(dir / "in", "a\r\n");
-  TestFailures t;
-  Channels channels;
   for (int32_t bad : {0, -1}) {
     channels.OpenOutputChannel(t.failures, bad, dir / "out");
     EXPECT_EQ(t.TakeFailure(), 52u);
@@ -394,11 +381,8 @@ TEST(ChannelOpenTest, MisusedNumbersGive52And55) {
   EXPECT_EQ(t.TakeFailure(), 0u);
 }
 
-TEST(ChannelOpenTest, WrongKindAndFreeNumbersAreRefused) {
-  TempDir dir;
+TEST_F(ChannelOpenTest, WrongKindAndFreeNumbersAreRefused) {
   WriteFile(dir / "in", "a\r\n");
-  TestFailures t;
-  Channels channels;
   channels.OpenInputChannel(t.failures, 1, dir / "in");
   channels.OpenOutputChannel(t.failures, 2, dir / "out");
   FixedField field(80);
@@ -421,18 +405,15 @@ TEST(ChannelOpenTest, WrongKindAndFreeNumbersAreRefused) {
   EXPECT_EQ(ReadFile(dir / "in"), "a\r\n");
 }
 
-TEST(ChannelOpenTest, ClosedNumberCanBeClosedAgainAndReopened) {
-  TempDir dir;
-  TestFailures t;
-  Channels channels;
+TEST_F(ChannelOpenTest, ClosedNumberCanBeClosedAgainAndReopened) {
   channels.OpenOutputChannel(t.failures, kChannel, dir / "out");
   channels.WriteItem(t.failures, kChannel, "first", true);
   channels.CloseChannel(kChannel);
   channels.CloseChannel(kChannel);
   channels.CloseChannel(99);  // never opened
   channels.OpenOutputChannel(t.failures, kChannel, dir / "out");
-  EXPECT_EQ(ReadFile(dir / "out"), "") << "reopening for output empties the file again";
   channels.WriteItem(t.failures, kChannel, "second", true);
+  EXPECT_EQ(ReadFile(dir / "out"), "second\r\n") << "reopening for output empties the file again";
   channels.CloseAllChannels();
   channels.WriteItem(t.failures, kChannel, "third", true);
   EXPECT_EQ(t.TakeFailure(), 52u);
@@ -441,11 +422,8 @@ TEST(ChannelOpenTest, ClosedNumberCanBeClosedAgainAndReopened) {
   EXPECT_EQ(t.TakeFailure(), 0u);
 }
 
-TEST(ChannelOpenTest, PendingFailureMakesEveryOperationDoNothing) {
-  TempDir dir;
+TEST_F(ChannelOpenTest, PendingFailureMakesEveryOperationDoNothing) {
   WriteFile(dir / "in", "a\r\n");
-  TestFailures t;
-  Channels channels;
   channels.OpenOutputChannel(t.failures, 1, dir / "out");
   channels.OpenInputChannel(t.failures, 2, dir / "in");
   t.failures.RaiseFailure(9);
@@ -472,7 +450,7 @@ TEST(ChannelOpenTest, PendingFailureMakesEveryOperationDoNothing) {
 
 // ---------------------------------------------------------------- failures of the OS
 
-TEST(ChannelFailureTest, FailedWritesGiveTheirCodes) {
+TEST(ChannelFailureTableTest, FailedWritesGiveTheirCodes) {
   struct Case {
     int failingWrite;
     int error;  // 0: a short write
@@ -508,7 +486,7 @@ TEST(ChannelFailureTest, FailedWritesGiveTheirCodes) {
   }
 }
 
-TEST(ChannelFailureTest, FailedReadsGiveTheirCodes) {
+TEST(ChannelFailureTableTest, FailedReadsGiveTheirCodes) {
   struct Case {
     std::string_view bytes;
     int failingRead;  // read 1 is the first look at opening
@@ -545,14 +523,10 @@ TEST(ChannelFailureTest, FailedReadsGiveTheirCodes) {
   }
 }
 
-TEST(ChannelFailureTest, FailedReadAtLineStartKeepsTheFieldAndIsRetried) {
-  TempDir dir;
+TEST_F(ChannelFailureTest, FailedReadAtLineStartKeepsTheFieldAndIsRetried) {
   WriteFile(dir / "in", "abc\n");
-  FaultyFileSystem faulty;
   faulty.failingRead = 3;  // 1 first look, 2 the look after LF finds the end
   faulty.readError = EIO;
-  TestFailures t;
-  Channels channels(faulty);
   channels.OpenInputChannel(t.failures, kChannel, dir / "in");
   FixedField field(80);
   channels.ReadLine(t.failures, kChannel, field);
@@ -564,12 +538,8 @@ TEST(ChannelFailureTest, FailedReadAtLineStartKeepsTheFieldAndIsRetried) {
   EXPECT_EQ(t.TakeFailure(), 62u);
 }
 
-TEST(ChannelFailureTest, FailedReadInEndTestCountsAsNotAtEnd) {
-  TempDir dir;
+TEST_F(ChannelFailureTest, FailedReadInEndTestIsRaisedThere) {
   WriteFile(dir / "in", "abc");
-  FaultyFileSystem faulty;
-  TestFailures t;
-  Channels channels(faulty);
   channels.OpenInputChannel(t.failures, kChannel, dir / "in");
   FixedField field(80);
   // A read failing after "abc" leaves the channel with no byte in hand and
@@ -578,14 +548,58 @@ TEST(ChannelFailureTest, FailedReadInEndTestCountsAsNotAtEnd) {
   faulty.readError = EIO;
   channels.ReadLine(t.failures, kChannel, field);
   EXPECT_EQ(t.TakeFailure(), 75u);
-  // That read fails too: "not at the end", nothing raised, and the ReadLine
-  // after it finds the real state.
+  // That read fails too: raised by the end test itself, so that a read that
+  // always fails cannot make every cycle end "not at the end" unreported.
   faulty.failingRead = 3;
   EXPECT_EQ(channels.AtEndOfInput(t.failures, kChannel), 0);
-  EXPECT_EQ(t.TakeFailure(), 0u);
+  EXPECT_EQ(t.TakeFailure(), 75u);
   channels.ReadLine(t.failures, kChannel, field);
   EXPECT_EQ(t.TakeFailure(), 62u);
   EXPECT_EQ(channels.AtEndOfInput(t.failures, kChannel), -1);
+}
+
+// A call that a signal interrupts (EINTR) is made again; once a stop is
+// requested, the operation gives up instead, raising nothing of its own, so
+// that the program stops at its next statement boundary. Each case makes the
+// first call of one kind fail with EINTR once.
+TEST(ChannelFailureTableTest, InterruptedCallsAreMadeAgainUnlessAStopIsRequested) {
+  enum class Call { kOpen, kRead, kWrite };
+  const struct {
+    Call call;
+    bool stop;
+    std::string obj;    // the output file afterwards
+    std::string field;  // the field after one ReadLine
+    uint32_t failure;   // the first failure raised
+    const char* reason;
+  } kCases[] = {
+      {Call::kOpen, false, "v\r\n", "abc", 0, "an open interrupted by a signal that is not a stop"},
+      {Call::kOpen, true, "", "kept", 52, "a stop ends the wait of an open: the channel stays free"},
+      {Call::kRead, false, "v\r\n", "abc", 0, "a read interrupted by a signal that is not a stop"},
+      {Call::kRead, true, "v\r\n", "kept", 0, "a stop ends the wait of a read: the field is left as it was"},
+      {Call::kWrite, false, "v\r\n", "abc", 0, "a write interrupted by a signal that is not a stop"},
+      {Call::kWrite, true, "", "kept", 0, "a stop ends the wait of a write: nothing more is written"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    TempDir dir;
+    WriteFile(dir / "in", "abc\n");
+    FaultyFileSystem faulty;
+    (c.call == Call::kOpen ? faulty.failingOpen : c.call == Call::kRead ? faulty.failingRead : faulty.failingWrite) = 1;
+    faulty.openError = faulty.readError = faulty.writeError = EINTR;
+    std::atomic<bool> stop{c.stop};
+    TestFailures t;
+    Channels channels(faulty);
+    channels.InterruptWaitsWhen(&stop);
+    channels.OpenOutputChannel(t.failures, 1, dir / "out");
+    channels.WriteItem(t.failures, 1, "v", true);
+    channels.OpenInputChannel(t.failures, kChannel, dir / "in");
+    FixedField field(80);
+    Assign(field, "kept");
+    channels.ReadLine(t.failures, kChannel, field);
+    EXPECT_EQ(t.TakeFailure(), c.failure);
+    EXPECT_EQ(ReadFile(dir / "out"), c.obj);
+    EXPECT_EQ(field.text(), Field80(c.field));
+  }
 }
 
 }  // namespace

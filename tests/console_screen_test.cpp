@@ -23,7 +23,7 @@ void ExpectCursor(const ConsoleScreen& screen, Position expected) {
 TEST(ConsoleScreenTest, StartsBlankWithAttributeSeven) {
   ConsoleScreen screen;
   for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(RowText(screen, row), Row(""));
+    EXPECT_EQ(RowText(screen, row), Field80(""));
     EXPECT_EQ(screen.CellAt(row, 80).attribute, 7);
   }
   ExpectCursor(screen, {1, 1, false});
@@ -39,16 +39,16 @@ TEST(ConsoleScreenTest, WrapsAtEightyColumns) {
     std::string row2;
   };
   const Case cases[] = {
-      {"80 bytes with the line ended take one row", eighty, true, {2, 1, false}, Row("")},
-      {"80 bytes without a line end hold the cursor", eighty, false, {1, 80, true}, Row("")},
-      {"the 81st byte goes to column 1 of the next row", eighty + "b", false, {2, 2, false}, Row("b")},
-      {"79 bytes and a line end", std::string(79, 'a'), true, {2, 1, false}, Row("")},
+      {"80 bytes with the line ended take one row", eighty, true, {2, 1, false}, Field80("")},
+      {"80 bytes without a line end hold the cursor", eighty, false, {1, 80, true}, Field80("")},
+      {"the 81st byte goes to column 1 of the next row", eighty + "b", false, {2, 2, false}, Field80("b")},
+      {"79 bytes and a line end", std::string(79, 'a'), true, {2, 1, false}, Field80("")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConsoleScreen screen;
     screen.PrintText(c.text, c.endLine);
-    EXPECT_EQ(RowText(screen, 1), Row(c.text.substr(0, 80)));
+    EXPECT_EQ(RowText(screen, 1), Field80(c.text.substr(0, 80)));
     EXPECT_EQ(RowText(screen, 2), c.row2);
     ExpectCursor(screen, c.cursor);
   }
@@ -61,7 +61,7 @@ TEST(ConsoleScreenTest, HeldCursorMovesOnlyForMoreText) {
   ExpectCursor(screen, {2, 1, false});
   screen.PrintText(std::string(80, 'b'), false);
   screen.PrintText("c", false);
-  EXPECT_EQ(RowText(screen, 3), Row("c"));
+  EXPECT_EQ(RowText(screen, 3), Field80("c"));
   ExpectCursor(screen, {3, 2, false});
 }
 
@@ -134,8 +134,8 @@ TEST(ConsoleScreenTest, FormFeedClearsEveryRowAndHomes) {
   screen.PrintText("bottom", false);
   screen.MoveCursor(10, 1);
   screen.PrintText("middle\x0c", false);
-  EXPECT_EQ(RowText(screen, 25), Row(""));
-  EXPECT_EQ(RowText(screen, 10), Row(""));
+  EXPECT_EQ(RowText(screen, 25), Field80(""));
+  EXPECT_EQ(RowText(screen, 10), Field80(""));
   ExpectCursor(screen, {1, 1, false});
 }
 
@@ -145,10 +145,10 @@ TEST(ConsoleScreenTest, ScrollingNeverTouchesRowTwentyFive) {
   screen.PrintText("status", false);
   screen.MoveCursor(1, 1);
   for (int line = 1; line <= 25; ++line) screen.PrintText("line " + std::to_string(line), true);
-  EXPECT_EQ(RowText(screen, 1), Row("line 3"));
-  EXPECT_EQ(RowText(screen, 23), Row("line 25"));
-  EXPECT_EQ(RowText(screen, 24), Row(""));
-  EXPECT_EQ(RowText(screen, 25), Row("status"));
+  EXPECT_EQ(RowText(screen, 1), Field80("line 3"));
+  EXPECT_EQ(RowText(screen, 23), Field80("line 25"));
+  EXPECT_EQ(RowText(screen, 24), Field80(""));
+  EXPECT_EQ(RowText(screen, 25), Field80("status"));
   ExpectCursor(screen, {24, 1, false});
 }
 
@@ -157,8 +157,8 @@ TEST(ConsoleScreenTest, LineEndedOnRowTwentyFiveScrollsTheArea) {
   screen.PrintText("top", true);
   screen.MoveCursor(25, 1);
   screen.PrintText("last", true);
-  EXPECT_EQ(RowText(screen, 1), Row(""));
-  EXPECT_EQ(RowText(screen, 25), Row("last"));
+  EXPECT_EQ(RowText(screen, 1), Field80(""));
+  EXPECT_EQ(RowText(screen, 25), Field80("last"));
   ExpectCursor(screen, {24, 1, false});
 }
 

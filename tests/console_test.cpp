@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/stream_console.h"
 #include "tests/support/console_fixtures.h"
@@ -21,7 +20,14 @@ std::string TypeLine(const std::string& keys) {
   return value;
 }
 
-TEST(TypedLineTest, EditingRules) {
+// A typed line read from scripted keys, with a failure service of its own.
+class TypedLineTest : public ::testing::Test {
+ protected:
+  ScriptedConsole console;
+  TestFailures t;
+};
+
+TEST_F(TypedLineTest, EditingRules) {
   struct Case {
     const char* name;
     std::string keys;
@@ -48,51 +54,41 @@ TEST(TypedLineTest, EditingRules) {
   }
 }
 
-TEST(TypedLineTest, KeysWithoutACharacterAreDropped) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, KeysWithoutACharacterAreDropped) {
   console.script = {Key{'a', 30}, Key{0, 72}, Key{0, 75}, Key{'b', 48}, Key{13, 28}};
   Text value;
   console.ReadTypedLine(t.failures, value);
   EXPECT_EQ(value, "ab");
 }
 
-TEST(TypedLineTest, ShowsTheTextAndEndsTheLine) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, ShowsTheTextAndEndsTheLine) {
   console.Type("in.iv\r");
   console.PrintText(t.failures, "? ", false);
   Text value;
   console.ReadTypedLine(t.failures, value);
-  EXPECT_EQ(RowText(console.screen(), 1), Row("? in.iv"));
+  EXPECT_EQ(RowText(console.screen(), 1), Field80("? in.iv"));
   EXPECT_EQ(console.screen().cursor().row, 2);
   EXPECT_FALSE(console.screen().Image().cursorVisible);
 }
 
-TEST(TypedLineTest, BackspaceRedisplaysAcrossARowBoundary) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, BackspaceRedisplaysAcrossARowBoundary) {
   console.screen().MoveCursor(1, 79);
   console.Type("abc\b\b\r");
   Text value;
   console.ReadTypedLine(t.failures, value);
   EXPECT_EQ(value, "a");
-  EXPECT_EQ(RowText(console.screen(), 1), Row(std::string(78, ' ') + "a"));
-  EXPECT_EQ(RowText(console.screen(), 2), Row(""));
+  EXPECT_EQ(RowText(console.screen(), 1), Field80(std::string(78, ' ') + "a"));
+  EXPECT_EQ(RowText(console.screen(), 2), Field80(""));
 }
 
-TEST(TypedLineTest, RefusedKeystrokeLeavesNoTrace) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, RefusedKeystrokeLeavesNoTrace) {
   console.Type("a,\r");
   Text value;
   console.ReadTypedLine(t.failures, value);
-  EXPECT_EQ(RowText(console.screen(), 1), Row("a"));
+  EXPECT_EQ(RowText(console.screen(), 1), Field80("a"));
 }
 
-TEST(TypedLineTest, NoMoreKeysStopsWithoutANewLine) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, NoMoreKeysStopsWithoutANewLine) {
   console.Type("ab");
   Text value;
   EXPECT_THROW(console.ReadTypedLine(t.failures, value), ProgramStopped);
@@ -100,9 +96,7 @@ TEST(TypedLineTest, NoMoreKeysStopsWithoutANewLine) {
   EXPECT_EQ(console.screen().cursor().row, 1);
 }
 
-TEST(TypedLineTest, DoesNothingWhileAFailureIsPending) {
-  ScriptedConsole console;
-  TestFailures t;
+TEST_F(TypedLineTest, DoesNothingWhileAFailureIsPending) {
   console.Type("ab\r");
   t.failures.RaiseFailure(52);
   Text value = "kept";
@@ -115,11 +109,11 @@ TEST(ConsoleTest, PrintLineSkipsTheRestOnceAFailureIsPending) {
   ScriptedConsole console;
   TestFailures t;
   console.PrintLine(t.failures, {"Number of points:", " 10 "});
-  EXPECT_EQ(RowText(console.screen(), 1), Row("Number of points: 10 "));
+  EXPECT_EQ(RowText(console.screen(), 1), Field80("Number of points: 10 "));
   console.MoveCursor(t.failures, 0, 1);
-  EXPECT_EQ(t.failures.pendingFailure(), 5u);
+  EXPECT_EQ(t.failures.pendingFailure(), 5);
   console.PrintLine(t.failures, {"skipped"});
-  EXPECT_EQ(RowText(console.screen(), 2), Row(""));
+  EXPECT_EQ(RowText(console.screen(), 2), Field80(""));
 }
 
 TEST(ConsoleTest, PauseWaitsForTheNextKeyWhichIsNotQueued) {
@@ -139,11 +133,10 @@ TEST(EndProgramTest, DiscardsWaitingKeysShowsThePromptAndStops) {
   TestFailures t;
   console.DeliverKey(Key{'k', 0});  // typed during the conversion
   console.script = {Key{0, 72}};     // an arrow key ends the wait
-  Channels channels;
   console.screen().PrintText("Done", true);
-  EXPECT_THROW(console.EndProgram(channels), ProgramStopped);
-  EXPECT_EQ(RowText(console.screen(), 25), Row("Press any key to continue"));
-  EXPECT_EQ(RowText(console.screen(), 1), Row("Done"));
+  EXPECT_THROW(console.EndProgram(), ProgramStopped);
+  EXPECT_EQ(RowText(console.screen(), 25), Field80("Press any key to continue"));
+  EXPECT_EQ(RowText(console.screen(), 1), Field80("Done"));
   EXPECT_TRUE(console.script.empty());
 }
 

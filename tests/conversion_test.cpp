@@ -25,7 +25,7 @@ Converted Convert(const std::string& model, const std::string& answers = "") {
   return converted;
 }
 
-TEST(ConversionTest, TheWorkedExampleOfTheFormat) {
+TEST(ConversionTest, ThreePointsAndATriangleGiveEveryKindOfObjLine) {
   const Converted c = Convert(
       "Coordinate3 {\n"
       "point [ 0 0 0,\n"

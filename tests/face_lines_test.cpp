@@ -57,40 +57,49 @@ TEST_F(FaceLineTest, NegativeFirstTriangleIsReportedAndTheSecondWritten) {
   EXPECT_EQ(f.Obj(), CrLfLines({"f 3 4 5"}));
   const std::vector<std::string> rows = {" ERROR NEGATIVE INDEX ", "-1 ", " 0 ", " 1 ", "-1 ", " 2 ", " 3 ", " 4 ",
                                          "-1 ", "-1, 0, 1, -1, 2, 3, 4, -1,", "-1  0  1  -1  2  3  4  -1"};
-  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(f.ConsoleRow(static_cast<int>(i) + 1), Field(rows[i])) << i;
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(f.ConsoleRow(static_cast<int>(i) + 1), Field80(rows[i])) << i;
 }
 
 TEST_F(FaceLineTest, NegativeSecondTriangleIsReportedAfterTheFirst) {
   Handle("0, 1, 2, -1, 3, -4, 5, -1,");
   EXPECT_EQ(f.Obj(), CrLfLines({"f 1 2 3"}));
-  EXPECT_EQ(f.ConsoleRow(1), Field(" ERROR NEGATIVE INDEX "));
+  EXPECT_EQ(f.ConsoleRow(1), Field80(" ERROR NEGATIVE INDEX "));
   EXPECT_EQ(f.s.facetCount, 1);
 }
 
 TEST_F(FaceLineTest, FractionBetweenMinusOneAndZeroFailsOnlyTheSecondTest) {
   Handle("0, 1, 2, -1, -0.5, 0, 1, -1,");
   EXPECT_EQ(f.Obj(), CrLfLines({"f 1 2 3"}));
-  EXPECT_EQ(f.ConsoleRow(1), Field(" ERROR NEGATIVE INDEX "));
-  EXPECT_EQ(f.ConsoleRow(6), Field("-.5 "));
+  EXPECT_EQ(f.ConsoleRow(1), Field80(" ERROR NEGATIVE INDEX "));
+  EXPECT_EQ(f.ConsoleRow(6), Field80("-.5 "));
 }
 
 TEST_F(FaceLineTest, CountReportShowsTheCountAndBothFields) {
   Handle("1 2 3");
-  EXPECT_EQ(f.ConsoleRow(1), Field(" ERROR INDEX POINTS LIST <> 8.  3 "));
-  EXPECT_EQ(f.ConsoleRow(2), Field("1 2 3"));
-  EXPECT_EQ(f.ConsoleRow(3), Field("1 2 3"));
+  EXPECT_EQ(f.ConsoleRow(1), Field80(" ERROR INDEX POINTS LIST <> 8.  3 "));
+  EXPECT_EQ(f.ConsoleRow(2), Field80("1 2 3"));
+  EXPECT_EQ(f.ConsoleRow(3), Field80("1 2 3"));
+}
+
+TEST_F(FaceLineTest, OneNumberIsReportedAndStillHandled) {
+  Handle("7");
+  EXPECT_EQ(f.ConsoleRow(1), Field80(" ERROR INDEX POINTS LIST <> 8.  1 "));
+  EXPECT_EQ(f.ConsoleRow(2), Field80("7"));
+  // The corners still held (none yet), then the second triangle of slots
+  // 5 to 7, untouched.
+  EXPECT_EQ(f.Obj(), CrLfLines({"f 0 0 0", "f 1 1 1"}));
 }
 
 TEST_F(FaceLineTest, CountShowsOnRowTwentyThreeEveryTenTriangles) {
   for (int i = 0; i < 4; ++i) Handle("0 1 2 -1 0 1 2 -1");
   Handle("0 1 2 -1");
-  EXPECT_EQ(f.ConsoleRow(23), Field(""));  // 9 triangles
+  EXPECT_EQ(f.ConsoleRow(23), Field80(""));  // 9 triangles
   Handle("0 1 2 -1");
-  EXPECT_EQ(f.ConsoleRow(23), Field("Number of facets: 10 "));
+  EXPECT_EQ(f.ConsoleRow(23), Field80("Number of facets: 10 "));
   for (int i = 0; i < 4; ++i) Handle("0 1 2 -1 0 1 2 -1");
-  EXPECT_EQ(f.ConsoleRow(23), Field("Number of facets: 10 "));  // 18
+  EXPECT_EQ(f.ConsoleRow(23), Field80("Number of facets: 10 "));  // 18
   Handle("0 1 2 -1 0 1 2 -1");
-  EXPECT_EQ(f.ConsoleRow(23), Field("Number of facets: 20 "));
+  EXPECT_EQ(f.ConsoleRow(23), Field80("Number of facets: 20 "));
 }
 
 TEST_F(FaceLineTest, VertexXHoldsThreeTimesTheLastCorner) {
@@ -110,7 +119,7 @@ TEST_F(FaceLineTest, WholeVertexNumbersAreWrittenExactly) {
 TEST_F(FaceLineTest, ElevenNumbersAfterYesTakeTheCountReport) {
   Handle("0 1 2 -1 3 4 5 -1 6 7 8");
   EXPECT_EQ(f.Reports(), "9@312");
-  EXPECT_EQ(f.ConsoleRow(1), Field(" ERROR INDEX POINTS LIST <> 8.  11 "));
+  EXPECT_EQ(f.ConsoleRow(1), Field80(" ERROR INDEX POINTS LIST <> 8.  11 "));
   EXPECT_EQ(f.Obj(), CrLfLines({"f 0 0 0", "f 4 5 6"}));
 }
 
@@ -120,11 +129,11 @@ TEST_F(FaceLineTest, ListingAboveTheTenthSlotRaisesForEachPrint) {
   Handle("0 1 2 -1 -3 4 5 -1 6 7 8 9");
   EXPECT_EQ(f.Reports(), "9@312 9@312 9@205 9@205");
   EXPECT_EQ(f.Obj(), CrLfLines({"f 0 0 0"}));
-  EXPECT_EQ(f.ConsoleRow(1), Field(" ERROR INDEX POINTS LIST <> 8.  12 "));
-  EXPECT_EQ(f.ConsoleRow(4), Field(" ERROR NEGATIVE INDEX "));
-  EXPECT_EQ(f.ConsoleRow(13), Field(" 6 "));
-  EXPECT_EQ(f.ConsoleRow(14), Field(" 7 "));  // the tenth slot, the last listed
-  EXPECT_EQ(f.ConsoleRow(15), Field("0 1 2 -1 -3 4 5 -1 6 7 8 9"));
+  EXPECT_EQ(f.ConsoleRow(1), Field80(" ERROR INDEX POINTS LIST <> 8.  12 "));
+  EXPECT_EQ(f.ConsoleRow(4), Field80(" ERROR NEGATIVE INDEX "));
+  EXPECT_EQ(f.ConsoleRow(13), Field80(" 6 "));
+  EXPECT_EQ(f.ConsoleRow(14), Field80(" 7 "));  // the tenth slot, the last listed
+  EXPECT_EQ(f.ConsoleRow(15), Field80("0 1 2 -1 -3 4 5 -1 6 7 8 9"));
 }
 
 }  // namespace

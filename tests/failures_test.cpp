@@ -105,6 +105,46 @@ TEST(FailuresTest, MemoryRegionCodesAreCriticalWhenReported) {
   EXPECT_EQ(t.script.reports[0].lines, (Lines{"Line:9", "Source memory has been freed"}));
 }
 
+TEST(FailuresTest, CriticalRangesEndWhereTheyShould) {
+  const struct {
+    int32_t code;
+    bool atOnce;          // shown as it is raised
+    bool whenReported;    // recorded, then shown as critical at the boundary
+    const char* reason;
+  } kCases[] = {
+      {299, false, false, "below the memory-region codes"},
+      {300, false, true, "the first memory-region code"},
+      {313, false, true, "the last memory-region code"},
+      {314, false, false, "above the memory-region codes"},
+      {501, false, false, "below the places where memory runs out"},
+      {502, true, false, "the first such place, Critical Error #2"},
+      {518, true, false, "the last such place, Critical Error #18"},
+      {519, false, false, "above the places where memory runs out"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    TestFailures t;
+    if (c.atOnce) {
+      EXPECT_THROW(t.failures.RaiseFailure(c.code), ProgramStopped);
+      ASSERT_EQ(t.script.reports.size(), 1u);
+      EXPECT_TRUE(t.script.reports[0].critical);
+      continue;
+    }
+    t.failures.RaiseFailure(c.code);
+    EXPECT_TRUE(t.script.reports.empty());
+    EXPECT_EQ(t.failures.pendingFailure(), c.code);
+    if (c.whenReported) {
+      EXPECT_THROW(t.failures.AfterStatement(9), ProgramStopped);
+    } else {
+      t.failures.AfterStatement(9);
+    }
+    ASSERT_EQ(t.script.reports.size(), 1u);
+    EXPECT_EQ(t.script.reports[0].critical, c.whenReported);
+    EXPECT_EQ(t.script.reports[0].title,
+              (c.whenReported ? "Critical Error #" : "Unhandled Error #") + std::to_string(c.code));
+  }
+}
+
 TEST(FailuresTest, PostedCriticalIsRaisedAtTheNextBoundary) {
   TestFailures t;
   t.failures.PostCritical(11);

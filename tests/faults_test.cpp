@@ -26,15 +26,16 @@ const std::vector<std::string> kCompleteLines = {kHeaderLine,    "v 0 0 0", "v 1
 constexpr int kFirstVertexY = 10;
 
 
-struct Conversion {
+// What one run over a faulty file system left behind.
+struct FaultyRun {
   ProgramOutput output;
   std::string obj;
 };
 
-Conversion Convert(FaultyFileSystem& fileSystem, const std::string& answers, const std::string& model = kModel) {
+FaultyRun Convert(FaultyFileSystem& fileSystem, const std::string& answers, const std::string& model = kModel) {
   TempDir dir;
   const std::string input = dir.Write("model.iv", model);
-  Conversion run;
+  FaultyRun run;
   run.output = RunProgramWithKeys(input + "\r" + dir.Path("model.obj") + "\r" + answers, fileSystem);
   run.obj = dir.Read("model.obj");
   return run;
@@ -55,7 +56,7 @@ TEST(FaultsTest, WriteFailuresNameTheirCodeAndStatement) {
     FaultyFileSystem fileSystem;
     fileSystem.failingWrite = kFirstVertexY;
     fileSystem.writeError = c.error;
-    const Conversion run = Convert(fileSystem, "y");
+    const FaultyRun run = Convert(fileSystem, "y");
     EXPECT_EQ(run.output.reports, ReportText(c.code, 132, c.description, "[Yes]"));
     // The torn line stays; the next line follows it directly.
     std::vector<std::string> lines = kCompleteLines;
@@ -70,7 +71,7 @@ TEST(FaultsTest, NoAtAWriteFailureKeepsWhatWasWritten) {
   FaultyFileSystem fileSystem;
   fileSystem.failingWrite = kFirstVertexY;
   fileSystem.writeError = ENOSPC;
-  const Conversion run = Convert(fileSystem, "n");
+  const FaultyRun run = Convert(fileSystem, "n");
   EXPECT_EQ(run.output.reports, ReportText(75, 132, "Path/File access error", "[No]"));
   EXPECT_EQ(run.obj, CrLfLines({kHeaderLine}) + "v 0 ");
   EXPECT_EQ(run.output.screen.find("Press any key"), std::string::npos);
@@ -80,7 +81,7 @@ TEST(FaultsTest, NoAtAWriteFailureKeepsWhatWasWritten) {
 TEST(FaultsTest, ShortWriteKeepsTheBytesItTook) {
   FaultyFileSystem fileSystem;
   fileSystem.failingWrite = 1;  // the header's first piece
-  const Conversion run = Convert(fileSystem, "y");
+  const FaultyRun run = Convert(fileSystem, "y");
   EXPECT_EQ(run.output.reports, ReportText(75, 67, "Path/File access error", "[Yes]"));
   std::vector<std::string> rest(kCompleteLines.begin() + 1, kCompleteLines.end());
   EXPECT_EQ(run.obj, kHeaderLine.substr(0, 22) + CrLfLines(rest));
@@ -90,7 +91,7 @@ TEST(FaultsTest, ReadFailureAtTheFirstLookThenYesReadsOn) {
   FaultyFileSystem fileSystem;
   fileSystem.failingRead = 1;
   fileSystem.readError = EIO;
-  const Conversion run = Convert(fileSystem, "y");
+  const FaultyRun run = Convert(fileSystem, "y");
   EXPECT_EQ(run.output.reports, ReportText(75, 55, "Path/File access error", "[Yes]"));
   EXPECT_EQ(run.obj, CrLfLines(kCompleteLines));
 }
@@ -99,7 +100,7 @@ TEST(FaultsTest, ReadFailureInALineLosesThatLine) {
   FaultyFileSystem fileSystem;
   fileSystem.failingRead = 2;  // after the first look: the first line's read
   fileSystem.readError = EACCES;
-  const Conversion run = Convert(fileSystem, "y", "hello\r\n");
+  const FaultyRun run = Convert(fileSystem, "y", "hello\r\n");
   // [70] failed and kept the field's zero bytes; the cycle still ran on them.
   EXPECT_EQ(run.output.reports, ReportText(70, 70, "Permission denied", "[Yes]"));
   EXPECT_EQ(run.obj, CrLfLines({kHeaderLine, "# -1 elements "}));

@@ -16,6 +16,7 @@ TEST(SplitNumbersTest, SeparatorsAndRuns) {
   };
   const Case cases[] = {
       {"", 0, {}},
+      {"7", 1, {7}},  // one character: its run ends in the blank column behind it
       {"      ", 0, {}},
       {"]", 0, {}},
       {"0.5 1.25 -3", 3, {0.5f, 1.25f, -3}},
@@ -57,7 +58,7 @@ TEST(SplitNumbersTest, LeavesTheCleanedLineLeftAligned) {
   ConversionFixture f;
   Assign(f.s.parseLine, "   [ 1,\t2 ]   ");
   SplitNumbers(f.c);
-  EXPECT_EQ(f.s.parseLine.text(), Field("1  2"));
+  EXPECT_EQ(f.s.parseLine.text(), Field80("1  2"));
 }
 
 TEST(SplitNumbersTest, SlotsAboveTheCountKeepEarlierNumbers) {

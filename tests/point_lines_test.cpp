@@ -22,7 +22,7 @@ TEST_F(PointLineTest, ThreeNumbersGiveAVertex) {
   EXPECT_EQ(f.Obj(), CrLfLines({"v .5 1 -2"}));
   EXPECT_EQ(f.s.pointCount, 1);
   EXPECT_EQ(f.s.elementCount, 1);
-  EXPECT_EQ(f.ConsoleRow(1), Field(""));
+  EXPECT_EQ(f.ConsoleRow(1), Field80(""));
 }
 
 TEST_F(PointLineTest, OtherCountsAreReportedAndRepeatTheHeldPoint) {
@@ -31,26 +31,33 @@ TEST_F(PointLineTest, OtherCountsAreReportedAndRepeatTheHeldPoint) {
   Handle("4 5 6 7");
   Handle("");
   EXPECT_EQ(f.Obj(), CrLfLines({"v 0 0 0", "v 1 2 3", "v 1 2 3", "v 1 2 3"}));
-  EXPECT_EQ(f.ConsoleRow(1), Field(" ERROR POINTS LINE <> 3.  0 "));
-  EXPECT_EQ(f.ConsoleRow(2), Field("]"));
-  EXPECT_EQ(f.ConsoleRow(3), Field(""));  // the work copy, its bracket blanked
-  EXPECT_EQ(f.ConsoleRow(4), Field(" ERROR POINTS LINE <> 3.  4 "));
-  EXPECT_EQ(f.ConsoleRow(5), Field("4 5 6 7"));
-  EXPECT_EQ(f.ConsoleRow(6), Field("4 5 6 7"));
-  EXPECT_EQ(f.ConsoleRow(7), Field(" ERROR POINTS LINE <> 3.  0 "));
+  EXPECT_EQ(f.ConsoleRow(1), Field80(" ERROR POINTS LINE <> 3.  0 "));
+  EXPECT_EQ(f.ConsoleRow(2), Field80("]"));
+  EXPECT_EQ(f.ConsoleRow(3), Field80(""));  // the work copy, its bracket blanked
+  EXPECT_EQ(f.ConsoleRow(4), Field80(" ERROR POINTS LINE <> 3.  4 "));
+  EXPECT_EQ(f.ConsoleRow(5), Field80("4 5 6 7"));
+  EXPECT_EQ(f.ConsoleRow(6), Field80("4 5 6 7"));
+  EXPECT_EQ(f.ConsoleRow(7), Field80(" ERROR POINTS LINE <> 3.  0 "));
   EXPECT_EQ(f.s.pointCount, 4);
   EXPECT_EQ(f.s.elementCount, 4);
 }
 
+TEST_F(PointLineTest, OneNumberIsReportedWithItsCount) {
+  Handle("5");
+  EXPECT_EQ(f.ConsoleRow(1), Field80(" ERROR POINTS LINE <> 3.  1 "));
+  EXPECT_EQ(f.ConsoleRow(2), Field80("5"));
+  EXPECT_EQ(f.Obj(), CrLfLines({"v 0 0 0"}));
+}
+
 TEST_F(PointLineTest, CountShowsOnRowTwentyTwoEveryTenPoints) {
   for (int i = 1; i <= 9; ++i) Handle("1 1 1");
-  EXPECT_EQ(f.ConsoleRow(22), Field(""));
+  EXPECT_EQ(f.ConsoleRow(22), Field80(""));
   Handle("1 1 1");
-  EXPECT_EQ(f.ConsoleRow(22), Field("Number of points: 10 "));
+  EXPECT_EQ(f.ConsoleRow(22), Field80("Number of points: 10 "));
   for (int i = 11; i <= 19; ++i) Handle("1 1 1");
-  EXPECT_EQ(f.ConsoleRow(22), Field("Number of points: 10 "));
+  EXPECT_EQ(f.ConsoleRow(22), Field80("Number of points: 10 "));
   Handle("1 1 1");
-  EXPECT_EQ(f.ConsoleRow(22), Field("Number of points: 20 "));
+  EXPECT_EQ(f.ConsoleRow(22), Field80("Number of points: 20 "));
 }
 
 TEST_F(PointLineTest, NothingOutsideACoordinateSection) {

@@ -10,29 +10,12 @@
 #include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/models.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// A model as Inventor libraries write it, with `triangles` triangles over
-// half as many points.
-std::string CanonicalModel(int triangles) {
-  std::string model = "#Inventor V2.0 ascii\n\nSeparator {\n  Coordinate3 {\n    point [ ";
-  const int points = triangles / 2 + 2;
-  for (int i = 0; i < points; ++i) {
-    model += std::to_string(i % 97) + ".25 -" + std::to_string(i % 13) + ".5 " + std::to_string(i) +
-             (i + 1 < points ? ",\n      " : " ]\n\n  }\n");
-  }
-  model += "  IndexedFaceSet {\n    coordIndex [ ";
-  for (int i = 0; i < triangles; ++i) {
-    const int a = i % (points - 2);
-    model += std::to_string(a) + ", " + std::to_string(a + 1) + ", " + std::to_string(a + 2) + ", -1" +
-             (i + 1 == triangles ? " ]\n\n  }\n}\n" : i % 2 == 1 ? ",\n      " : ", ");
-  }
-  return model;
-}
 
 class ProcessTest : public ::testing::Test {
  protected:
@@ -139,8 +122,13 @@ TEST_F(ProcessTest, InputTruncatedOrRemovedWhileReadEndsNormally) {
   for (const bool removed : {false, true}) {
     SCOPED_TRACE(removed ? "removed" : "truncated");
     const std::string input = dir.Write("model.iv", CanonicalModel(40000));
+    std::filesystem::remove(dir.Path("model.obj"));
     auto child = Start(input);
-    std::this_thread::sleep_for(100ms);
+    // While it is read: once the conversion has written its first lines (a
+    // fixed delay would be too short for a slow start, a sanitized build).
+    for (int wait = 0; wait < 10000 && (!dir.Exists("model.obj") || dir.Read("model.obj").size() < 200); ++wait) {
+      std::this_thread::sleep_for(1ms);
+    }
     if (removed) {
       std::filesystem::remove(input);
     } else {

@@ -99,13 +99,27 @@ TEST(ProgramTest, MissingInputAnsweredYesRunsToTheEnd) {
   EXPECT_NE(run.screen.find("Press any key to continue"), std::string::npos);
 }
 
-TEST(ProgramTest, MissingInputAnsweredNoStopsAtOnce) {
+TEST(ProgramTest, MissingInputAnsweredNoStopsAtOnceAndKeepsTheObjFile) {
   TempDir dir;
   dir.Write("out.obj", "an earlier conversion");
   const ProgramOutput run = RunProgramWithKeys(Keys(dir.Path("missing.iv"), dir.Path("out.obj"), "n"));
   EXPECT_EQ(run.reports, ReportText(53, 55, "File not found", "[No]"));
-  EXPECT_EQ(dir.Read("out.obj"), "");  // emptied before the input was opened
+  EXPECT_EQ(dir.Read("out.obj"), "an earlier conversion");  // nothing was written to it
   EXPECT_EQ(run.screen.find("Press any key"), std::string::npos);
+}
+
+// The two names typed the wrong way round: the model named at the OBJ
+// prompt survives a No at the report of the missing input; Yes goes on and
+// the header line replaces it, as an OBJ file would be replaced.
+TEST(ProgramTest, ModelTypedAtTheObjPromptSurvivesANo) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    TempDir dir;
+    const std::string model = dir.Write("model.iv", kSquare);
+    const ProgramOutput run = RunProgramWithKeys(Keys(dir.Path("model.obj"), model, yes ? "yyy" : "n"));
+    EXPECT_EQ(run.reports.substr(0, run.reports.find("Continue?")), "Unhandled Error #53\nLine:55\nFile not found\n");
+    EXPECT_EQ(dir.Read("model.iv"), yes ? CrLfLines({kHeaderLine, "# -1 elements "}) : kSquare);
+  }
 }
 
 TEST(ProgramTest, SameFileAtBothPromptsIsRefusedAndKept) {

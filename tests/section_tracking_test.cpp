@@ -41,7 +41,7 @@ TEST(TrackSectionTest, HeadersCutTheirOpenerLines) {
     f.SetLine(c.header);
     TrackSection(f.c);
     ExpectSection(f, c.section);
-    EXPECT_EQ(f.s.currentLine.text(), Field(c.line));
+    EXPECT_EQ(f.s.currentLine.text(), Field80(c.line));
     EXPECT_EQ(f.Reports(), "");
   }
 }
@@ -78,7 +78,7 @@ TEST(TrackSectionTest, BraceEndsTheOpenSection) {
     f.SetLine(c.line);
     TrackSection(f.c);
     ExpectSection(f, c.after);
-    EXPECT_EQ(f.ConsoleRow(1), Field(c.message));
+    EXPECT_EQ(f.ConsoleRow(1), Field80(c.message));
   }
 }
 
@@ -101,17 +101,17 @@ TEST(TrackSectionTest, HeaderOnTheLastLineReadsPastTheEnd) {
   TrackSection(f.c);
   EXPECT_EQ(f.Reports(), "62@78");
   ExpectSection(f, {1, 0});
-  EXPECT_EQ(f.s.currentLine.text(), Field(""));
+  EXPECT_EQ(f.s.currentLine.text(), Field80(""));
 }
 
 TEST(TrackSectionTest, TabsBecomeBlanksAndTheLineIsLeftAligned) {
   ConversionFixture f;
   f.SetLine("\t\t1\t2 \t");
   TrackSection(f.c);
-  EXPECT_EQ(f.s.currentLine.text(), Field("1 2"));
+  EXPECT_EQ(f.s.currentLine.text(), Field80("1 2"));
   f.SetLine("\t\t\t");
   TrackSection(f.c);
-  EXPECT_EQ(f.s.currentLine.text(), Field(""));
+  EXPECT_EQ(f.s.currentLine.text(), Field80(""));
 }
 
 }  // namespace

@@ -48,10 +48,11 @@ FLAGS='#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag} #{ins
 
 # start NAME [COLUMNS ROWS]: runs korvel in a new pane inside $WORK/NAME.
 # A pane running `true` in its place gives the state a run must leave.
+# START_ENV, when set, holds NAME=value words for korvel's environment.
 start() {
   local name=$1 columns=${2:-80} rows=${3:-25} program=${4:-$KORVEL}
   mkdir -p "$WORK/$name"
-  local script="cd '$WORK/$name' && stty -a > before && sh -c 'echo \$\$ > pid; exec \"\$0\"' '$program' 2> err;"
+  local script="cd '$WORK/$name' && stty -a > before && sh -c 'echo \$\$ > pid; exec env ${START_ENV:-} \"\$0\"' '$program' 2> err;"
   script+=" echo \$? > status.tmp; mv status.tmp status; stty -a > after; exec sleep 300"
   tm new-session -d -s "$name" -x "$columns" -y "$rows" "$script"
 }
@@ -106,6 +107,27 @@ exits_with() {
   local status
   status=$(wait_status "$1")
   [ "$status" = "$2" ] || { echo "  $1 ended with status $status, not $2" >&2; return 1; }
+}
+
+# exits_within NAME STATUS SECONDS: ended with STATUS no later than SECONDS
+# after the call (the status file is written when the program has ended).
+exits_within() {
+  local tries limit=$(($3 * 10))
+  for ((tries = 0; tries <= limit; tries++)); do
+    if [ -f "$WORK/$1/status" ]; then
+      [ "$(cat "$WORK/$1/status")" = "$2" ] && return 0
+      echo "  $1 ended with status $(cat "$WORK/$1/status"), not $2" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "  $1 still runs after $3 s" >&2
+  return 1
+}
+
+# still_runs NAME: the program has not ended.
+still_runs() {
+  [ ! -f "$WORK/$1/status" ] || { echo "  $1 ended with status $(cat "$WORK/$1/status")" >&2; return 1; }
 }
 
 restored() {
@@ -261,6 +283,146 @@ ended() {
   return 1
 }
 check "closing the terminal at a report ends the program" ended "$pid"
+
+# Ctrl+C must end a wait in a system call of the program thread, not only a
+# wait for keys: an open of a FIFO without a writer, and a read from a FIFO
+# whose writer stalls.
+start openwait
+mkfifo "$WORK/openwait/in.fifo"
+enter_names openwait in.fifo out.obj
+sleep 0.3
+tm send-keys -t openwait C-c
+check "Ctrl+C ends an open that waits for a writer within 1 s" exits_within openwait 0 1
+check "the terminal is restored after Ctrl+C in an open" restored openwait
+
+start readwait
+mkfifo "$WORK/readwait/in.fifo"
+exec 7<>"$WORK/readwait/in.fifo"  # a writer that never writes
+enter_names readwait in.fifo out.obj
+sleep 0.3
+tm send-keys -t readwait C-c
+check "Ctrl+C ends a read that waits for a stalled writer within 1 s" exits_within readwait 0 1
+exec 7>&-
+check "the terminal is restored after Ctrl+C in a read" restored readwait
+
+# SIGTERM from outside while the OBJ file is a FIFO nobody reads: the write
+# that waits ends, and so does the program.
+start writewait
+mkfifo "$WORK/writewait/out.fifo"
+exec 8<>"$WORK/writewait/out.fifo"  # a reader that never reads
+awk 'BEGIN { print "Coordinate3 {"; print "point [ 0 0 0,"; for (i = 0; i < 20000; i++) print i " 1 2,"; print "0 0 0 ]" }' >"$WORK/writewait/big.iv"
+enter_names writewait big.iv out.fifo
+sleep 0.5
+kill -TERM "$(cat "$WORK/writewait/pid")"
+check "SIGTERM ends a write to an unread FIFO within 1 s" exits_within writewait 0 1
+exec 8>&-
+check "the terminal is restored after a stopped write" restored writewait
+
+# Closing the terminal while a write waits.
+start hangwrite
+mkfifo "$WORK/hangwrite/out.fifo"
+exec 8<>"$WORK/hangwrite/out.fifo"
+cp "$WORK/writewait/big.iv" "$WORK/hangwrite/big.iv"
+enter_names hangwrite big.iv out.fifo
+sleep 0.5
+pid=$(cat "$WORK/hangwrite/pid")
+tm kill-session -t hangwrite
+check "closing the terminal while a write waits ends the program" ended "$pid"
+exec 8>&-
+
+# restored_modes NAME: the terminal's modes and the emulator's flags as
+# found; the cursor and the screen are left to the shell, which reports the
+# signal that ended the program on it.
+restored_modes() {
+  local name=$1 dir="$WORK/$1"
+  [ -f "$dir/after" ] || { echo "  $name: no modes recorded after the run" >&2; return 1; }
+  diff -u "$dir/before" "$dir/after" >&2 || return 1
+  local state
+  state=$(tm display -p -t "$name" "$FLAGS")
+  [ "${state% *}" = "${BASELINE% *}" ] || { echo "  $name: terminal state '$state', found as '$BASELINE'" >&2; return 1; }
+}
+
+# Fatal signals put the terminal back before the default action ends the
+# process (the shell reports 128 + the signal's number).
+for signal in QUIT SEGV ABRT; do
+  name=fatal$signal
+  start "$name"
+  wait_for "$name" " ENTER Inventor (.IV) file: " >/dev/null
+  number=$(kill -l "$signal")
+  kill -"$signal" "$(cat "$WORK/$name/pid")"
+  check "SIG$signal ends the program by its default action" exits_with "$name" $((128 + number))
+  check "the terminal is restored after SIG$signal" restored_modes "$name"
+done
+
+# A paste longer than the 15-key queue arrives whole.
+start paste
+long_name=a-name-longer-than-the-key-queue-holds.obj
+printf 'point [ 1 2 3 ]\n' >"$WORK/paste/p.iv"
+enter_names paste p.iv "$long_name"
+check "a pasted name of ${#long_name} keys is shown whole" wait_for paste "? $long_name"
+check "and the file is created under that name" wait_for paste "Press any key to continue"
+check "the OBJ file has the whole pasted name" test -s "$WORK/paste/$long_name"
+tm send-keys -t paste x
+exits_with paste 0 >/dev/null
+
+# Names beyond ASCII, typed in a UTF-8 locale, reach the file system as typed.
+start accents
+printf 'point [ 1 2 3 ]\n' >"$WORK/accents/modèle.iv"
+enter_names accents modèle.iv sortie-é.obj
+check "a typed non-ASCII name is shown as typed" wait_for accents "? modèle.iv"
+check "the typed input name is the file opened" wait_for accents "Press any key to continue"
+check "the typed output name is the file created" test -s "$WORK/accents/sortie-é.obj"
+tm send-keys -t accents x
+exits_with accents 0 >/dev/null
+
+# A terminal that cannot move its cursor is refused with a reason.
+START_ENV="TERM=dumb" start dumb
+check "TERM=dumb exits with status 1" exits_with dumb 1
+check "the reason names the terminal type" grep -qF 'terminal type "dumb" cannot move the cursor' "$WORK/dumb/err"
+check "the terminal is restored after refusing TERM=dumb" restored dumb
+
+# A report box cannot be answered while the terminal is too small to show
+# it: the key waits until the box can be seen again.
+start hidden
+enter_names hidden missing.iv out.obj
+wait_for hidden "Unhandled Error #53" >/dev/null
+tm resize-window -t hidden -x 70 -y 20
+wait_for hidden "Please enlarge the terminal to 80 x 25" >/dev/null
+tm send-keys -t hidden n
+sleep 0.5
+check "a key does not answer a box hidden by the enlarge notice" still_runs hidden
+tm resize-window -t hidden -x 80 -y 25
+check "enlarged again, the waiting key answers the box" exits_with hidden 0
+check "the terminal is restored after the hidden box" restored hidden
+
+# Keys tmux sends only under another terminal type or by name: Delete
+# (byte 127 where the terminal's Backspace is ^H) erases, Ctrl+J is Enter.
+# (A vt100 screen clears the rest of a row rather than drawing blanks.)
+START_ENV="TERM=vt100" start vt100
+wait_for vt100 " ENTER Inventor (.IV) file:" >/dev/null
+tm send-keys -t vt100 "abX" BSpace c
+check "Delete (byte 127) erases like Backspace" wait_for_line vt100 '^\? abc *$'
+tm send-keys -t vt100 C-j
+check "Ctrl+J ends the line like Enter" wait_for vt100 " ENTER Wavefront Object file (.OBJ):"
+tm send-keys -t vt100 C-c
+exits_with vt100 0 >/dev/null
+
+# Moving between the buttons of a report box: Right, Left, Tab and
+# Shift+Tab each move the selection; Enter answers the selected button.
+for moves in "Right Left Tab BTab Tab" "Tab BTab"; do
+  name=buttons$(echo "$moves" | wc -w)
+  start "$name"
+  enter_names "$name" missing.iv out.obj
+  wait_for "$name" "Unhandled Error #53" >/dev/null
+  # shellcheck disable=SC2086
+  tm send-keys -t "$name" $moves Enter
+  if [ "$(echo "$moves" | wc -w)" = 5 ]; then
+    check "$moves then Enter answers No" exits_with "$name" 0
+  else
+    check "$moves then Enter answers Yes" wait_for "$name" "Line:70"
+    tm send-keys -t "$name" C-c
+  fi
+done
 
 echo "final screen of the whole run:"
 sed 's/^/  | /' "$WORK/final-screen.txt"

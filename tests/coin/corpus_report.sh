@@ -20,8 +20,9 @@
 #   both-refuse   neither korvel nor the reference reads it
 #   coin-refuses  the reference does not read it, korvel does (not compared)
 #   refused       korvel refused a binary file, or one with nodes outside the list
-#   warned        korvel said it left nodes out ("X node not converted"): not
-#                 compared, since the triangles of those nodes are missing
+#   warned        korvel said it left nodes out ("X node not converted", "unknown
+#                 node type 'X' skipped"): not compared, since the triangles of
+#                 those nodes are missing
 #   coin-fault    the reference is no reference there (coin_triangles found a
 #                 case it gets wrong, crashes or hangs on): not compared
 #   equal         korvel wrote the reference's triangles
@@ -65,7 +66,8 @@ judge() {  # number relative-path
   local korvel_status=$?
   local unconverted="" first_error="" warnings=0 binary=""
   while IFS= read -r line; do
-    if [[ "$line" =~ \ warning:\ ([A-Za-z0-9_]+)\ nodes?\ not\ converted ]]; then
+    if [[ "$line" =~ \ warning:\ ([A-Za-z0-9_]+)\ nodes?\ not\ converted ||
+          "$line" =~ \ warning:\ unknown\ node\ type\ .([A-Za-z0-9_]+).\ skipped ]]; then
       [[ ",$unconverted," == *",${BASH_REMATCH[1]},"* ]] || unconverted+="${unconverted:+,}${BASH_REMATCH[1]}"
     elif [[ "$line" == *" warning: "* ]]; then
       warnings=$((warnings + 1))

@@ -21,6 +21,7 @@ Separator {
 for name in equal winding crash refused-plain binary sub/count; do printf '%s\n' "$triangle" > "$work/corpus/$name.iv"; done
 printf '#Inventor V2.1 ascii\nSeparator { Cube {} }\n' > "$work/corpus/warned.iv"
 printf '#Inventor V2.1 ascii\nSeparator { ShapeKit {} }\n' > "$work/corpus/refused-kit.iv"
+cp "$work/corpus/refused-kit.iv" "$work/corpus/warned-kit.iv"
 printf '#Inventor V2.1 ascii\nSeparator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n  IndexedFaceSet { coordIndex [ 0, 1, -1, 0, 1, 2, -1 ] } }\n' \
   > "$work/corpus/coin-fault.iv"
 printf '#Inventor V2.1 ascii\nNoSuchNode { }\n' > "$work/corpus/both-refuse.iv"
@@ -38,6 +39,7 @@ case $name in
   count.iv) printf "# korvel\n${quad}f 1 2 3\n" > "$4" ;;
   winding.iv) printf '# korvel\nv 10 0 0\nv 11 0 0\nv 10 1 0\nv 11 1 0\nf 1 4 2\nf 1 3 4\n' > "$4" ;;
   warned.iv) echo "korvel: $2:2:13: warning: Cube node not converted (1 times; first here)" >&2; echo '# korvel' > "$4" ;;
+  warned-kit.iv) echo "korvel: $2:2:13: warning: unknown node type 'ShapeKit' skipped" >&2; echo '# korvel' > "$4" ;;
   binary.iv) echo "korvel: $2: error: binary Inventor files are not supported yet" >&2; exit 1 ;;
   refused-*|both-refuse.iv) echo "korvel: $2:2:13: error: unknown node" >&2; exit 1 ;;
   crash.iv) kill -SEGV $$ ;;
@@ -61,6 +63,7 @@ expect() {  # file verdict [text in the row]
 expect equal.iv equal
 expect scene.env equal "0"
 expect warned.iv warned "warned: Cube"
+expect warned-kit.iv warned "warned: ShapeKit"
 expect coin-fault.iv coin-fault "face of fewer than 3 corners"
 expect binary.iv refused "refused: binary Inventor files"
 expect refused-kit.iv refused "ShapeKit"
@@ -69,7 +72,7 @@ expect winding.iv FAILED "triangle 1 differs"
 expect sub/count.iv FAILED "the reference has 2 triangles, the converter 3"
 expect crash.iv FAILED "crashed"
 expect refused-plain.iv FAILED "refused a file the reference reads"
-grep -q '^FAILED 4, both-refuse 1, coin-fault 1, equal 2, refused 2, warned 1$' "$work/table" ||
+grep -q '^FAILED 4, both-refuse 1, coin-fault 1, equal 2, refused 2, warned 2$' "$work/table" ||
   { echo "corpus_report_test: the summary line is wrong" >&2; failures=$((failures + 1)); }
 [ "$status" -eq 1 ] || { echo "corpus_report_test: exit status $status with failures, expected 1" >&2; failures=$((failures + 1)); }
 

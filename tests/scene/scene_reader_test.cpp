@@ -2,7 +2,9 @@
 // every shape: the grammar, traversal, the shapes, errors and warnings.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -245,6 +247,24 @@ TEST(SceneReaderTest, SwitchDrawsTheChosenChildren) {
   }
 }
 
+TEST(SceneReaderTest, NamesDefinedWhereNothingIsDrawnCanStillBeUsed) {
+  Result result = ReadBody(std::string(kTenPoints) +
+                           "Switch { DEF Hidden IndexedFaceSet { coordIndex [0 1 2] } }"
+                           "Glow { fields [ SFFloat level ] level 1 DEF Inner IndexedFaceSet { coordIndex [1 2 3] } }"
+                           "Cube { } Array { DEF InArray IndexedFaceSet { coordIndex [2 3 0] } }"
+                           "USE Hidden USE Inner USE InArray");
+  EXPECT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.sink.Summary(), "Hidden: (0 1 2); Inner: (1 2 3); InArray: (2 3 0)");
+  EXPECT_EQ(result.WarningKinds(), "unknown:Glow x1, node:Cube x1, node:Array x1");
+}
+
+TEST(SceneReaderTest, AKeptSwitchCountsChildrenSteppedOver) {
+  Result result = ReadBody(std::string(kTenPoints) +
+                           "DEF S Switch { whichChild 1 Mystery { } DEF B IndexedFaceSet { coordIndex [0 1 2] } }");
+  EXPECT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.sink.Summary(), "B: (0 1 2)");
+}
+
 TEST(SceneReaderTest, InheritingSwitchesTakeTheEnclosingChoice) {
   Result result = ReadBody(std::string(kTenPoints) +
                            "Switch { whichChild 1 DEF X IndexedFaceSet { coordIndex [0 1 2] }"
@@ -252,6 +272,18 @@ TEST(SceneReaderTest, InheritingSwitchesTakeTheEnclosingChoice) {
                            "                        DEF Z IndexedFaceSet { coordIndex [0 1 2] } } }");
   EXPECT_EQ(result.Error(), "none");
   EXPECT_EQ(result.sink.Summary(), "Z: (0 1 2)");
+}
+
+TEST(SceneReaderTest, ASwitchChoiceLeaksToLaterSiblingsButNotOutOfASeparator) {
+  Result result = ReadBody(std::string(kTenPoints) +
+                           "Switch { whichChild 1 DEF A IndexedFaceSet { coordIndex [0 1 2] } Group { } }"
+                           "Switch { whichChild -2 DEF B IndexedFaceSet { coordIndex [0 1 2] }"
+                           "                       DEF C IndexedFaceSet { coordIndex [0 1 2] } }"
+                           "Separator { Switch { whichChild 0 Group { } } }"
+                           "Switch { whichChild -2 DEF D IndexedFaceSet { coordIndex [0 1 2] }"
+                           "                       DEF E IndexedFaceSet { coordIndex [0 1 2] } }");
+  EXPECT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.sink.Summary(), "C: (0 1 2); E: (0 1 2)");
 }
 
 TEST(SceneReaderTest, UsedGroupsDrawAgainUnderTheStateWhereTheyAreUsed) {
@@ -336,6 +368,12 @@ TEST(SceneReaderTest, TriangulationSplitsAsTheReferenceSplits) {
        "FaceSet { numVertices 5 }", "FaceSet_1: (1 2 3) (3 4 0) (3 0 1)"},
       {"but never quads", "ShapeHints { faceType UNKNOWN_FACE_TYPE } IndexedFaceSet { coordIndex [0 1 2 3] }",
        "IndexedFaceSet_1: (0 1 2) (0 2 3)"},
+      {"a later ShapeHints without faceType sets the default, CONVEX",
+       "Coordinate3 { point [0 0 0, 4 0 0, 4 4 0, 2 1 0, 0 4 0] } ShapeHints { faceType UNKNOWN_FACE_TYPE } "
+       "ShapeHints { vertexOrdering COUNTERCLOCKWISE } FaceSet { numVertices 5 }", "FaceSet_1: (0 1 2) (0 2 3) (0 3 4)"},
+      {"an ignored faceType keeps the one in force",
+       "Coordinate3 { point [0 0 0, 4 0 0, 4 4 0, 2 1 0, 0 4 0] } ShapeHints { faceType UNKNOWN_FACE_TYPE } "
+       "ShapeHints { faceType CONVEX ~ } FaceSet { numVertices 5 }", "FaceSet_1: (1 2 3) (3 4 0) (3 0 1)"},
   };
   ExpectFaces(kCases, std::size(kCases), true);
 }
@@ -354,6 +392,14 @@ TEST(SceneReaderTest, CoordinatesComeFromTheListInForce) {
   ExpectNear(result.sink.shapes[3].points[0], {8, 8, 8});  // a VertexProperty node sets the list
 }
 
+TEST(SceneReaderTest, ACoordinateNodeWithoutPointsGivesTheOrigin) {
+  Result result = ReadBody(std::string(kTenPoints) + "Coordinate3 { } IndexedFaceSet { coordIndex [0 0 0 -1 0 1 2] }");
+  ASSERT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.sink.Summary(), "IndexedFaceSet_1: (0 0 0)");
+  EXPECT_EQ(result.sink.shapes[0].points, (std::vector<Vec3>{Vec3{0, 0, 0}}));
+  EXPECT_EQ(result.WarningKinds(), "index-range x1");
+}
+
 TEST(SceneReaderTest, BadInputStopsWithItsPlace) {
   struct Case {
     std::string_view body;  // after the header, so line 2 is the first
@@ -369,11 +415,13 @@ TEST(SceneReaderTest, BadInputStopsWithItsPlace) {
       {"IndexedFaceSet { coordIndex [ 0X1F ] }", "2:31 expected an integer in 'coordIndex', found '0X1F'"},
       {"Translation { translation 1 2, 3 }", "2:30 expected a number in 'translation', found ','"},
       {"Separator { Cube { } ", "2:22 expected '}' to end Separator, found the end of the file"},
-      {"Separator Cube", "2:11 expected '{' in 'Separator', found 'Cube'"},
+      {"Separator Cube", "2:11 expected '{' after Separator, found 'Cube'"},
       {"IndexedFaceSet { coordIndex [ 99999999999 ] }", "2:31 the integer in 'coordIndex' does not fit in 32 bits"},
       {"DEF Loop Separator { USE Loop }",
        "2:26 USE of 'Loop' inside its own definition: the scene would contain itself"},
       {"Info { string \"open", "2:15 a string without its closing quote"},
+      {"ShapeHints { faceType CONCAVE }", "2:23 unknown value 'CONCAVE' for 'faceType'"},
+      {"ResetTransform { whatToReset (BBOX | ALL) }", "2:30 unknown value 'ALL' for 'whatToReset'"},
       {"IndexedFaceSet { coordIndex [0 1 2] vertexProperty VertexProperty { vertex [0 0 0, 1 0 0, 0 1 0] } }",
        "2:37 'vertexProperty' brings vertices after 'coordIndex' in IndexedFaceSet, whose faces were already "
        "drawn with the coordinates in force; write 'vertexProperty' before 'coordIndex'"},
@@ -382,6 +430,30 @@ TEST(SceneReaderTest, BadInputStopsWithItsPlace) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(ReadBody(c.body).Error(), c.error);
   }
+}
+
+TEST(SceneReaderTest, AFailedReadIsTheErrorWhateverTheGrammarSaw) {
+  // The bytes stop mid-list because the source failed, not because the file ended.
+  class FailingSource : public ByteSource {
+   public:
+    long Read(char* data, size_t size) override {
+      if (given_) return -EIO;
+      given_ = true;
+      std::string_view bytes = "#Inventor V2.1 ascii\nCoordinate3 { point [ 1 2";
+      size_t count = std::min(size, bytes.size());
+      std::memcpy(data, bytes.data(), count);
+      return long(count);
+    }
+
+   private:
+    bool given_ = false;
+  } source;
+  RecordingSink sink;
+  Warnings warnings;
+  std::optional<ReadError> error = ReadScene(source, ReadOptions{}, sink, warnings);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->place.line, 0u);
+  EXPECT_EQ(error->message, "cannot read the input: " + std::string(std::strerror(EIO)));
 }
 
 TEST(SceneReaderTest, ACycleThroughARedefinedNameIsAnError) {
@@ -421,6 +493,47 @@ TEST(SceneReaderTest, UsesThatMultiplyWithoutEndStopTheRead) {
   EXPECT_EQ(error->message, "the scene draws its DEF'd nodes more than 100000 times");
 }
 
+TEST(SceneReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
+  // A source that says how much it has handed out, and a sink that notes it
+  // at the first face: a streamed coordIndex gives faces long before its end;
+  // a DEF'd one is kept whole first, for the USEs that may follow.
+  struct CountingSource : ByteSource {
+    explicit CountingSource(std::string_view bytes) : inner(bytes, 4096) {}
+    long Read(char* data, size_t size) override {
+      long count = inner.Read(data, size);
+      if (count > 0) given += size_t(count);
+      return count;
+    }
+    MemorySource inner;
+    size_t given = 0;
+  };
+  struct FirstFaceSink : GeometrySink {
+    void BeginShape(std::string_view, const PointList&, const Matrix&) override {}
+    void Face(std::span<const uint32_t>) override {
+      if (givenAtFirstFace == 0) givenAtFirstFace = source->given;
+    }
+    void EndShape() override {}
+    const CountingSource* source = nullptr;
+    size_t givenAtFirstFace = 0;
+  };
+  for (std::string_view prefix : {"", "DEF Kept "}) {
+    SCOPED_TRACE(prefix);
+    std::string file = std::string(kHeader) + std::string(kTenPoints) + std::string(prefix) + "IndexedFaceSet { coordIndex [";
+    for (int i = 0; i < 20000; ++i) file += " 0, 1, 2, -1,\n";
+    file += "] }\n";
+    CountingSource source(file);
+    FirstFaceSink sink;
+    sink.source = &source;
+    Warnings warnings;
+    ASSERT_FALSE(ReadScene(source, ReadOptions{}, sink, warnings).has_value());
+    if (prefix.empty()) {
+      EXPECT_LT(sink.givenAtFirstFace, file.size() / 10);
+    } else {
+      EXPECT_GT(sink.givenAtFirstFace, file.size() - 4096);
+    }
+  }
+}
+
 TEST(SceneReaderTest, WarningsAreCountedPerKindWithTheFirstPlace) {
   Result result = ReadBody(std::string(kTenPoints) +
                            "Cube { }\nSphere { } Cube { width 3 }\n"
@@ -445,6 +558,7 @@ TEST(SceneReaderTest, AnyBlockSizeGivesTheSameScene) {
           "DEF +0 Separator { # a comment that runs on\r\n Transform { translation -1.5e+1 .25 2. rotation 0 0 1 0.5 }"
           " Info { string \"multi\nline \\\" string\" }"
           " IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1, 0x4 05 6 -1 ] } }\r\nUSE +0\n"
+          "Translation { translation 12345678 -0.1234567 1.5e3 } Scale { scaleFactor 0.00000001 99999999 -.5 }"
           "ShapeHints { faceType UNKNOWN_FACE_TYPE } FaceSet { startIndex 2 numVertices [ 5 ] }",
       "#Inventor V1.0 ascii\n\nSeparator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }"
       " IndexedTriangleStripSet { coordIndex [ 0 1 2 1 -1 ] } }",

@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -25,7 +28,22 @@ inline std::string KorvelBinary() {
 struct ChildExit {
   bool exited = false;    // ended by itself (not killed) within the time allowed
   int status = -1;        // its exit status
+  int signal = 0;         // the signal that ended it, when one did
   long peakKiB = 0;       // its peak resident memory
+};
+
+// How a child is started when the plain form (three files) is not enough.
+struct ChildSetup {
+  // Standard input, output and error in turn: a file opened by name, a
+  // descriptor of the test handed over, or left closed.
+  struct Stream {
+    std::string path;
+    int fd = -1;
+    bool closed = false;
+  };
+  std::array<Stream, 3> streams;
+  std::vector<std::pair<int, rlim_t>> limits;  // setrlimit(resource, {value, value})
+  std::vector<std::string> environment;         // "NAME=value", added to the test's own
 };
 
 class ChildProcess {
@@ -42,6 +60,41 @@ class ChildProcess {
     char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
     if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
+  }
+  // Starts korvel as `setup` says, every signal at its default action and
+  // none blocked, whatever the test process does with its own.
+  explicit ChildProcess(const ChildSetup& setup) {
+    const std::string binary = KorvelBinary();
+    std::vector<std::string> variables(setup.environment);
+    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+    pid_ = fork();
+    if (pid_ != 0) return;
+    // The child: only calls that are safe after fork in a threaded process.
+    // The test's own 0 to 2 are open, so every file opened here lands above
+    // them; the descriptors to close are closed last.
+    for (int target = 0; target < 3; ++target) {
+      const ChildSetup::Stream& stream = setup.streams[static_cast<size_t>(target)];
+      int fd = stream.fd;
+      if (!stream.path.empty()) fd = open(stream.path.c_str(), target == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0 && fd != target) dup2(fd, target);
+    }
+    for (int target = 0; target < 3; ++target) {
+      if (setup.streams[static_cast<size_t>(target)].closed) close(target);
+    }
+    for (const auto& [resource, value] : setup.limits) {
+      const rlimit limit{value, value};
+      setrlimit(resource, &limit);
+    }
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(binary.c_str(), argv, envp.data());
+    _exit(127);
   }
   ~ChildProcess() {
     if (pid_ > 0 && !reaped_) {
@@ -75,6 +128,7 @@ class ChildProcess {
     reaped_ = true;
     result.exited = WIFEXITED(status);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     result.peakKiB = usage.ru_maxrss;
     return result;
   }

@@ -18,8 +18,13 @@ inline std::string RowText(const ConsoleScreen& screen, int row) {
   return text;
 }
 
-// An 80-byte row: `text` followed by blanks.
-inline std::string Row(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+// What an 80-column row or field holds after receiving `text`: its first 80
+// bytes, blanks behind.
+inline std::string Field80(std::string_view text) {
+  std::string padded(text.substr(0, 80));
+  padded.resize(80, ' ');
+  return padded;
+}
 
 // A console whose keys come from a list, the scan codes included; when the
 // list is used up, no key will ever come.

@@ -44,5 +44,3 @@ class ConversionFixture {
   }
 };
 
-// An 80-column field's text.
-inline std::string Field(const std::string& text) { return text + std::string(80 - text.size(), ' '); }

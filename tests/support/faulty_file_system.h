@@ -31,6 +31,8 @@ class FaultyFileSystem final : public FileSystem {
     }
     return real_.Write(fd, buffer, count);
   }
+  int Truncate(int fd) override { return real_.Truncate(fd); }
+  bool ReadyForWrite(int fd) override { return real_.ReadyForWrite(fd); }
   int Close(int fd) override { return real_.Close(fd); }
   int Fstat(int fd, struct stat* status) override { return real_.Fstat(fd, status); }
   int Stat(const char* path, struct stat* status) override { return real_.Stat(path, status); }

@@ -37,7 +37,7 @@ struct TestFailures {
   // Reports the pending failure under statement 1 and answers Yes; returns
   // its code, or 0 when none was pending.
   uint32_t TakeFailure() {
-    const uint32_t code = failures.pendingFailure();
+    const uint32_t code = static_cast<uint32_t>(failures.pendingFailure());
     failures.AfterStatement(1);
     return code;
   }

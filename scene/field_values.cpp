@@ -1,0 +1,303 @@
+// scene/field_values.cpp - field values: numbers, lists, names, nodes and connections.
+#include "scene/scene_reader.h"
+
+#include <string_view>
+
+namespace {
+
+// The names the conversion understands for the enum and bit mask fields it
+// uses; any other name is an error, as in the reference library.
+struct EnumNames {
+  std::string_view field;
+  std::string_view names;  // separated by spaces
+};
+constexpr EnumNames kEnumNames[] = {
+    {"faceType", "UNKNOWN_FACE_TYPE CONVEX"},
+    {"axis", "X Y Z"},
+    {"whatToReset", "TRANSFORM BBOX"},
+    {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
+              "INCHES POINTS YARDS MILES NAUTICAL_MILES"},
+};
+
+// The first name in `word` ("A|B" for bit masks) that `field` does not
+// allow, or empty when all are allowed.
+std::string_view UnknownEnumName(std::string_view field, std::string_view word) {
+  for (const EnumNames& entry : kEnumNames) {
+    if (entry.field != field) continue;
+    while (!word.empty()) {
+      size_t bar = word.find('|');
+      std::string_view name = word.substr(0, bar);
+      word = bar == std::string_view::npos ? std::string_view() : word.substr(bar + 1);
+      bool known = false;
+      for (std::string_view names = entry.names; !names.empty() && !known;) {
+        size_t space = names.find(' ');
+        known = names.substr(0, space) == name;
+        names = space == std::string_view::npos ? std::string_view() : names.substr(space + 1);
+      }
+      if (!known) return name.empty() ? "|" : name;
+    }
+  }
+  return {};
+}
+
+// Integer fields hold 32 bits; like the reference library (strtol, then
+// narrowing), values up to 2^32 - 1 wrap, so 0xffffffff is -1.
+bool NarrowToInt32(int64_t value, int32_t& out) {
+  if (value < INT32_MIN || value > int64_t(UINT32_MAX)) return false;
+  out = int32_t(uint32_t(uint64_t(value)));
+  return true;
+}
+
+}  // namespace
+
+bool SceneReader::CheckEnumNames(const FieldSpec& spec, const FieldValue& value, Place place) {
+  if (spec.type != FieldType::kEnum && spec.type != FieldType::kBitMask) return true;
+  std::string_view unknown = UnknownEnumName(spec.name, value.word);
+  if (unknown.empty()) return true;
+  return Fail(place, "unknown value " + Quoted(unknown) + " for " + Quoted(spec.name));
+}
+
+template <class Take>
+bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
+  int32_t value;
+  if (tokens_.PeekToken() != '[') {
+    if (!ReadIntegerNumber(value, fieldName)) return false;
+    take(value);
+    return true;
+  }
+  tokens_.Take();
+  for (;;) {
+    if (tokens_.PeekToken() == ']') {
+      tokens_.Take();
+      return true;
+    }
+    if (!ReadIntegerNumber(value, fieldName)) return false;
+    take(value);
+    if (tokens_.PeekToken() == ',') tokens_.Take();
+  }
+}
+
+bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
+  std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state);
+  IndexedFaceDecoder decoder(*emitter, warnings_, node.kind->role == NodeRole::kIndexedTriangleStripSet);
+  bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
+    decoder.Add(index, [this] { return tokens_.NumberPlace(); });
+  });
+  if (ok) decoder.End(tokens_.Here());
+  emitter->Finish();
+  return ok;
+}
+
+bool SceneReader::ReadValue(const FieldSpec& spec, FieldValue* out, int depth) {
+  if (!spec.multiple) return ReadOneValue(spec, out, nullptr, depth);
+  if (spec.type == FieldType::kInteger) {
+    std::vector<int32_t>* integers = out ? &out->integers : nullptr;
+    return ReadIntegers(spec.name, [integers](int32_t value) {
+      if (integers) integers->push_back(value);
+    });
+  }
+  // A used list of vectors is a coordinate list.
+  std::shared_ptr<PointList> points;
+  if (out && spec.type == FieldType::kFloats) points = drawer_.NewPointList();
+  bool ok = true;
+  if (tokens_.PeekToken() != '[') {
+    ok = ReadOneValue(spec, out, points.get(), depth);
+  } else {
+    tokens_.Take();
+    for (;;) {
+      int next = tokens_.PeekToken();
+      if (next == ']') {
+        tokens_.Take();
+        break;
+      }
+      if (!ReadOneValue(spec, out, points.get(), depth)) {
+        ok = false;
+        break;
+      }
+      if (tokens_.PeekToken() == ',') tokens_.Take();
+    }
+  }
+  if (points) out->points = std::move(points);
+  return ok;
+}
+
+bool SceneReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList* points, int depth) {
+  std::string_view name = spec.name;
+  switch (spec.type) {
+    case FieldType::kBool: {
+      int next = tokens_.PeekToken();
+      int32_t value = 0;
+      if (next == '0' || next == '1') {
+        if (!ReadIntegerNumber(value, name)) return false;
+      } else {
+        std::string_view word = tokens_.ReadIdentifier();
+        if (word != "TRUE" && word != "FALSE") {
+          if (!word.empty()) tokens_.Unread(word.size());
+          return FailExpected("TRUE or FALSE", name);
+        }
+        value = word == "TRUE";
+      }
+      if (out) out->integers.push_back(value);
+      return true;
+    }
+    case FieldType::kInteger:
+    case FieldType::kIntegers:
+      for (int i = 0; i < spec.components; ++i) {
+        int32_t value;
+        if (!ReadIntegerNumber(value, name)) return false;
+        if (out) out->integers.push_back(value);
+      }
+      return true;
+    case FieldType::kFloat:
+    case FieldType::kFloats: {
+      if (points) return ReadPoint(spec, *points);
+      float values[16] = {};
+      for (int i = 0; i < spec.components; ++i) {
+        if (!ReadFloatNumber(values[i], name)) return false;
+      }
+      if (out) {
+        out->floats.insert(out->floats.end(), values, values + spec.components);
+      }
+      return true;
+    }
+    case FieldType::kEnum: {
+      std::string word;
+      if (!ReadWord(word, "a value name", name)) return false;
+      if (out) out->word = std::move(word);
+      return true;
+    }
+    case FieldType::kBitMask: {
+      std::string word;
+      if (tokens_.PeekToken() != '(') {
+        if (!ReadWord(word, "a value name", name)) return false;
+      } else {
+        tokens_.Take();
+        for (;;) {
+          int next = tokens_.PeekToken();
+          if (next == ')') {
+            tokens_.Take();
+            break;
+          }
+          if (next == '|') {
+            tokens_.Take();
+            word += '|';
+            continue;
+          }
+          std::string part;
+          if (!ReadWord(part, "a value name or ')'", name)) return false;
+          word += part;
+        }
+      }
+      if (out) out->word = std::move(word);
+      return true;
+    }
+    case FieldType::kString: {
+      if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a string", name);
+      Place place = tokens_.Here();
+      std::string text;
+      if (!tokens_.ReadString(out ? &text : nullptr)) return Fail(place, "a string without its closing quote");
+      if (out) out->word = std::move(text);
+      return true;
+    }
+    case FieldType::kNode: {
+      if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a node", name);
+      std::string_view word = tokens_.ReadIdentifier();
+      // Not an Inventor word, but some writers put it; it means no node.
+      if (word == "NULL") return true;
+      tokens_.Unread(word.size());
+      return ReadNode(nullptr, out != nullptr, depth + 1, out ? &out->node : nullptr);
+    }
+    case FieldType::kImage: {
+      int32_t size[3];
+      for (int32_t& value : size) {
+        if (!ReadIntegerNumber(value, name)) return false;
+      }
+      int64_t pixels = int64_t(size[0]) * int64_t(size[1]);
+      for (int64_t i = 0; i < pixels; ++i) {
+        int32_t pixel;
+        if (!ReadIntegerNumber(pixel, name)) return false;
+      }
+      return true;
+    }
+    case FieldType::kPath:
+      return Fail(tokens_.Here(), "path fields such as " + Quoted(name) + " cannot be read");
+  }
+  return true;
+}
+
+bool SceneReader::ReadPoint(const FieldSpec& spec, PointList& points) {
+  float x, y, z, w = 1;
+  if (!ReadFloatNumber(x, spec.name) || !ReadFloatNumber(y, spec.name) || !ReadFloatNumber(z, spec.name)) return false;
+  if (spec.components == 4) {
+    // Coordinate4 points are homogeneous: the shapes see them divided by w.
+    if (!ReadFloatNumber(w, spec.name)) return false;
+    points.points.push_back(Vec3{x / w, y / w, z / w});
+  } else {
+    points.points.push_back(Vec3{x, y, z});
+  }
+  return true;
+}
+
+bool SceneReader::ReadWord(std::string& word, std::string_view what, std::string_view fieldName) {
+  int next = tokens_.PeekToken();
+  if (next == TokenReader::kEnd) return FailExpected(what, fieldName);
+  if (next == '-' || next == '+' || (next >= '0' && next <= '9')) {
+    // Some writers give an enum's number instead of its name.
+    int32_t value;
+    if (!ReadIntegerNumber(value, fieldName)) return false;
+    word = std::to_string(value);
+    return true;
+  }
+  std::string_view text = tokens_.ReadIdentifier();
+  if (text.empty()) return FailExpected(what, fieldName);
+  word = text;
+  return true;
+}
+
+bool SceneReader::ReadConnection(FieldValue* out, std::string_view fieldName, int depth) {
+  // The source is a USEd node, or a node or engine written in place.
+  std::shared_ptr<SceneNode> source;
+  if (!ReadNode(nullptr, false, depth + 1, &source)) return false;
+  if (!Expect('.', "after the source connected to " + Quoted(fieldName))) return false;
+  tokens_.PeekToken();
+  std::string_view sourceField = tokens_.ReadIdentifier();
+  if (sourceField.empty()) return FailExpected("a field name after '.'", fieldName);
+  // A static scene's connected field holds what its source holds.
+  if (out && source && source->kind->FindField(sourceField) >= 0) {
+    if (const FieldValue* value = source->Field(sourceField)) {
+      bool ignored = out->ignored;
+      *out = *value;
+      out->ignored = ignored;
+    }
+  }
+  return true;
+}
+
+bool SceneReader::ReadFloatNumber(float& value, std::string_view fieldName) {
+  if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a number", fieldName);
+  ScannedFloat number = tokens_.ReadFloat();
+  if (number.status == NumberStatus::kOk) [[likely]] {
+    value = number.value;
+    return true;
+  }
+  if (number.status == NumberStatus::kNonFinite) {
+    warnings_.Add("non-finite", tokens_.NumberPlace(), "a number too large for 32 bits is read as 0");
+    value = 0;
+    return true;
+  }
+  return FailExpected("a number", fieldName);
+}
+
+bool SceneReader::ReadIntegerNumber(int32_t& value, std::string_view fieldName) {
+  if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("an integer", fieldName);
+  ScannedInteger number = tokens_.ReadInteger();
+  if (number.status == NumberStatus::kNotANumber) return FailExpected("an integer", fieldName);
+  if (number.status == NumberStatus::kOctalStopped) {
+    warnings_.Add("octal-digit", tokens_.NumberPlace(),
+                  "a number starting with 0 is octal; it ends before its first 8 or 9");
+  }
+  if (number.status == NumberStatus::kOutOfRange || !NarrowToInt32(number.value, value)) {
+    return Fail(tokens_.NumberPlace(), "the integer in " + Quoted(fieldName) + " does not fit in 32 bits");
+  }
+  return true;
+}
