@@ -21,7 +21,12 @@ std::string OutputName(const Job& job) { return job.output == kStandardStream ? 
 // with it, and the folder says nothing about the model.
 std::string SourceForHeader(const Job& job) {
   if (job.input == kStandardStream) return "standard input";
-  return std::filesystem::path(job.input).filename().string();
+  std::string name = std::filesystem::path(job.input).filename().string();
+  // A line break in a file name would end the comment line early.
+  for (char& byte : name) {
+    if (static_cast<unsigned char>(byte) < 0x20) byte = '?';
+  }
+  return name;
 }
 
 std::string Why(int error) { return std::strerror(error); }

@@ -31,7 +31,8 @@ bool IsIgnored(const SceneNode& node, std::string_view name) {
 
 }  // namespace
 
-GroupScope::GroupScope(const SceneNode& group, TraversalState* outer) : outer_(outer) {
+GroupScope::GroupScope(const SceneNode& group, TraversalState* outer, std::optional<size_t> childCount)
+    : outer_(outer) {
   if (!outer_) return;
   switch (group.kind->role) {
     case NodeRole::kSeparator:
@@ -44,11 +45,19 @@ GroupScope::GroupScope(const SceneNode& group, TraversalState* outer) : outer_(o
       break;
     case NodeRole::kSwitch: {
       const FieldValue* which = group.Field("whichChild");
-      chosen_ = which && !which->integers.empty() ? which->integers[0] : -1;
-      if (which && which->ignored) chosen_ = -1;  // an ignored whichChild draws nothing
-      if (chosen_ == -2) chosen_ = outer_->switchValue;
-      // What a -2 below (and after) this Switch inherits.
-      outer_->switchValue = chosen_;
+      int32_t value = which && !which->integers.empty() ? which->integers[0] : -1;
+      if (which && which->ignored) value = -1;  // an ignored whichChild draws nothing
+      if (value != -2) {
+        chosen_ = value;
+        outer_->switchValue = value;  // for later -2 Switches, inside and after this one
+      } else if (outer_->switchValue < 0) {
+        chosen_ = outer_->switchValue;  // none, or all
+      } else if (!childCount) {
+        needsChildCount_ = true;
+        chosen_ = -1;
+      } else {
+        chosen_ = *childCount == 0 ? -1 : int32_t(uint32_t(outer_->switchValue) % *childCount);
+      }
       break;
     }
     default:
@@ -244,7 +253,7 @@ bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) 
     if (named) ancestors_.push_back(node.name);
     bool ok = true;
     {
-      GroupScope scope(node, &state);
+      GroupScope scope(node, &state, node.children.size());
       for (size_t i = 0; i < node.children.size() && ok; ++i) {
         if (TraversalState* child = scope.StateForChild(i)) ok = Draw(*node.children[i], *child, depth + 1);
       }

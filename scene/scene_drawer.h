@@ -27,16 +27,24 @@ constexpr int kMaxNestingDepth = 1000;
 // Separator gives them a copy, a TransformSeparator restores the matrix
 // afterwards, a Switch draws only the chosen ones, and a group not converted
 // draws none.
+//
+// A Switch with whichChild -2 takes the choice in force, set by the last
+// Switch with a choice of its own (which leaks out of Groups, as all state
+// does), and wraps it around its own children: 5 picks child 2 of 3. So it
+// must know how many children it has when the choice is 0 or more.
 class GroupScope {
  public:
-  // `outer` is null when the group itself is not drawn.
-  GroupScope(const SceneNode& group, TraversalState* outer);
+  // `outer` is null when the group itself is not drawn. `childCount` is
+  // nothing while the children are still being read.
+  GroupScope(const SceneNode& group, TraversalState* outer, std::optional<size_t> childCount);
   GroupScope(const GroupScope&) = delete;
   GroupScope& operator=(const GroupScope&) = delete;
   ~GroupScope();
 
   // The state child `index` is drawn into, or null when it is only read.
   TraversalState* StateForChild(size_t index);
+  // True for a Switch that cannot choose before it knows its child count.
+  bool NeedsChildCount() const { return needsChildCount_; }
 
  private:
   TraversalState* outer_;
@@ -44,6 +52,7 @@ class GroupScope {
   std::optional<Matrix> savedMatrix_;    // a TransformSeparator's
   bool drawsChildren_ = true;
   int32_t chosen_ = -3;                  // a Switch's child, or -3 for all
+  bool needsChildCount_ = false;
 };
 
 class SceneDrawer {

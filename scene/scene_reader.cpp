@@ -270,6 +270,7 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
   const NodeKind& kind = *node.kind;
   bool streamed = false;            // a coordIndex already went to the sink
   std::optional<GroupScope> scope;  // made at the first child, once the fields are known
+  bool held = false;                // the children are kept, then drawn with their count known
   size_t childIndex = 0;
   for (;;) {
     int next = tokens_.PeekToken();
@@ -289,9 +290,10 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
       if (!kind.group) return Fail(place, "unknown field " + Quoted(word) + " in " + std::string(kind.name));
       // The first word that names no field starts the children.
       tokens_.Unread(word.size());
-      scope.emplace(node, keep ? nullptr : state);
+      scope.emplace(node, keep ? nullptr : state, std::nullopt);
+      held = scope->NeedsChildCount();
     }
-    if (keep) {
+    if (keep || held) {
       std::shared_ptr<SceneNode> child;
       if (!ReadNode(nullptr, true, depth + 1, &child)) return false;
       node.children.push_back(std::move(child));
@@ -300,6 +302,7 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
     }
     ++childIndex;
   }
+  if (held) return drawer_.Draw(node, *state, depth);
   if (keep || !state || kind.group) return true;
   if (IsShapeRole(kind.role)) {
     if (!streamed) drawer_.DrawShape(node, *state);

@@ -5,6 +5,10 @@
 // coordIndex goes to the sink face by face while it is read. Only DEF'd
 // nodes are kept (with all they hold), for a later USE.
 //
+// A Switch that inherits a choice (whichChild -2) is the other exception:
+// the choice wraps around its child count, so its children are kept until
+// its end and drawn then.
+//
 // The one order this cannot follow: a shape whose vertexProperty brings
 // vertices after its coordIndex was streamed. Its faces already went out
 // against the coordinates in force, so that is an error naming both fields

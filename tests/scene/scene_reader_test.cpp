@@ -274,6 +274,41 @@ TEST(SceneReaderTest, InheritingSwitchesTakeTheEnclosingChoice) {
   EXPECT_EQ(result.sink.Summary(), "Z: (0 1 2)");
 }
 
+TEST(SceneReaderTest, InheritedChoicesWrapAroundTheChildCount) {
+  struct Case {
+    std::string_view before;  // the Switch that sets the choice
+    std::string_view drawn;
+  } const kCases[] = {
+      {"Switch { whichChild 2 Group {} Group {} Group {} }", "A"},  // 2 of 2 children wraps to 0
+      {"Switch { whichChild 5 Group {} }", "B"},                    // 5 of 2 wraps to 1
+      {"Switch { whichChild -3 Group {} }", "A B"},                 // all, inherited
+      {"Switch { whichChild -1 Group {} }", ""},                    // none, inherited
+  };
+  for (const auto& c : kCases) {
+    for (std::string_view def : {"", "DEF S "}) {
+      SCOPED_TRACE(std::string(c.before) + " " + std::string(def));
+      std::string body = std::string(kTenPoints) + std::string(c.before) + std::string(def) +
+                         "Switch { whichChild -2 DEF A IndexedFaceSet { coordIndex [0 1 2] }"
+                         " DEF B IndexedFaceSet { coordIndex [0 1 2] } }";
+      Result result = ReadBody(body);
+      ASSERT_EQ(result.Error(), "none");
+      std::string drawn;
+      for (const RecordedShape& shape : result.sink.shapes) drawn += (drawn.empty() ? "" : " ") + shape.name;
+      EXPECT_EQ(drawn, c.drawn);
+    }
+  }
+}
+
+TEST(SceneReaderTest, AnInheritingSwitchSetsNoChoiceOfItsOwn) {
+  // 5 wraps to 1 of 2 here, but the next -2 Switch still sees 5: 2 of 3.
+  Result result = ReadBody(std::string(kTenPoints) +
+                           "Switch { whichChild 5 Group {} } Switch { whichChild -2 Group {} Group {} }"
+                           "Switch { whichChild -2 DEF A IndexedFaceSet { coordIndex [0 1 2] }"
+                           " DEF B IndexedFaceSet { coordIndex [0 1 2] } DEF C IndexedFaceSet { coordIndex [0 1 2] } }");
+  EXPECT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.sink.Summary(), "C: (0 1 2)");
+}
+
 TEST(SceneReaderTest, ASwitchChoiceLeaksToLaterSiblingsButNotOutOfASeparator) {
   Result result = ReadBody(std::string(kTenPoints) +
                            "Switch { whichChild 1 DEF A IndexedFaceSet { coordIndex [0 1 2] } Group { } }"
