@@ -2,7 +2,8 @@
 # Builds KORVEL with its tests (installing what they need) and runs every test.
 #   scripts/test.sh             the normal build, in build/
 #   scripts/test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitize/
-#   scripts/test.sh --tsan      ThreadSanitizer, in build-tsan/
+#   scripts/test.sh --tsan      ThreadSanitizer, in build-tsan/ (without the reference comparisons:
+#                               they run one thread each, and the two builds above cover them)
 #   scripts/test.sh --fuzz [S]  the fuzz targets over their saved inputs, then S seconds each (12)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,7 @@ flags=(-DKORVEL_TESTS=ON)
 case "${1:-}" in
   "") ;;
   --sanitize) dir=build-sanitize; flags+=(-DKORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
-  --tsan) dir=build-tsan; flags+=(-DKORVEL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  --tsan) dir=build-tsan; flags+=(-DKORVEL_TSAN=ON -DKORVEL_COIN=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   *) echo "usage: scripts/test.sh [--sanitize | --tsan | --fuzz [SECONDS]]" >&2; exit 2 ;;
 esac
 
