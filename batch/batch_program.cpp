@@ -1,6 +1,7 @@
 // batch/batch_program.cpp - settings, jobs, messages, progress, exit status.
 #include "batch/batch_program.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +35,15 @@ bool IsFolder(const std::string& name) {
 
 void WriteOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+// The cores this process may run on (taskset and cpusets narrow them), not
+// all the machine has.
+unsigned DefaultJobs() {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // What the watching thread knows of the jobs, for the progress line.
 struct Progress {

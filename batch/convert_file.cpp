@@ -44,10 +44,6 @@ std::optional<ReadError> ReadGuarded(SceneReader read, ByteSource& source, const
   }
 }
 
-}  // namespace
-
-namespace {
-
 FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read) {
   FileResult result;
   const std::atomic<int>& stop = *watch.stop;
@@ -84,8 +80,8 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   result.vertices = writer.vertices();
   result.faces = writer.faces();
   if (writer.nonFiniteVertices() > 0) {
-    result.warnings.push_back(
-        {"placed-non-finite", "vertices are infinite or not a number after their model matrix", {}, writer.nonFiniteVertices()});
+    result.warnings.push_back({"placed-non-finite", "vertices are infinite or not a number after their model matrix",
+                               {}, writer.nonFiniteVertices()});
   }
   if (stop.load() != 0) {
     result.stopped = true;

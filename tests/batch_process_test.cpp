@@ -72,6 +72,10 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
             "  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
             "  IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 1, 9, -1 ] }\n"
             "  Text3 { string \"b\" }\n  Text3 { string \"c\" }\n}\n");
+  dir.Write("flat.iv", "#Inventor V2.0 ascii\nSeparator {\n"
+                      "  MatrixTransform { matrix 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 0 }\n"
+                      "  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+                      "  IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n}\n");
   std::filesystem::create_directories(dir.Path("parts/good.obj"));
   std::filesystem::create_directory(dir.Path("into"));
   dir.Write("parts/good.iv", kModel);
@@ -88,6 +92,9 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
        "korvel: warned.iv:5:52: warning: coordinate index 9 is beyond the 3 points in force; the face is skipped\n",
        "a warning per kind, with a count and the first place"},
       {{"-q", "warned.iv"}, 0, "", "-q: errors only"},
+      {{"flat.iv"}, 0,
+       "korvel: flat.iv: warning: vertices are infinite or not a number after their model matrix (3 times)\n",
+       "a w of 0 is said once, without a place: the writer found it"},
       {{"bad.iv"}, 1, "korvel: bad.iv:3:36: error: expected a number in 'point', found '}'\n", "error with place"},
       {{"missing.iv"}, 1, "korvel: missing.iv: error: cannot open: No such file or directory\n", "no place"},
       {{"parts"}, 1, "korvel: parts: error: is a folder; name the .iv files in it\n", "a folder is refused"},
@@ -115,7 +122,8 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
     EXPECT_EQ(exit.err, c.err);
     EXPECT_EQ(exit.out, "");
   }
-  EXPECT_EQ(Listing(dir), "bad.iv good.iv into parts warned.iv warned.obj") << "bad.obj must not exist";
+  EXPECT_EQ(Listing(dir), "bad.iv flat.iv flat.obj good.iv into parts warned.iv warned.obj")
+      << "bad.obj must not exist";
   EXPECT_EQ(dir.Read("into/good.obj"), Header("good.iv") + kObjBody);
 }
 
