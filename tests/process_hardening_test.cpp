@@ -254,6 +254,26 @@ TEST_F(ProcessHardeningTest, EveryMemoryLimitEndsInTheProgramsOwnWay) {
   EXPECT_GT(ran, 0) << "no limit let the program run";
 }
 
+// Someone at a terminal with the screen sent to a file sees the question
+// before typing the answer: the report's text is written, and flushed,
+// before the answer is read; the answer line follows it.
+TEST_F(ProcessHardeningTest, ReportIsWrittenBeforeItsAnswerIsRead) {
+  Pipe keys;
+  ChildSetup setup = Setup("");
+  setup.streams[0] = {"", keys.read, false};
+  ChildProcess child(setup);
+  const std::string names = Names(dir.Path("missing.iv"), dir.Path("out.obj"));
+  ASSERT_EQ(write(keys.write, names.data(), names.size()), static_cast<ssize_t>(names.size()));
+  const std::string question = "Unhandled Error #53\nLine:55\nFile not found\nContinue?\n";
+  for (int wait = 0; wait < 500 && dir.Read("reports") != question; ++wait) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(dir.Read("reports"), question) << "the question waits for its answer";
+  ASSERT_EQ(write(keys.write, "n", 1), 1);
+  keys.CloseWrite();
+  const ChildExit exit = child.Wait(5s);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(dir.Read("reports"), question + "[No]\n");
+}
+
 // A stop while the program waits for a key on a pipe that stays open and
 // silent: the read that waits ends, and so does the program.
 TEST_F(ProcessHardeningTest, StopAtAPromptOnASilentPipe) {
