@@ -16,12 +16,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Powers of ten that binary32 holds exactly: 10^10 = 2^10 · 5^10 and
-// 5^10 = 9765625 < 2^24.
-constexpr float kExactPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-constexpr int kMaxExactPower = 10;
-// Below 2^24 every integer is exact in binary32.
-constexpr uint64_t kExactMantissaLimit = uint64_t{1} << 24;
 // Digits beyond this many are dropped from the mantissa (only counted).
 constexpr uint64_t kMantissaCap = 100000000000000000ULL;  // 10^17
 // An exponent this large already lies far outside binary32.
@@ -72,12 +66,10 @@ ScannedFloat ScanFloat(const char* p, const char* end) {
     p = q;
   }
   if (mantissa == 0) return {p, negative ? -0.0f : 0.0f, NumberStatus::kOk};
-  // One correctly rounded operation on exact operands is correctly rounded.
-  if (!inexact && mantissa < kExactMantissaLimit && exponent >= -kMaxExactPower &&
-      exponent <= kMaxExactPower) {
-    float value = float(mantissa);
-    value = exponent >= 0 ? value * kExactPowers[exponent] : value / kExactPowers[-exponent];
-    return {p, negative ? -value : value, NumberStatus::kOk};
+  if (!inexact) {
+    if (std::optional<float> value = FloatFromShortDecimal(mantissa, exponent)) {
+      return {p, negative ? -*value : *value, NumberStatus::kOk};
+    }
   }
   const char* text = start;
   if (*text == '+') ++text;  // from_chars takes no plus sign

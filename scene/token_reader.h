@@ -25,10 +25,6 @@
 #include "scene/number_scan.h"
 #include "scene/read_scene.h"
 
-// Binary32 holds these exactly: 10^10 = 2^10 * 5^10, and 5^10 < 2^24.
-inline constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                              1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-
 // What may follow a number: anything but a letter, digit, '_', '.', '+' or
 // '-', which would make it run on into something else ("1.f", "0X1F").
 inline bool EndsNumber(char c) {
@@ -168,21 +164,21 @@ inline std::optional<float> TokenReader::ReadShortDecimal() {
   const char* p = buffer_.data() + pos_;
   bool negative = *p == '-';
   p += negative;
-  uint32_t mantissa = 0;
+  uint64_t mantissa = 0;
   int digits = 0, fractionDigits = 0;
   unsigned digit;
-  // At most 8 digits are looked at, so the window holds every byte read.
-  for (; (digit = unsigned(*p - '0')) <= 9 && digits < 8; ++p, ++digits) mantissa = mantissa * 10 + digit;
+  // At most 16 digits are looked at, so the window holds every byte read.
+  for (; (digit = unsigned(*p - '0')) <= 9 && digits < 16; ++p, ++digits) mantissa = mantissa * 10 + digit;
   if (*p == '.') {
-    for (++p; (digit = unsigned(*p - '0')) <= 9 && digits < 8; ++p, ++digits, ++fractionDigits) {
+    for (++p; (digit = unsigned(*p - '0')) <= 9 && digits < 16; ++p, ++digits, ++fractionDigits) {
       mantissa = mantissa * 10 + digit;
     }
   }
-  // Up to 7 digits stay below 2^24, so the mantissa and 10^k (k <= 7) are
-  // exact and one division rounds correctly.
-  if (digits == 0 || digits > 7 || !EndsNumber(*p)) return std::nullopt;
-  float value = float(mantissa);
-  if (fractionDigits > 0) value /= kExactPowersOfTen[fractionDigits];
+  // Up to 15 digits stay below 2^53; FloatFromShortDecimal says when one
+  // operation rounds correctly.
+  if (digits == 0 || digits > 15 || !EndsNumber(*p)) return std::nullopt;
+  std::optional<float> value = FloatFromShortDecimal(mantissa, -fractionDigits);
+  if (!value) return std::nullopt;
   pos_ = size_t(p - buffer_.data());
-  return negative ? -value : value;
+  return negative ? -*value : *value;
 }

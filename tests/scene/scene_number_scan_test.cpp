@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "scene/memory_source.h"
 #include "scene/number_scan.h"
+#include "scene/token_reader.h"
 
 namespace {
 
@@ -62,6 +68,48 @@ TEST(SceneNumberScanTest, FastPathAgreesWithCorrectRoundingNearItsLimits) {
     SCOPED_TRACE(text);
     ScannedFloat scanned = ScanFloat(text, text + std::strlen(text));
     EXPECT_EQ(Bits(scanned.value), Bits(std::strtof(text, nullptr)));
+  }
+}
+
+// Decimals of 8 to 15 digits take one double operation and a narrowing to
+// float: two roundings, which agree with one except where the double lands
+// exactly halfway between two floats. Both the scanner and the token
+// reader's inline path must give strtof's bits for those halfway values,
+// for their near neighbours, and for a sweep of such decimals.
+TEST(SceneNumberScanTest, LongDecimalsRoundOnceThoughTheyTakeADouble) {
+  std::vector<std::string> texts = {
+      "33554434",          // 2^25 + 2: halfway, the tie rounds down to even
+      "33554438",          // 2^25 + 6: halfway, the tie rounds up to even
+      "1073741888",        // halfway between floats 128 apart
+      "1073741888.00001",  // just above halfway: up
+      "1073741887.99999",  // just below halfway: down
+      "-1073741888.0",     // halfway with a sign and a point
+      "1073741.888e3",     // halfway reached through an exponent
+      "-49.900002", "0.62473959", "123456789012345", "0.000000000000001",
+  };
+  std::mt19937_64 random(20261216);
+  for (int i = 0; i < 20000; ++i) {
+    int digits = 8 + int(random() % 8);
+    std::string text = random() % 2 ? "-" : "";
+    size_t point = random() % size_t(digits + 1);
+    for (int d = 0; d < digits; ++d) {
+      if (size_t(d) == point) text += '.';
+      text += char('0' + random() % 10);
+    }
+    texts.push_back(text);
+  }
+  std::string joined;
+  for (const std::string& text : texts) joined += text + ' ';
+  MemorySource source(joined);
+  TokenReader tokens(source);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    uint32_t expected = Bits(std::strtof(text.c_str(), nullptr));
+    EXPECT_EQ(Bits(ScanFloat(text.data(), text.data() + text.size()).value), expected);
+    ASSERT_NE(tokens.PeekToken(), TokenReader::kEnd);
+    ScannedFloat read = tokens.ReadFloat();
+    EXPECT_EQ(read.status, NumberStatus::kOk);
+    EXPECT_EQ(Bits(read.value), expected);
   }
 }
 
