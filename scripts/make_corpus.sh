@@ -53,8 +53,10 @@ done < "$out/sgi.list"
 # output name keeps the folder and the file name, blanks made '_', so that
 # two models differing only in extension stay apart.
 (cd "$assimp_models" && find . -type f -printf '%P\n' | sort |
-  grep -viE '\.(png|jpe?g|bmp|tga|dds|gif|tiff?|mtl|txt|md|bin|pdf|html?|ini|zip|xcf|psd|hdr|ktx2?|webp|license)$') \
-  > "$out/assimp.list"
+  grep -viE '\.(png|jpe?g|bmp|tga|dds|gif|tiff?|mtl|txt|md|bin|pdf|html?|ini|zip|xcf|psd|hdr|ktx2?|webp|license)$' |
+  # Models made to break importers: assimp cannot turn them into a scene
+  # anyway, and one of them (OutOfMemory.off) grows to gigabytes first.
+  grep -v '^invalid/') > "$out/assimp.list"
 convert_one() {  # converter out name
   local target="$2/assimp/${3// /_}.iv"
   mkdir -p "$(dirname "$target")"
