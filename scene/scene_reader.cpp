@@ -303,6 +303,8 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
     ++childIndex;
   }
   if (held) return drawer_.Draw(node, *state, depth);
+  // A Switch without children still sets the choice later -2 Switches take.
+  if (!scope && kind.group && state && !keep) GroupScope(node, state, 0);
   if (keep || !state || kind.group) return true;
   if (IsShapeRole(kind.role)) {
     if (!streamed) drawer_.DrawShape(node, *state);

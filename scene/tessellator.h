@@ -13,6 +13,12 @@
 //     4 are split along the diagonal with the lighter ears; corners left when
 //     no ear is valid become (possibly degenerate) ears in order.
 // Every corner keeps its place in its triangle, so the winding is kept.
+//
+// Known differences: in about 1 of 7 random star-shaped polygons the
+// reference cuts a heavier ear before a lighter one, by a rule not found
+// yet, so the split differs (both cover the polygon); and for some clockwise
+// polygons the reference's triangles overlap and cover more than the
+// polygon, where these do not.
 #pragma once
 
 #include <array>

@@ -283,6 +283,7 @@ TEST(SceneReaderTest, InheritedChoicesWrapAroundTheChildCount) {
       {"Switch { whichChild 5 Group {} }", "B"},                    // 5 of 2 wraps to 1
       {"Switch { whichChild -3 Group {} }", "A B"},                 // all, inherited
       {"Switch { whichChild -1 Group {} }", ""},                    // none, inherited
+      {"Switch { whichChild 3 }", "B"},                             // a Switch without children sets it too
   };
   for (const auto& c : kCases) {
     for (std::string_view def : {"", "DEF S "}) {
