@@ -136,6 +136,15 @@ TEST(SceneReaderTest, GrammarAllowsCommentsCommasBracketsAndStrings) {
   ExpectFaces(kCases, std::size(kCases), false);
 }
 
+// Draws one triangle over the ten points after `nodes` and checks where
+// point (1,0,0) lands in world space.
+void ExpectPointOneLandsAt(std::string_view nodes, Vec3 want) {
+  Result result = ReadBody(std::string(kTenPoints) + std::string(nodes) + " IndexedFaceSet { coordIndex [0 1 2] }");
+  ASSERT_EQ(result.Error(), "none");
+  ASSERT_EQ(result.sink.shapes.size(), 1u);
+  ExpectNear(result.sink.shapes[0].World(1), want);
+}
+
 TEST(SceneReaderTest, ConnectedAndIgnoredFieldsActAsTheReferenceSays) {
   struct Case {
     const char* why;
@@ -151,10 +160,7 @@ TEST(SceneReaderTest, ConnectedAndIgnoredFieldsActAsTheReferenceSays) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.why);
-    Result result = ReadBody(std::string(kTenPoints) + std::string(c.nodes) + " IndexedFaceSet { coordIndex [0 1 2] }");
-    ASSERT_EQ(result.Error(), "none");
-    ASSERT_EQ(result.sink.shapes.size(), 1u);
-    ExpectNear(result.sink.shapes[0].World(1), c.corner1);
+    ExpectPointOneLandsAt(c.nodes, c.corner1);
   }
 }
 
@@ -190,10 +196,7 @@ TEST(SceneReaderTest, TransformsComposeAsTheReferenceComposesThem) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.why);
-    Result result = ReadBody(std::string(kTenPoints) + std::string(c.nodes) + " IndexedFaceSet { coordIndex [0 1 2] }");
-    ASSERT_EQ(result.Error(), "none");
-    ASSERT_EQ(result.sink.shapes.size(), 1u);
-    ExpectNear(result.sink.shapes[0].World(1), c.corner1);
+    ExpectPointOneLandsAt(c.nodes, c.corner1);
   }
 }
 
