@@ -5,41 +5,6 @@
 
 namespace {
 
-// The names the conversion understands for the enum and bit mask fields it
-// uses; any other name is an error, as in the reference library.
-struct EnumNames {
-  std::string_view field;
-  std::string_view names;  // separated by spaces
-};
-constexpr EnumNames kEnumNames[] = {
-    {"faceType", "UNKNOWN_FACE_TYPE CONVEX"},
-    {"axis", "X Y Z"},
-    {"whatToReset", "TRANSFORM BBOX"},
-    {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
-              "INCHES POINTS YARDS MILES NAUTICAL_MILES"},
-};
-
-// The first name in `word` ("A|B" for bit masks) that `field` does not
-// allow, or empty when all are allowed.
-std::string_view UnknownEnumName(std::string_view field, std::string_view word) {
-  for (const EnumNames& entry : kEnumNames) {
-    if (entry.field != field) continue;
-    while (!word.empty()) {
-      size_t bar = word.find('|');
-      std::string_view name = word.substr(0, bar);
-      word = bar == std::string_view::npos ? std::string_view() : word.substr(bar + 1);
-      bool known = false;
-      for (std::string_view names = entry.names; !names.empty() && !known;) {
-        size_t space = names.find(' ');
-        known = names.substr(0, space) == name;
-        names = space == std::string_view::npos ? std::string_view() : names.substr(space + 1);
-      }
-      if (!known) return name.empty() ? "|" : name;
-    }
-  }
-  return {};
-}
-
 // Integer fields hold 32 bits; like the reference library (strtol, then
 // narrowing), values up to 2^32 - 1 wrap, so 0xffffffff is -1.
 bool NarrowToInt32(int64_t value, int32_t& out) {
@@ -51,8 +16,7 @@ bool NarrowToInt32(int64_t value, int32_t& out) {
 }  // namespace
 
 bool SceneReader::CheckEnumNames(const FieldSpec& spec, const FieldValue& value, Place place) {
-  if (spec.type != FieldType::kEnum && spec.type != FieldType::kBitMask) return true;
-  std::string_view unknown = UnknownEnumName(spec.name, value.word);
+  std::string_view unknown = ReadContext::UnknownEnumName(spec, value);
   if (unknown.empty()) return true;
   return Fail(place, "unknown value " + Quoted(unknown) + " for " + Quoted(spec.name));
 }
@@ -262,14 +226,7 @@ bool SceneReader::ReadConnection(FieldValue* out, std::string_view fieldName, in
   tokens_.PeekToken();
   std::string_view sourceField = tokens_.ReadIdentifier();
   if (sourceField.empty()) return FailExpected("a field name after '.'", fieldName);
-  // A static scene's connected field holds what its source holds.
-  if (out && source && source->kind->FindField(sourceField) >= 0) {
-    if (const FieldValue* value = source->Field(sourceField)) {
-      bool ignored = out->ignored;
-      *out = *value;
-      out->ignored = ignored;
-    }
-  }
+  ReadContext::TakeConnectedValue(out, source.get(), sourceField);
   return true;
 }
 
