@@ -7,43 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/checking_sink.h"
 #include "fuzz/fuzz_support.h"
 #include "scene/memory_source.h"
 #include "scene/read_scene.h"
-
-namespace {
-
-// Checks each call against the contract in geometry_sink.h.
-class CheckingSink : public GeometrySink {
- public:
-  void BeginShape(std::string_view name, const PointList& points, const Matrix&) override {
-    if (open_) InvariantBroken("BeginShape inside a shape");
-    if (name.empty()) InvariantBroken("a shape without a name");
-    for (char c : name) {
-      if (static_cast<unsigned char>(c) <= 0x20) InvariantBroken("a blank or control byte in the name");
-    }
-    open_ = true;
-    points_ = &points;
-  }
-  void Face(std::span<const uint32_t> corners) override {
-    if (!open_) InvariantBroken("a face outside a shape");
-    if (corners.size() < 3) InvariantBroken("a face of fewer than 3 corners");
-    for (uint32_t corner : corners) {
-      if (corner >= points_->points.size()) InvariantBroken("a corner beyond the point list");
-    }
-  }
-  void EndShape() override {
-    if (!open_) InvariantBroken("EndShape outside a shape");
-    open_ = false;
-  }
-  bool open() const { return open_; }
-
- private:
-  bool open_ = false;
-  const PointList* points_ = nullptr;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

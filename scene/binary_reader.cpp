@@ -358,7 +358,6 @@ bool BinaryReader::ReadPoints(const FieldSpec& spec, uint64_t count, PointList& 
     }
     size_t words = bytes.size() / 4;
     left -= words;
-    points.points.reserve(points.points.size() + (words + have) / components);
     for (size_t i = 0; i < words; ++i) {
       point[have++] = FiniteFloat(BigEndianWord(bytes.data() + 4 * i));
       if (have < components) continue;
