@@ -8,7 +8,7 @@ BinaryInput::BinaryInput(ByteSource& source, std::string_view buffered, uint64_t
     : source_(source), base_(offset) {
   // Room for a block after the few bytes a word or string still needs.
   buffer_.resize(std::max(std::max<size_t>(blockBytes, 1) + kMaxStringBytes + 4, buffered.size()));
-  std::memcpy(buffer_.data(), buffered.data(), buffered.size());
+  if (!buffered.empty()) std::memcpy(buffer_.data(), buffered.data(), buffered.size());
   end_ = buffered.size();
 }
 

@@ -43,6 +43,10 @@ int32_t Signed(uint32_t word) { return int32_t(word); }
 }  // namespace
 
 bool BinaryReader::Fail(uint64_t offset, std::string message) {
+  // Names in the message came from the file: no control bytes reach a terminal.
+  for (char& c : message) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f) c = '?';
+  }
   if (!error_) error_ = ReadError{Place{}, "at byte " + std::to_string(offset) + ": " + message};
   return false;
 }
