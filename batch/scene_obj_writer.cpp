@@ -62,9 +62,32 @@ void SceneObjWriter::BeginShape(std::string_view name, const PointList& points, 
 
 void SceneObjWriter::Face(std::span<const uint32_t> corners) {
   assert(points_ != nullptr && corners.size() >= 3);
+  WriteCorners('f', corners);
+  ++faces_;
+}
+
+void SceneObjWriter::Line(std::span<const uint32_t> corners) {
+  assert(points_ != nullptr && corners.size() >= 2);
+  WriteCorners('l', corners);
+  ++lines_;
+}
+
+void SceneObjWriter::Point(uint32_t corner) {
+  assert(points_ != nullptr && corner < points_->points.size());
+  if (!objectStarted_) StartObject();
+  char* at = out_.Room(2 + kIndexRoom + 1);
+  *at++ = 'p';
+  *at++ = ' ';
+  at = WriteIndex(at, base_ + corner);
+  *at++ = '\n';
+  out_.Advance(at);
+  ++pointsWritten_;
+}
+
+void SceneObjWriter::WriteCorners(char keyword, std::span<const uint32_t> corners) {
   if (!objectStarted_) StartObject();
   char* at = out_.Room(1 + std::min(corners.size(), kCornersPerRun) * kCornerRoom + 1);
-  *at++ = 'f';
+  *at++ = keyword;
   size_t inRun = 0;
   for (const uint32_t corner : corners) {
     assert(corner < points_->points.size());
@@ -79,7 +102,6 @@ void SceneObjWriter::Face(std::span<const uint32_t> corners) {
   }
   *at++ = '\n';
   out_.Advance(at);
-  ++faces_;
 }
 
 void SceneObjWriter::EndShape() {

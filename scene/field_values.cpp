@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "scene/shape_lines.h"
+
 namespace {
 
 // The names the conversion understands for the enum and bit mask fields it
@@ -13,6 +15,7 @@ struct EnumNames {
 };
 constexpr EnumNames kEnumNames[] = {
     {"faceType", "UNKNOWN_FACE_TYPE CONVEX"},
+    {"origin", "FIRST CENTER LAST"},
     {"axis", "X Y Z"},
     {"whatToReset", "TRANSFORM BBOX"},
     {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
@@ -79,11 +82,22 @@ bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
 
 bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
   std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state);
-  IndexedFaceDecoder decoder(*emitter, warnings_, node.kind->role == NodeRole::kIndexedTriangleStripSet);
-  bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
-    decoder.Add(index, [this] { return tokens_.NumberPlace(); });
-  });
-  if (ok) decoder.End(tokens_.Here());
+  auto stream = [&](auto& decoder) {
+    bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
+      decoder.Add(index, [this] { return tokens_.NumberPlace(); });
+    });
+    if (ok) decoder.End(tokens_.Here());
+    return ok;
+  };
+  bool ok;
+  NodeRole role = node.kind->role;
+  if (role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
+    IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet);
+    ok = stream(decoder);
+  } else {
+    IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet);
+    ok = stream(decoder);
+  }
   emitter->Finish();
   return ok;
 }
@@ -96,9 +110,11 @@ bool SceneReader::ReadValue(const FieldSpec& spec, FieldValue* out, int depth) {
       if (integers) integers->push_back(value);
     });
   }
-  // A used list of vectors is a coordinate list.
+  // A used list of 3- or 4-vectors is a coordinate list; a matrix list stays floats.
   std::shared_ptr<PointList> points;
-  if (out && spec.type == FieldType::kFloats) points = drawer_.NewPointList();
+  if (out && spec.type == FieldType::kFloats && (spec.components == 3 || spec.components == 4)) {
+    points = drawer_.NewPointList();
+  }
   bool ok = true;
   if (tokens_.PeekToken() != '[') {
     ok = ReadOneValue(spec, out, points.get(), depth);

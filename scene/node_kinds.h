@@ -60,6 +60,16 @@ enum class NodeRole : uint8_t {
   kIndexedTriangleStripSet,
   kFaceSet,
   kTriangleStripSet,
+  // Lines and points, and the groups that choose, copy or include.
+  kIndexedLineSet,
+  kLineSet,
+  kIndexedPointSet,
+  kPointSet,
+  kLOD,
+  kLevelOfDetail,
+  kArray,
+  kMultipleCopy,
+  kFile,
 };
 
 struct NodeKind {
@@ -78,5 +88,5 @@ const NodeKind* FindNodeKind(std::string_view name);
 // The field type named in a `fields [ SFFloat size ]` declaration, or false.
 bool ParseFieldType(std::string_view typeName, FieldSpec& spec);
 
-// True for the roles that draw shapes.
+// True for the roles that draw shapes: faces, strips, lines and points.
 bool IsShapeRole(NodeRole role);

@@ -52,6 +52,16 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners) {
   }
 }
 
+void FaceEmitter::Line(std::span<const uint32_t> corners) {
+  if (!begun_) Begin();
+  sink_.Line(corners);
+}
+
+void FaceEmitter::Point(uint32_t corner) {
+  if (!begun_) Begin();
+  sink_.Point(corner);
+}
+
 void FaceEmitter::Finish() {
   if (begun_) sink_.EndShape();
   begun_ = false;

@@ -47,6 +47,10 @@ class FaceEmitter {
   void Polygon(std::span<const uint32_t> corners);
   // A triangle strip of at least 3 corners, all within points().
   void Strip(std::span<const uint32_t> corners);
+  // A polyline of at least 2 corners, all within points().
+  void Line(std::span<const uint32_t> corners);
+  // A point within points().
+  void Point(uint32_t corner);
   // Ends the shape, if it began.
   void Finish();
 

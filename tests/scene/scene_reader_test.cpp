@@ -254,11 +254,11 @@ TEST(SceneReaderTest, NamesDefinedWhereNothingIsDrawnCanStillBeUsed) {
   Result result = ReadBody(std::string(kTenPoints) +
                            "Switch { DEF Hidden IndexedFaceSet { coordIndex [0 1 2] } }"
                            "Glow { fields [ SFFloat level ] level 1 DEF Inner IndexedFaceSet { coordIndex [1 2 3] } }"
-                           "Cube { } Array { DEF InArray IndexedFaceSet { coordIndex [2 3 0] } }"
-                           "USE Hidden USE Inner USE InArray");
+                           "Cube { } PathSwitch { DEF InPathSwitch IndexedFaceSet { coordIndex [2 3 0] } }"
+                           "USE Hidden USE Inner USE InPathSwitch");
   EXPECT_EQ(result.Error(), "none");
-  EXPECT_EQ(result.sink.Summary(), "Hidden: (0 1 2); Inner: (1 2 3); InArray: (2 3 0)");
-  EXPECT_EQ(result.WarningKinds(), "unknown:Glow x1, node:Cube x1, node:Array x1");
+  EXPECT_EQ(result.sink.Summary(), "Hidden: (0 1 2); Inner: (1 2 3); InPathSwitch: (2 3 0)");
+  EXPECT_EQ(result.WarningKinds(), "unknown:Glow x1, node:Cube x1, node:PathSwitch x1");
 }
 
 TEST(SceneReaderTest, AKeptSwitchCountsChildrenSteppedOver) {
@@ -524,6 +524,8 @@ TEST(SceneReaderTest, UsesThatMultiplyWithoutEndStopTheRead) {
   struct CountingSink : GeometrySink {
     void BeginShape(std::string_view, const PointList&, const Matrix&) override {}
     void Face(std::span<const uint32_t>) override { ++faces; }
+    void Line(std::span<const uint32_t>) override {}
+    void Point(uint32_t) override {}
     void EndShape() override {}
     uint64_t faces = 0;
   } sink;
@@ -551,6 +553,8 @@ TEST(SceneReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
     void Face(std::span<const uint32_t>) override {
       if (givenAtFirstFace == 0) givenAtFirstFace = source->given;
     }
+    void Line(std::span<const uint32_t>) override {}
+    void Point(uint32_t) override {}
     void EndShape() override {}
     const CountingSource* source = nullptr;
     size_t givenAtFirstFace = 0;
