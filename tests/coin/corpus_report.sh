@@ -49,7 +49,8 @@ Info Label PerspectiveCamera OrthographicCamera DirectionalLight PointLight Spot
 DrawStyle PickStyle Font FontStyle Texture2 Texture2Transform TextureCoordinatePlane TextureCoordinateEnvironment \
 TextureCoordinate2 TextureCoordinateBinding TextureCoordinateDefault Callback EventCallback ProfileCoordinate2 \
 ProfileCoordinate3 LinearProfile NurbsProfile Material BaseColor PackedColor MaterialBinding Normal NormalBinding \
-ShapeHints Complexity "
+ShapeHints Complexity \
+IndexedLineSet LineSet IndexedPointSet PointSet LOD LevelOfDetail Array MultipleCopy File "
 
 # One file: writes WORK_DIR/rows/N, tab-separated: file, nodes, korvel,
 # reference triangles, verdict, detail. Shell builtins only, apart from the
