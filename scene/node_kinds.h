@@ -60,6 +60,14 @@ enum class NodeRole : uint8_t {
   kIndexedTriangleStripSet,
   kFaceSet,
   kTriangleStripSet,
+  // Primitive shapes, quad meshes, and what decides how finely they are cut.
+  kCube,
+  kCone,
+  kCylinder,
+  kSphere,
+  kQuadMesh,
+  kComplexity,
+  kCamera,         // draws nothing; SCREEN_SPACE complexity would look through it
 };
 
 struct NodeKind {
@@ -80,3 +88,5 @@ bool ParseFieldType(std::string_view typeName, FieldSpec& spec);
 
 // True for the roles that draw shapes.
 bool IsShapeRole(NodeRole role);
+// True for Cube, Cone, Cylinder and Sphere: shapes made from a few sizes.
+bool IsPrimitiveRole(NodeRole role);

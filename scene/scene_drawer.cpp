@@ -29,6 +29,20 @@ bool IsIgnored(const SceneNode& node, std::string_view name) {
   return value && value->ignored;
 }
 
+// A Complexity sets its type and its value, the defaults included, each
+// unless it is marked ignored (~).
+void ApplyComplexity(const SceneNode& node, Complexity& complexity) {
+  const FieldValue* type = node.Field("type");
+  if (!type || !type->ignored) {
+    std::string_view name = type ? std::string_view(type->word) : "OBJECT_SPACE";
+    complexity.type = name == "SCREEN_SPACE"   ? ComplexityType::kScreenSpace
+                      : name == "BOUNDING_BOX" ? ComplexityType::kBoundingBox
+                                               : ComplexityType::kObjectSpace;
+  }
+  const FieldValue* value = node.Field("value");
+  if (!value || !value->ignored) complexity.value = value && !value->floats.empty() ? value->floats[0] : 0.5f;
+}
+
 }  // namespace
 
 GroupScope::GroupScope(const SceneNode& group, TraversalState* outer, std::optional<size_t> childCount)
@@ -188,6 +202,12 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
       }
       break;
     }
+    case NodeRole::kComplexity:
+      ApplyComplexity(node, state.complexity);
+      break;
+    case NodeRole::kCamera:
+      state.cameraInForce = true;
+      break;
     default:
       break;
   }
@@ -216,14 +236,25 @@ std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, cons
 }
 
 void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) {
-  std::unique_ptr<FaceEmitter> emitter = StartShape(node, state);
   NodeRole role = node.kind->role;
+  if (IsPrimitiveRole(role)) {
+    DrawPrimitive(node, state);
+    return;
+  }
+  std::unique_ptr<FaceEmitter> emitter = StartShape(node, state);
   if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet) {
     if (const FieldValue* coordIndex = node.Field("coordIndex")) {
       IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet);
       for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
       decoder.End(node.place);
     }
+  } else if (role == NodeRole::kQuadMesh) {
+    auto integer = [&node](std::string_view name, int32_t fallback) {
+      const FieldValue* value = node.Field(name);
+      return value && !value->integers.empty() ? value->integers[0] : fallback;
+    };
+    QuadMeshFields mesh{integer("startIndex", 0), integer("verticesPerColumn", 1), integer("verticesPerRow", 1)};
+    DrawQuadMesh(*emitter, warnings_, mesh, node.place);
   } else {
     const FieldValue* start = node.Field("startIndex");
     const FieldValue* counts = node.Field("numVertices");
