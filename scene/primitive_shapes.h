@@ -53,8 +53,8 @@ float ComplexityFactor(const Complexity& complexity, const ObjectBox& box, const
 
 // The most stacks a Sphere gets. The reference has no limit, but a
 // complexity of a few hundred would then ask for many millions of
-// triangles; 8192 stacks are 2 million triangles at most.
-constexpr int kMaxSphereStacks = 8192;
+// triangles. 1024 stacks (a complexity of 34) make 262,000 at most.
+constexpr int kMaxSphereStacks = 1024;
 
 // Slices around a Cone or Cylinder: (int)(40 c), from 4 to 128.
 int RingSlices(float complexity);
