@@ -15,9 +15,12 @@ float FloatField(const SceneNode& node, std::string_view name, float fallback) {
   return value && !value->floats.empty() ? value->floats[0] : fallback;
 }
 
+// A shape uses its fields whether or not they are marked ignored (~), as the
+// reference does; only `parts ~` without a value keeps the default.
 uint32_t PartsField(const SceneNode& node, PrimitiveKind kind, uint32_t fallback) {
   const FieldValue* value = node.Field("parts");
-  return value && !value->ignored ? PartBits(kind, value->word) : fallback;
+  if (!value || (value->ignored && value->word.empty())) return fallback;
+  return PartBits(kind, value->word);
 }
 
 struct Made {

@@ -258,6 +258,8 @@ TEST(PrimitiveReadingTest, ComplexityIsStateThatSeparatorsKeep) {
        "Sphere_1:6960 Sphere_2:576", "SCREEN_SPACE by the size placed in the default view"},
       {"Cone { parts BOTTOM } Cylinder { parts (SIDES | TOP) } Cone { parts () }", "Cone_1:18 Cylinder_1:58",
        "parts; a shape of no triangles takes no name"},
+      {"Cone { parts SIDES ~ } Cylinder { parts ~ }", "Cone_1:20 Cylinder_1:76",
+       "a shape uses an ignored field's value; without one, the default"},
       {"DEF Wheel Cylinder { } USE Wheel Separator { DEF Hub Group { Sphere { } } }", "Wheel:76 Wheel_1:76 Hub_1:390",
        "named as other shapes are"},
   };
