@@ -54,7 +54,9 @@ void Add(PrimitiveMesh& mesh, uint32_t a, uint32_t b, uint32_t c, PrimitivePart 
 // backwards from its last point: (last, s-1-j, s-2-j), facing -y.
 void BottomFan(PrimitiveMesh& mesh, uint32_t first, int slices) {
   auto s = uint32_t(slices);
-  for (uint32_t j = 1; j + 1 < s; ++j) Add(mesh, first + s - 1, first + s - 1 - j, first + s - 2 - j, PrimitivePart::kBottom);
+  for (uint32_t j = 1; j + 1 < s; ++j) {
+    Add(mesh, first + s - 1, first + s - 1 - j, first + s - 2 - j, PrimitivePart::kBottom);
+  }
 }
 
 // One sphere ring at latitude rho: slices + 1 points, the last one at an
