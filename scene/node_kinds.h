@@ -70,6 +70,7 @@ enum class NodeRole : uint8_t {
   kArray,
   kMultipleCopy,
   kFile,
+  kCamera,         // where a LOD measures its distance from
 };
 
 struct NodeKind {

@@ -73,7 +73,7 @@ GroupScope::GroupScope(const SceneNode& group, TraversalState* outer, std::optio
       if (!childCount) {
         needsChildCount_ = true;
       } else {
-        std::optional<size_t> level = ChosenLevel(group, outer_->model, *childCount);
+        std::optional<size_t> level = ChosenLevel(group, outer_->model, outer_->viewer, *childCount);
         chosen_ = level ? int32_t(*level) : -1;
       }
       break;
@@ -199,6 +199,10 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
       if (const FieldValue* vertex = node.Field("vertex"); vertex && vertex->points && !vertex->points->points.empty()) {
         state.coordinates = vertex->points;
       }
+      break;
+    case NodeRole::kCamera:
+      // Only where it stands matters here; it is placed as a point is.
+      state.viewer = PlacePoint(VectorField(node, "position", {0, 0, 1}), model);
       break;
     case NodeRole::kShapeHints: {
       // Every ShapeHints sets the face type, its default CONVEX included;

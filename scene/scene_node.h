@@ -62,4 +62,5 @@ struct TraversalState {
   float metresPerUnit = 1;
   bool convexFaces = true;   // ShapeHints faceType
   int32_t switchValue = -1;  // what whichChild -2 inherits
+  Vec3 viewer{0, 0, 0};      // the last camera's place in world space: what a LOD measures from
 };
