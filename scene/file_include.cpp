@@ -24,7 +24,12 @@ namespace {
 // taken as one.
 constexpr size_t kMaxIncludeDepth = 64;
 
-std::string Quote(const std::filesystem::path& path) { return "'" + path.generic_string() + "'"; }
+std::string Quote(const std::filesystem::path& path) {
+  std::string quoted = "'";
+  quoted += path.generic_string();
+  quoted += '\'';
+  return quoted;
+}
 
 std::string ChainText(const std::vector<std::filesystem::path>& chain, const std::filesystem::path& last) {
   std::string text;

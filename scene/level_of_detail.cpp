@@ -6,7 +6,7 @@
 
 #include "scene/transforms.h"
 
-std::optional<size_t> ChosenLevel(const SceneNode& group, const Matrix& model, size_t childCount) {
+std::optional<size_t> ChosenLevel(const SceneNode& group, const Matrix& model, Vec3 viewer, size_t childCount) {
   if (childCount == 0) return std::nullopt;
   if (group.kind->role == NodeRole::kLevelOfDetail) {
     const FieldValue* areas = group.Field("screenArea");
@@ -18,7 +18,8 @@ std::optional<size_t> ChosenLevel(const SceneNode& group, const Matrix& model, s
     center = Vec3{value->floats[0], value->floats[1], value->floats[2]};
   }
   Vec3 world = PlacePoint(center, model);
-  float distance = std::sqrt(world.x * world.x + world.y * world.y + world.z * world.z);
+  Vec3 away{world.x - viewer.x, world.y - viewer.y, world.z - viewer.z};
+  float distance = std::sqrt(away.x * away.x + away.y * away.y + away.z * away.z);
   size_t level = 0;
   if (const FieldValue* ranges = group.Field("range")) {
     while (level < ranges->floats.size() && !(distance < ranges->floats[level])) ++level;

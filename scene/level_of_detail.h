@@ -1,11 +1,12 @@
 // scene/level_of_detail.h - the child a LOD or LevelOfDetail draws.
 //
-// Both pick one child as the reference library's callback traversal does
-// when nothing in the scene sets a camera:
+// Both pick one child as the reference library's callback traversal does:
 //
 //  * LOD: its `center`, placed by the model matrix, lies at some distance d
-//    from the viewer, which is the world origin. The pick is the first i
-//    with d < range[i] (as many as there are ranges if none), and at most
+//    from the viewer: the world origin, or the position of the last camera
+//    traversed, placed by the model matrix in force at the camera (cameras
+//    are state: a Separator takes back one inside it). The pick is the first
+//    i with d < range[i] (as many as there are ranges if none), and at most
 //    the last child.
 //  * LevelOfDetail: one child draws it; `screenArea []` (given empty) picks
 //    child 0. Otherwise the reference measures the children's box on a
@@ -20,5 +21,6 @@
 #include "scene/scene_node.h"
 
 // The child `group` (a LOD or LevelOfDetail with `childCount` children)
-// draws under `model`, or nothing when it has no children.
-std::optional<size_t> ChosenLevel(const SceneNode& group, const Matrix& model, size_t childCount);
+// draws under `model` with the viewer at `viewer`, or nothing when it has no
+// children.
+std::optional<size_t> ChosenLevel(const SceneNode& group, const Matrix& model, Vec3 viewer, size_t childCount);

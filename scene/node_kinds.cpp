@@ -137,10 +137,10 @@ const KindEntry kKinds[] = {
     {"PointLight", kIgnored, false, "SFBool on, SFFloat intensity, SFColor color, SFVec3f location"},
     {"SpotLight", kIgnored, false, "SFBool on, SFFloat intensity, SFColor color, SFVec3f location, "
                                    "SFVec3f direction, SFFloat dropOffRate, SFFloat cutOffAngle"},
-    {"PerspectiveCamera", kCamera, false, "SFEnum viewportMapping, SFVec3f position, SFRotation orientation, "
+    {"PerspectiveCamera", kCamera, false, "SFEnum viewportMapping, SFVec3f position*, SFRotation orientation, "
                                            "SFFloat nearDistance, SFFloat farDistance, SFFloat aspectRatio, "
                                            "SFFloat focalDistance, SFFloat heightAngle"},
-    {"OrthographicCamera", kCamera, false, "SFEnum viewportMapping, SFVec3f position, SFRotation orientation, "
+    {"OrthographicCamera", kCamera, false, "SFEnum viewportMapping, SFVec3f position*, SFRotation orientation, "
                                             "SFFloat nearDistance, SFFloat farDistance, SFFloat aspectRatio, "
                                             "SFFloat focalDistance, SFFloat height"},
     {"Texture2", kIgnored, false, "SFString filename, SFImage image, SFEnum wrapS, SFEnum wrapT, SFEnum model, "

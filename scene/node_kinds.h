@@ -77,7 +77,7 @@ enum class NodeRole : uint8_t {
   kSphere,
   kQuadMesh,
   kComplexity,
-  kCamera,         // draws nothing; SCREEN_SPACE complexity would look through it
+  kCamera,         // draws nothing; a LOD measures from it, SCREEN_SPACE complexity would look through it
 };
 
 struct NodeKind {

@@ -87,7 +87,7 @@ GroupScope::GroupScope(const SceneNode& group, TraversalState* outer, std::optio
       if (!childCount) {
         needsChildCount_ = true;
       } else {
-        std::optional<size_t> level = ChosenLevel(group, outer_->model, *childCount);
+        std::optional<size_t> level = ChosenLevel(group, outer_->model, outer_->viewer, *childCount);
         chosen_ = level ? int32_t(*level) : -1;
       }
       break;
@@ -214,6 +214,12 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
         state.coordinates = vertex->points;
       }
       break;
+    case NodeRole::kCamera:
+      // Only where it stands matters to a LOD; it is placed as a point is.
+      // SCREEN_SPACE complexity would look through it, which is not done.
+      state.viewer = PlacePoint(VectorField(node, "position", {0, 0, 1}), model);
+      state.cameraInForce = true;
+      break;
     case NodeRole::kShapeHints: {
       // Every ShapeHints sets the face type, its default CONVEX included;
       // only an ignored one (~) leaves the type in force.
@@ -227,9 +233,6 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     }
     case NodeRole::kComplexity:
       ApplyComplexity(node, state.complexity);
-      break;
-    case NodeRole::kCamera:
-      state.cameraInForce = true;
       break;
     default:
       break;

@@ -65,4 +65,5 @@ struct TraversalState {
   int32_t switchValue = -1;  // what whichChild -2 inherits
   Complexity complexity;       // how finely Cone, Cylinder and Sphere are cut
   bool cameraInForce = false;  // SCREEN_SPACE complexity is judged as if there were none
+  Vec3 viewer{0, 0, 0};      // the last camera's place in world space: what a LOD measures from
 };

@@ -119,6 +119,10 @@ TEST(KorvelAgainstCoinTest, CopiesAndLevelsMatchTheReference) {
       "Translation { translation 0 3 0 } LOD { range [ 1, 4 ] " + shapes + " Translation { translation 9 0 0 } } " +
           shapes,
       "LOD { range [ 0.5 ] center 0 0 9 Translation { translation 9 0 0 } } " + shapes,
+      "Translation { translation 0 0 -10 } PerspectiveCamera { position 0 0 10 } LOD { range [ 1 ] center 0 0 10 " +
+          shapes + " Group { } }",
+      "OrthographicCamera { position 0 3 0 } LOD { range [ 2 ] Group { } " + shapes + " }",
+      "Separator { PerspectiveCamera { position 0 3 0 } } LOD { range [ 2 ] " + shapes + " Group { } }",
       "LevelOfDetail { screenArea [ ] " + shapes + " Group { } }",
       "LevelOfDetail { screenArea [ 100 ] " + shapes + " }",
   };

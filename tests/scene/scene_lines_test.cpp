@@ -185,6 +185,11 @@ TEST(SceneLinesTest, CopiesAndLevelsPickAndPlaceTheirChildren) {
                                                      " PointSet { } }",
        "1.5"},
       {"LOD: past the last range, at most the last child", "LOD { range [ 1 2 ] center 9 0 0 " + marker + " }", "1"},
+      {"LOD: the last camera is the viewer", "PerspectiveCamera { position 0 0 10 } LOD { range [ 1 ] PointSet { } " +
+                                                 marker + " }",
+       "1"},
+      {"LOD: a camera inside a Separator is taken back",
+       "Separator { OrthographicCamera { position 0 0 10 } } LOD { range [ 1 ] " + marker + " PointSet { } }", "1"},
       {"LOD: its state leaks out, as a Group's", "LOD { Translation { translation 3 0 0 } } " + marker, "4"},
       {"LevelOfDetail: without a viewport, the last child", "LevelOfDetail { screenArea [ 10 ] PointSet { } " +
                                                                  marker + " }",
