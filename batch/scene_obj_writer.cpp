@@ -56,15 +56,38 @@ void SceneObjWriter::WriteHeader(std::string_view source) {
 void SceneObjWriter::BeginShape(std::string_view name, const PointList& points, const Matrix& model) {
   name_.assign(name);
   points_ = &points;
-  model_ = &model;
+  model_ = model;
   objectStarted_ = false;
 }
 
 void SceneObjWriter::Face(std::span<const uint32_t> corners) {
   assert(points_ != nullptr && corners.size() >= 3);
+  WriteCorners('f', corners);
+  ++faces_;
+}
+
+void SceneObjWriter::Line(std::span<const uint32_t> corners) {
+  assert(points_ != nullptr && corners.size() >= 2);
+  WriteCorners('l', corners);
+  ++lines_;
+}
+
+void SceneObjWriter::Point(uint32_t corner) {
+  assert(points_ != nullptr && corner < points_->points.size());
+  if (!objectStarted_) StartObject();
+  char* at = out_.Room(2 + kIndexRoom + 1);
+  *at++ = 'p';
+  *at++ = ' ';
+  at = WriteIndex(at, base_ + corner);
+  *at++ = '\n';
+  out_.Advance(at);
+  ++pointsWritten_;
+}
+
+void SceneObjWriter::WriteCorners(char keyword, std::span<const uint32_t> corners) {
   if (!objectStarted_) StartObject();
   char* at = out_.Room(1 + std::min(corners.size(), kCornersPerRun) * kCornerRoom + 1);
-  *at++ = 'f';
+  *at++ = keyword;
   size_t inRun = 0;
   for (const uint32_t corner : corners) {
     assert(corner < points_->points.size());
@@ -79,12 +102,10 @@ void SceneObjWriter::Face(std::span<const uint32_t> corners) {
   }
   *at++ = '\n';
   out_.Advance(at);
-  ++faces_;
 }
 
 void SceneObjWriter::EndShape() {
   points_ = nullptr;
-  model_ = nullptr;
   objectStarted_ = false;
 }
 
@@ -96,12 +117,12 @@ void SceneObjWriter::StartObject() {
   PlacedList key{points_->id, {}};
   for (size_t row = 0; row < 4; ++row) {
     for (size_t column = 0; column < 4; ++column) {
-      key.matrixBits[row * 4 + column] = std::bit_cast<uint32_t>(model_->m[row][column]);
+      key.matrixBits[row * 4 + column] = std::bit_cast<uint32_t>(model_.m[row][column]);
     }
   }
   const auto [entry, isNew] = firstVertex_.try_emplace(key, vertices_ + 1);
   base_ = entry->second;
-  if (isNew) WriteVertices(*points_, *model_);
+  if (isNew) WriteVertices(*points_, model_);
 }
 
 void SceneObjWriter::WriteVertices(const PointList& points, const Matrix& model) {

@@ -28,6 +28,17 @@ class CheckingSink : public GeometrySink {
       if (corner >= points_->points.size()) InvariantBroken("a corner beyond the point list");
     }
   }
+  void Line(std::span<const uint32_t> corners) override {
+    if (!open_) InvariantBroken("a line outside a shape");
+    if (corners.size() < 2) InvariantBroken("a line of fewer than 2 corners");
+    for (uint32_t corner : corners) {
+      if (corner >= points_->points.size()) InvariantBroken("a corner beyond the point list");
+    }
+  }
+  void Point(uint32_t corner) override {
+    if (!open_) InvariantBroken("a point outside a shape");
+    if (corner >= points_->points.size()) InvariantBroken("a point beyond the point list");
+  }
   void EndShape() override {
     if (!open_) InvariantBroken("EndShape outside a shape");
     open_ = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/shape_faces.h"
+#include "scene/shape_lines.h"
 
 namespace {
 
@@ -56,10 +57,9 @@ bool BinaryReader::FailEnded(uint64_t offset, std::string_view what) {
   return Fail(offset, "the file ends where " + std::string(what) + " should be");
 }
 
-std::optional<ReadError> BinaryReader::Read() {
-  TraversalState state = drawer_.InitialState();
+std::optional<ReadError> BinaryReader::ReadInto(TraversalState& state, int depth) {
   while (!input_.AtEnd()) {
-    if (!ReadNode(&state, false, 0, nullptr)) break;
+    if (!ReadNode(&state, false, depth, nullptr)) break;
   }
   if (input_.failure()) return input_.failure();
   if (error_) return error_;
@@ -242,8 +242,7 @@ bool BinaryReader::ReadBody(SceneNode& node, uint32_t fieldCount, bool readsChil
     }
   }
   if (keep || !state || node.kind->group) return true;
-  context_.ApplyOrDraw(node, *state, streamed);
-  return true;
+  return context_.ApplyOrDraw(node, *state, streamed, depth);
 }
 
 bool BinaryReader::ReadField(SceneNode& node, TraversalState* state, bool keep, int depth, bool& streamed) {
@@ -381,21 +380,28 @@ bool BinaryReader::StreamCoordIndex(SceneNode& node, const TraversalState& state
   uint64_t count;
   if (!ReadCount(count, "coordIndex")) return false;
   std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state);
-  IndexedFaceDecoder decoder(*emitter, context_.warnings(), node.kind->role == NodeRole::kIndexedTriangleStripSet);
-  auto noPlace = [] { return Place{}; };
-  bool ok = true;
-  for (uint64_t left = count; left > 0;) {
-    uint64_t at = input_.Offset();
-    std::span<const unsigned char> bytes = input_.TakeWords(size_t(std::min<uint64_t>(left, kChunkWords)));
-    if (bytes.empty()) {
-      ok = FailEnded(at, "the rest of the " + std::to_string(count) + " values of 'coordIndex'");
-      break;
+  auto stream = [&](auto& decoder) {
+    auto noPlace = [] { return Place{}; };
+    for (uint64_t left = count; left > 0;) {
+      uint64_t at = input_.Offset();
+      std::span<const unsigned char> bytes = input_.TakeWords(size_t(std::min<uint64_t>(left, kChunkWords)));
+      if (bytes.empty()) return FailEnded(at, "the rest of the " + std::to_string(count) + " values of 'coordIndex'");
+      size_t words = bytes.size() / 4;
+      left -= words;
+      for (size_t i = 0; i < words; ++i) decoder.Add(Signed(BigEndianWord(bytes.data() + 4 * i)), noPlace);
     }
-    size_t words = bytes.size() / 4;
-    left -= words;
-    for (size_t i = 0; i < words; ++i) decoder.Add(Signed(BigEndianWord(bytes.data() + 4 * i)), noPlace);
+    decoder.End(Place{});
+    return true;
+  };
+  bool ok;
+  NodeRole role = node.kind->role;
+  if (role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
+    IndexedLineDecoder decoder(*emitter, context_.warnings(), role == NodeRole::kIndexedPointSet);
+    ok = stream(decoder);
+  } else {
+    IndexedFaceDecoder decoder(*emitter, context_.warnings(), role == NodeRole::kIndexedTriangleStripSet);
+    ok = stream(decoder);
   }
-  if (ok) decoder.End(Place{});
   emitter->Finish();
   return ok;
 }

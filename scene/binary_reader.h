@@ -45,9 +45,9 @@ class BinaryReader {
   BinaryReader(BinaryInput& input, ReadContext& context, int version)
       : input_(input), context_(context), drawer_(context.drawer()), version_(version) {}
 
-  // Reads nodes until the input ends, drawing them; the error that stopped
-  // the read, if any.
-  std::optional<ReadError> Read();
+  // Reads nodes until the input ends, drawing them into `state` at
+  // `depth`; the error that stopped the read, if any.
+  std::optional<ReadError> ReadInto(TraversalState& state, int depth);
 
  private:
   // One node record: as SceneReader::ReadNode. `nullAllowed` for SFNode

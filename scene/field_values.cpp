@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "scene/shape_lines.h"
+
 namespace {
 
 // Integer fields hold 32 bits; like the reference library (strtol, then
@@ -43,11 +45,22 @@ bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
 
 bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
   std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state);
-  IndexedFaceDecoder decoder(*emitter, warnings_, node.kind->role == NodeRole::kIndexedTriangleStripSet);
-  bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
-    decoder.Add(index, [this] { return tokens_.NumberPlace(); });
-  });
-  if (ok) decoder.End(tokens_.Here());
+  auto stream = [&](auto& decoder) {
+    bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
+      decoder.Add(index, [this] { return tokens_.NumberPlace(); });
+    });
+    if (ok) decoder.End(tokens_.Here());
+    return ok;
+  };
+  bool ok;
+  NodeRole role = node.kind->role;
+  if (role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
+    IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet);
+    ok = stream(decoder);
+  } else {
+    IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet);
+    ok = stream(decoder);
+  }
   emitter->Finish();
   return ok;
 }
@@ -60,9 +73,11 @@ bool SceneReader::ReadValue(const FieldSpec& spec, FieldValue* out, int depth) {
       if (integers) integers->push_back(value);
     });
   }
-  // A used list of vectors is a coordinate list.
+  // A used list of 3- or 4-vectors is a coordinate list; a matrix list stays floats.
   std::shared_ptr<PointList> points;
-  if (out && spec.type == FieldType::kFloats) points = drawer_.NewPointList();
+  if (out && spec.type == FieldType::kFloats && (spec.components == 3 || spec.components == 4)) {
+    points = drawer_.NewPointList();
+  }
   bool ok = true;
   if (tokens_.PeekToken() != '[') {
     ok = ReadOneValue(spec, out, points.get(), depth);

@@ -11,10 +11,14 @@ struct EnumNames {
 };
 constexpr EnumNames kEnumNames[] = {
     {"faceType", "UNKNOWN_FACE_TYPE CONVEX"},
+    {"origin", "FIRST CENTER LAST"},
     {"axis", "X Y Z"},
     {"whatToReset", "TRANSFORM BBOX"},
     {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
               "INCHES POINTS YARDS MILES NAUTICAL_MILES"},
+    // Cone has no TOP, but the names are looked up by field alone.
+    {"parts", "SIDES TOP BOTTOM ALL"},
+    {"type", "OBJECT_SPACE SCREEN_SPACE BOUNDING_BOX"},
 };
 
 bool IsAllowedName(std::string_view names, std::string_view name) {
@@ -94,12 +98,14 @@ void ReadContext::WarnNotConverted(std::string_view typeName, bool unknown, Plac
   }
 }
 
-void ReadContext::ApplyOrDraw(const SceneNode& node, TraversalState& state, bool facesStreamed) {
+bool ReadContext::ApplyOrDraw(const SceneNode& node, TraversalState& state, bool facesStreamed, int depth) {
+  if (node.kind->role == NodeRole::kFile) return drawer_.Include(node, state, depth);
   if (IsShapeRole(node.kind->role)) {
     if (!facesStreamed) drawer_.DrawShape(node, state);
   } else {
     drawer_.Apply(node, state);
   }
+  return true;
 }
 
 std::string_view ReadContext::UnknownEnumName(const FieldSpec& spec, const FieldValue& value) {

@@ -23,10 +23,11 @@
 #include "scene/scene_drawer.h"
 #include "scene/scene_node.h"
 
+// One per file: a file that a File node includes has DEF names of its own,
+// but is drawn by the including file's drawer.
 class ReadContext {
  public:
-  ReadContext(GeometrySink& sink, Warnings& warnings, const ReadOptions& options)
-      : warnings_(warnings), drawer_(sink, warnings, options) {}
+  ReadContext(SceneDrawer& drawer, Warnings& warnings) : warnings_(warnings), drawer_(drawer) {}
 
   SceneDrawer& drawer() { return drawer_; }
   Warnings& warnings() { return warnings_; }
@@ -56,8 +57,9 @@ class ReadContext {
   }
 
   // A node that is not a group, read while drawing: its effect on `state`,
-  // or its faces (unless its coordIndex already went out while read).
-  void ApplyOrDraw(const SceneNode& node, TraversalState& state, bool facesStreamed);
+  // its faces (unless its coordIndex already went out while read), or the
+  // file it includes. False when the drawing must stop; the drawer says why.
+  bool ApplyOrDraw(const SceneNode& node, TraversalState& state, bool facesStreamed, int depth);
 
   // The first name in an enum or bit mask value ("A|B") that the field
   // does not allow, or empty. Only the fields the conversion uses are checked.
@@ -72,7 +74,7 @@ class ReadContext {
 
  private:
   Warnings& warnings_;
-  SceneDrawer drawer_;
+  SceneDrawer& drawer_;
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> definitions_;
   std::deque<NodeKind> declaredKinds_;     // node types the file declared
   std::deque<std::string> declaredNames_;  // their names and field names

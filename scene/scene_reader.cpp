@@ -31,8 +31,16 @@ SceneReader::SceneReader(ByteSource& input, const ReadOptions& options, Geometry
     : input_(input),
       tokens_(input, blockBytes),
       warnings_(warnings),
-      context_(sink, warnings, options),
-      drawer_(context_.drawer()) {}
+      ownDrawer_(std::in_place, sink, warnings, options),
+      drawer_(*ownDrawer_),
+      context_(drawer_, warnings) {}
+
+SceneReader::SceneReader(ByteSource& input, SceneDrawer& drawer, Warnings& warnings)
+    : input_(input),
+      tokens_(input, TokenReader::kDefaultBlockBytes),
+      warnings_(warnings),
+      drawer_(drawer),
+      context_(drawer_, warnings) {}
 
 bool SceneReader::Fail(Place place, std::string message) {
   if (!error_) error_ = ReadError{place, std::move(message)};
@@ -60,14 +68,18 @@ bool SceneReader::Expect(char c, std::string_view where) {
 }
 
 std::optional<ReadError> SceneReader::Read() {
+  TraversalState state = drawer_.InitialState();
+  return ReadInto(state, 0);
+}
+
+std::optional<ReadError> SceneReader::ReadInto(TraversalState& state, int depth) {
   std::optional<Header> header = ReadHeader();
   if (header && header->binary) {
     // The header alone decides: the rest is words, read from where the line ended.
     BinaryInput words(input_, tokens_.Buffered(), tokens_.Offset());
-    return BinaryReader(words, context_, header->version).Read();
+    return BinaryReader(words, context_, header->version).ReadInto(state, depth);
   }
   if (header) {
-    TraversalState state = drawer_.InitialState();
     for (;;) {
       int next = tokens_.PeekToken();
       if (next == TokenReader::kEnd) break;
@@ -76,7 +88,7 @@ std::optional<ReadError> SceneReader::Read() {
         warnings_.Add("after-scene", tokens_.Here(), "an extra '}' ends the scene; the rest of the file is not read");
         break;
       }
-      if (!ReadNode(&state, false, 0, nullptr)) break;
+      if (!ReadNode(&state, false, depth, nullptr)) break;
     }
   }
   // A failed read looks like an early end to the grammar: say the real cause.
@@ -274,8 +286,7 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
   // A Switch without children still sets the choice later -2 Switches take.
   if (!scope && kind.group && state && !keep) GroupScope(node, state, 0);
   if (keep || !state || kind.group) return true;
-  context_.ApplyOrDraw(node, *state, streamed);
-  return true;
+  return context_.ApplyOrDraw(node, *state, streamed, depth);
 }
 
 bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalState* state, bool keep, int depth,

@@ -33,12 +33,23 @@
 #include "scene/scene_node.h"
 #include "scene/token_reader.h"
 
+// Reads an included file with the reader its header asks for (defined in
+// read_scene.cpp, beside ReadScene, so both choose the same way).
+std::optional<ReadError> ReadIncludedScene(ByteSource& input, SceneDrawer& drawer, Warnings& warnings,
+                                           TraversalState& state, int depth);
+
 class SceneReader {
  public:
   SceneReader(ByteSource& input, const ReadOptions& options, GeometrySink& sink, Warnings& warnings,
               size_t blockBytes = TokenReader::kDefaultBlockBytes);
+  // A file a File node includes: drawn by the including file's drawer, so
+  // that names, lists and the draw limit go on across files. DEF names are
+  // the file's own.
+  SceneReader(ByteSource& input, SceneDrawer& drawer, Warnings& warnings);
 
   std::optional<ReadError> Read();
+  // The whole file, its top-level nodes drawn into `state` at `depth`.
+  std::optional<ReadError> ReadInto(TraversalState& state, int depth);
 
  private:
   // The header's version: 10, 20, 21, 24 or 25, and whether the file is binary.
@@ -81,7 +92,8 @@ class SceneReader {
   ByteSource& input_;
   TokenReader tokens_;
   Warnings& warnings_;
-  ReadContext context_;
+  std::optional<SceneDrawer> ownDrawer_;  // the outermost file's
   SceneDrawer& drawer_;
+  ReadContext context_;  // this file's DEF names and declared types
   std::optional<ReadError> error_;
 };

@@ -422,6 +422,8 @@ TEST(BinaryReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
     void Face(std::span<const uint32_t>) override {
       if (givenAtFirstFace == 0) givenAtFirstFace = source->given;
     }
+    void Line(std::span<const uint32_t>) override {}
+    void Point(uint32_t) override {}
     void EndShape() override {}
     const CountingSource* source = nullptr;
     size_t givenAtFirstFace = 0;
