@@ -226,12 +226,16 @@ bool BinaryReader::ReadBody(SceneNode& node, uint32_t fieldCount, bool readsChil
   if (readsChildren) {
     uint32_t count;
     if (!ReadWord(count, "the child count of " + std::string(node.kind->name))) return false;
-    if (keep) {
+    // Array and MultipleCopy draw their children once per copy: those are
+    // kept whole, then drawn as a USE'd group is.
+    bool held = !keep && state && ReadContext::DrawsChildrenAgain(*node.kind);
+    if (keep || held) {
       for (uint32_t i = 0; i < count; ++i) {
         std::shared_ptr<SceneNode> child;
         if (!ReadNode(nullptr, true, depth + 1, &child)) return false;
         node.children.push_back(std::move(child));
       }
+      if (held) return drawer_.Draw(node, *state, depth);
     } else {
       // The count comes first, so even a Switch that inherits its choice
       // draws each child as it is read.

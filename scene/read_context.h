@@ -61,6 +61,12 @@ class ReadContext {
   // file it includes. False when the drawing must stop; the drawer says why.
   bool ApplyOrDraw(const SceneNode& node, TraversalState& state, bool facesStreamed, int depth);
 
+  // True for the groups that draw their children more than once (Array,
+  // MultipleCopy): a reader that knows the child count before the children
+  // must still keep them all before drawing.
+  static bool DrawsChildrenAgain(const NodeKind& kind) {
+    return kind.role == NodeRole::kArray || kind.role == NodeRole::kMultipleCopy;
+  }
   // The first name in an enum or bit mask value ("A|B") that the field
   // does not allow, or empty. Only the fields the conversion uses are checked.
   static std::string_view UnknownEnumName(const FieldSpec& spec, const FieldValue& value);

@@ -208,6 +208,18 @@ std::vector<TwinCase> TwinCases() {
                          " Rotation { rotation 0 0 1 1 ~ } IndexedFaceSet { coordIndex [0 1 2] }",
                      file.bytes()});
   }
+  {
+    Words file;
+    SixPoints(file);
+    // The child count comes first, but an Array still draws its children once per copy.
+    file.Group("Array", 2).String("numElements1").Int(3).Flags().String("separation1").Floats({2, 0, 0}).Flags()
+        .Word(1);
+    FaceSet(file, {0, 1, 2});
+    cases.push_back({"an Array draws its children once per copy",
+                     std::string(kSixPoints) +
+                         "Array { numElements1 3 separation1 2 0 0 IndexedFaceSet { coordIndex [0 1 2] } }",
+                     file.bytes()});
+  }
   return cases;
 }
 
