@@ -56,7 +56,7 @@ void SceneObjWriter::WriteHeader(std::string_view source) {
 void SceneObjWriter::BeginShape(std::string_view name, const PointList& points, const Matrix& model) {
   name_.assign(name);
   points_ = &points;
-  model_ = &model;
+  model_ = model;
   objectStarted_ = false;
 }
 
@@ -106,7 +106,6 @@ void SceneObjWriter::WriteCorners(char keyword, std::span<const uint32_t> corner
 
 void SceneObjWriter::EndShape() {
   points_ = nullptr;
-  model_ = nullptr;
   objectStarted_ = false;
 }
 
@@ -118,12 +117,12 @@ void SceneObjWriter::StartObject() {
   PlacedList key{points_->id, {}};
   for (size_t row = 0; row < 4; ++row) {
     for (size_t column = 0; column < 4; ++column) {
-      key.matrixBits[row * 4 + column] = std::bit_cast<uint32_t>(model_->m[row][column]);
+      key.matrixBits[row * 4 + column] = std::bit_cast<uint32_t>(model_.m[row][column]);
     }
   }
   const auto [entry, isNew] = firstVertex_.try_emplace(key, vertices_ + 1);
   base_ = entry->second;
-  if (isNew) WriteVertices(*points_, *model_);
+  if (isNew) WriteVertices(*points_, model_);
 }
 
 void SceneObjWriter::WriteVertices(const PointList& points, const Matrix& model) {

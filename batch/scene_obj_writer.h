@@ -74,7 +74,7 @@ class SceneObjWriter final : public GeometrySink {
   // The shape in progress: between BeginShape and EndShape.
   std::string name_;
   const PointList* points_ = nullptr;
-  const Matrix* model_ = nullptr;
+  Matrix model_;  // a copy: a caller's matrix need not outlive BeginShape
   bool objectStarted_ = false;
   uint64_t base_ = 0;  // vertex number of the shape's point 0
   uint64_t vertices_ = 0;

@@ -20,6 +20,9 @@ constexpr EnumNames kEnumNames[] = {
     {"whatToReset", "TRANSFORM BBOX"},
     {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
               "INCHES POINTS YARDS MILES NAUTICAL_MILES"},
+    // Cone has no TOP, but the names are looked up by field alone.
+    {"parts", "SIDES TOP BOTTOM ALL"},
+    {"type", "OBJECT_SPACE SCREEN_SPACE BOUNDING_BOX"},
 };
 
 // The first name in `word` ("A|B" for bit masks) that `field` does not

@@ -82,15 +82,16 @@ const KindEntry kKinds[] = {
     {"IndexedTriangleStripSet", kIndexedTriangleStripSet, false, kIndexedShapeFields},
     {"FaceSet", kFaceSet, false, kCountedShapeFields},
     {"TriangleStripSet", kTriangleStripSet, false, kCountedShapeFields},
-    // Shapes not converted yet.
-    {"Cube", kNotConverted, false, "SFFloat width, SFFloat height, SFFloat depth"},
-    {"Cone", kNotConverted, false, "SFFloat bottomRadius, SFFloat height, SFBitMask parts"},
-    {"Cylinder", kNotConverted, false, "SFFloat radius, SFFloat height, SFBitMask parts"},
-    {"Sphere", kNotConverted, false, "SFFloat radius"},
-    {"QuadMesh", kNotConverted, false, "SFNode vertexProperty, SFInt32 startIndex, SFInt32 verticesPerColumn, "
-                                       "SFInt32 verticesPerRow"},
+    {"Cube", kCube, false, "SFFloat width*, SFFloat height*, SFFloat depth*"},
+    {"Cone", kCone, false, "SFFloat bottomRadius*, SFFloat height*, SFBitMask parts*"},
+    {"Cylinder", kCylinder, false, "SFFloat radius*, SFFloat height*, SFBitMask parts*"},
+    {"Sphere", kSphere, false, "SFFloat radius*"},
+    {"QuadMesh", kQuadMesh, false, "SFNode vertexProperty*, SFInt32 startIndex*, SFInt32 verticesPerColumn*, "
+                                   "SFInt32 verticesPerRow*"},
+    {"Complexity", kComplexity, false, "SFEnum type*, SFFloat value*, SFFloat textureQuality"},
     {"IndexedLineSet", kIndexedLineSet, false, kIndexedShapeFields},
     {"IndexedPointSet", kIndexedPointSet, false, kIndexedShapeFields},
+    // Shapes not converted yet.
     {"IndexedMarkerSet", kNotConverted, false, "SFNode vertexProperty, MFInt32 coordIndex, MFInt32 materialIndex, "
                                                "MFInt32 normalIndex, MFInt32 textureCoordIndex, MFInt32 markerIndex"},
     {"LineSet", kLineSet, false, kCountedShapeFields},
@@ -121,7 +122,6 @@ const KindEntry kKinds[] = {
     {"MaterialBinding", kIgnored, false, "SFEnum value"},
     {"Normal", kIgnored, false, "MFVec3f vector"},
     {"NormalBinding", kIgnored, false, "SFEnum value"},
-    {"Complexity", kIgnored, false, "SFEnum type, SFFloat value, SFFloat textureQuality"},
     {"DrawStyle", kIgnored, false, "SFEnum style, SFFloat pointSize, SFFloat lineWidth, SFUShort linePattern, "
                                    "SFInt32 linePatternScaleFactor"},
     {"LightModel", kIgnored, false, "SFEnum model"},
@@ -261,5 +261,11 @@ bool ParseFieldType(std::string_view typeName, FieldSpec& spec) {
 bool IsShapeRole(NodeRole role) {
   return role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
          role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet || role == NodeRole::kIndexedLineSet ||
-         role == NodeRole::kLineSet || role == NodeRole::kIndexedPointSet || role == NodeRole::kPointSet;
+         role == NodeRole::kLineSet || role == NodeRole::kIndexedPointSet || role == NodeRole::kPointSet ||
+         role == NodeRole::kQuadMesh || IsPrimitiveRole(role);
+}
+
+bool IsPrimitiveRole(NodeRole role) {
+  return role == NodeRole::kCube || role == NodeRole::kCone || role == NodeRole::kCylinder ||
+         role == NodeRole::kSphere;
 }

@@ -70,7 +70,14 @@ enum class NodeRole : uint8_t {
   kArray,
   kMultipleCopy,
   kFile,
-  kCamera,         // where a LOD measures its distance from
+  // Primitive shapes, quad meshes, and what decides how finely they are cut.
+  kCube,
+  kCone,
+  kCylinder,
+  kSphere,
+  kQuadMesh,
+  kComplexity,
+  kCamera,         // draws nothing; a LOD measures from it, SCREEN_SPACE complexity would look through it
 };
 
 struct NodeKind {
@@ -91,3 +98,5 @@ bool ParseFieldType(std::string_view typeName, FieldSpec& spec);
 
 // True for the roles that draw shapes: faces, strips, lines and points.
 bool IsShapeRole(NodeRole role);
+// True for Cube, Cone, Cylinder and Sphere: shapes made from a few sizes.
+bool IsPrimitiveRole(NodeRole role);

@@ -37,6 +37,20 @@ bool IsIgnored(const SceneNode& node, std::string_view name) {
   return value && value->ignored;
 }
 
+// A Complexity sets its type and its value, the defaults included, each
+// unless it is marked ignored (~).
+void ApplyComplexity(const SceneNode& node, Complexity& complexity) {
+  const FieldValue* type = node.Field("type");
+  if (!type || !type->ignored) {
+    std::string_view name = type ? std::string_view(type->word) : "OBJECT_SPACE";
+    complexity.type = name == "SCREEN_SPACE"   ? ComplexityType::kScreenSpace
+                      : name == "BOUNDING_BOX" ? ComplexityType::kBoundingBox
+                                               : ComplexityType::kObjectSpace;
+  }
+  const FieldValue* value = node.Field("value");
+  if (!value || !value->ignored) complexity.value = value && !value->floats.empty() ? value->floats[0] : 0.5f;
+}
+
 }  // namespace
 
 GroupScope::GroupScope(const SceneNode& group, TraversalState* outer, std::optional<size_t> childCount)
@@ -201,8 +215,10 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
       }
       break;
     case NodeRole::kCamera:
-      // Only where it stands matters here; it is placed as a point is.
+      // Only where it stands matters to a LOD; it is placed as a point is.
+      // SCREEN_SPACE complexity would look through it, which is not done.
       state.viewer = PlacePoint(VectorField(node, "position", {0, 0, 1}), model);
+      state.cameraInForce = true;
       break;
     case NodeRole::kShapeHints: {
       // Every ShapeHints sets the face type, its default CONVEX included;
@@ -215,6 +231,9 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
       }
       break;
     }
+    case NodeRole::kComplexity:
+      ApplyComplexity(node, state.complexity);
+      break;
     default:
       break;
   }
@@ -243,8 +262,12 @@ std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, cons
 }
 
 void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) {
-  std::unique_ptr<FaceEmitter> emitter = StartShape(node, state);
   NodeRole role = node.kind->role;
+  if (IsPrimitiveRole(role)) {
+    DrawPrimitive(node, state);
+    return;
+  }
+  std::unique_ptr<FaceEmitter> emitter = StartShape(node, state);
   const FieldValue* coordIndex = node.Field("coordIndex");
   switch (role) {
     case NodeRole::kIndexedFaceSet:
@@ -267,6 +290,12 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
       DrawCountedPoints(*emitter, warnings_, IntegerField(node, "startIndex", 0), IntegerField(node, "numPoints", -1),
                         node.place);
       break;
+    case NodeRole::kQuadMesh: {
+      QuadMeshFields mesh{int32_t(IntegerField(node, "startIndex", 0)), int32_t(IntegerField(node, "verticesPerColumn", 1)),
+                          int32_t(IntegerField(node, "verticesPerRow", 1))};
+      DrawQuadMesh(*emitter, warnings_, mesh, node.place);
+      break;
+    }
     default: {
       const FieldValue* counts = node.Field("numVertices");
       static const int32_t kAllPoints[] = {-1};

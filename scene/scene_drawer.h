@@ -90,6 +90,9 @@ class SceneDrawer {
 
  private:
   std::shared_ptr<const PointList> ShapeCoordinates(const SceneNode& node, const TraversalState& state) const;
+  // A Cube, Cone, Cylinder or Sphere: its own point list, in object space
+  // (primitive_drawing.cpp).
+  void DrawPrimitive(const SceneNode& node, const TraversalState& state);
   bool Stop(Place place, std::string message);
   // Array and MultipleCopy: every child, once per copy.
   bool DrawCopies(const SceneNode& group, TraversalState& state, int depth);

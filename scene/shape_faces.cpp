@@ -1,6 +1,7 @@
 // scene/shape_faces.cpp - faces and strips out to the sink.
 #include "scene/shape_faces.h"
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 
@@ -127,5 +128,31 @@ void DrawCountedFaces(FaceEmitter& emitter, Warnings& warnings, int64_t startInd
     }
     next += count;
     if (rest) return;
+  }
+}
+
+void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields& mesh, Place place) {
+  if (mesh.rows < 2 || mesh.columns < 2) return;
+  const int64_t pointCount = int64_t(emitter.pointCount());
+  const int64_t columns = mesh.columns, start = mesh.startIndex;
+  // The rows whose coordinates all exist: row r uses start + r·columns on.
+  int64_t rows = mesh.rows;
+  if (start < 0 || start + rows * columns > pointCount) {
+    int64_t fit = start < 0 ? 0 : std::min(rows, (pointCount - start) / columns);
+    warnings.Add("index-range", place,
+                 "QuadMesh asks for " + std::to_string(rows) + " rows of " + std::to_string(columns) +
+                     " coordinates from index " + std::to_string(start) + ", beyond the " +
+                     std::to_string(pointCount) + " points in force; " +
+                     (fit >= 2 ? "only the first " + std::to_string(fit) + " rows are drawn" : "it is skipped"));
+    rows = std::max<int64_t>(fit, 0);
+  }
+  for (int64_t r = 0; r + 1 < rows; ++r) {
+    const auto above = uint32_t(start + r * columns), below = uint32_t(start + (r + 1) * columns);
+    for (uint32_t c = 0; c + 1 < uint32_t(columns); ++c) {
+      const uint32_t first[3] = {above + c, below + c, below + c + 1};
+      const uint32_t second[3] = {above + c, below + c + 1, above + c + 1};
+      emitter.Polygon(first);
+      emitter.Polygon(second);
+    }
   }
 }

@@ -113,6 +113,23 @@ class IndexedFaceDecoder {
   Place closePlace_;  // where a short face ended
 };
 
+// A QuadMesh: verticesPerColumn rows of verticesPerRow coordinates each,
+// from startIndex on.
+struct QuadMeshFields {
+  int32_t startIndex = 0;
+  int32_t rows = 1;     // verticesPerColumn
+  int32_t columns = 1;  // verticesPerRow
+};
+
+// Each cell between rows r and r + 1 and columns c and c + 1 becomes
+// ((r,c) (r+1,c) (r+1,c+1)) and ((r,c) (r+1,c+1) (r,c+1)), cell by cell
+// along a row pair, row pairs from the first down, as the reference splits
+// its quad strips. Fewer than 2 rows or columns draw nothing. Rows that
+// would reach past the coordinates (or a negative startIndex) are skipped
+// with a warning, and the rows before them drawn (the reference reads past
+// its array).
+void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields& mesh, Place place);
+
 // numVertices of a FaceSet (faces) or TriangleStripSet (strips) over the
 // coordinates from startIndex on; `place` is the shape's, for warnings.
 void DrawCountedFaces(FaceEmitter& emitter, Warnings& warnings, int64_t startIndex,

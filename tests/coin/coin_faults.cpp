@@ -2,6 +2,7 @@
 // with the state it would draw it in, and at nothing else: no shape is asked
 // for its triangles (only pre-callbacks are registered), so the shapes that
 // crash or hang the library are looked at safely.
+#include <Inventor/SbViewVolume.h>
 #include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/elements/SoCoordinateElement.h>
 #include <Inventor/nodes/SoBlinker.h>
@@ -14,6 +15,7 @@
 #include <Inventor/nodes/SoIndexedNurbsCurve.h>
 #include <Inventor/nodes/SoIndexedNurbsSurface.h>
 #include <Inventor/nodes/SoIndexedTriangleStripSet.h>
+#include <Inventor/nodes/SoInfo.h>
 #include <Inventor/nodes/SoLevelOfDetail.h>
 #include <Inventor/nodes/SoLineSet.h>
 #include <Inventor/nodes/SoNurbsCurve.h>
@@ -243,10 +245,38 @@ SoCallbackAction::Response CheckShape(void* data, SoCallbackAction* action, cons
   return SoCallbackAction::CONTINUE;
 }
 
+// The view a traversal has before it meets a camera.
+SbMatrix DefaultViewMatrix() {
+  SbMatrix matrix;
+  SoCallbackAction action;
+  action.addPreCallback(
+      SoInfo::getClassTypeId(),
+      [](void* data, SoCallbackAction* seen, const SoNode*) {
+        SbMatrix affine, projection;
+        seen->getViewVolume().getMatrices(affine, projection);
+        *static_cast<SbMatrix*>(data) = affine * projection;
+        return SoCallbackAction::CONTINUE;
+      },
+      &matrix);
+  SoInfo* info = new SoInfo;
+  info->ref();
+  action.apply(info);
+  info->unref();
+  return matrix;
+}
+
+// Without a camera the library judges SCREEN_SPACE complexity through its
+// default view and viewport, which a converter can do too; a camera in the
+// file moves that view.
 SoCallbackAction::Response CheckPrimitive(void* data, SoCallbackAction* action, const SoNode* node) {
+  static const SbMatrix kDefaultView = DefaultViewMatrix();
   if (action->getComplexityType() == SoComplexity::SCREEN_SPACE) {
-    static_cast<FaultList*>(data)->Add(Kind(node) +
-                                       " under SCREEN_SPACE complexity: its size depends on a viewport");
+    SbMatrix affine, projection;
+    action->getViewVolume().getMatrices(affine, projection);
+    if (affine * projection != kDefaultView) {
+      static_cast<FaultList*>(data)->Add(Kind(node) +
+                                         " under SCREEN_SPACE complexity and a camera: its size depends on the view");
+    }
   }
   return SoCallbackAction::CONTINUE;
 }

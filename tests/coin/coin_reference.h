@@ -84,5 +84,7 @@ std::string CoinNodeName(const SoNode* node);
 //   indexed shape without its own index list (crash);
 // - NURBS shapes (the library needs an OpenGL display for them: crash);
 // - Blinker (what it shows depends on the clock) and LevelOfDetail choosing
-//   by screen area (depends on a viewport the traversal does not have).
+//   by screen area (depends on a viewport the traversal does not have);
+// - Cone, Cylinder or Sphere under SCREEN_SPACE complexity after a camera
+//   (without one, the library's default view decides, which is known).
 std::vector<std::string> CoinFaults(SoNode* root);

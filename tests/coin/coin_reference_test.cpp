@@ -135,7 +135,11 @@ TEST(CoinFaultsTest, ScenesTheLibraryGetsWrongAreFound) {
       {"Switch { whichChild -1 Blinker { Cube {} } }", "", "a shape not drawn is not looked at"},
       {"NurbsSurface { }", "OpenGL display", "NURBS"},
       {"LevelOfDetail { screenArea [ 100 ] Cube {} Sphere {} }", "screen area", "a viewport-dependent choice"},
-      {"Complexity { type SCREEN_SPACE }\nSphere {}", "SCREEN_SPACE", "a viewport-dependent sphere"},
+      {"PerspectiveCamera { position 0 0 5 }\nComplexity { type SCREEN_SPACE }\nSphere {}", "SCREEN_SPACE",
+       "a sphere cut by its size through the file's camera"},
+      {"Complexity { type SCREEN_SPACE }\nSphere {}", "", "without a camera the default view decides"},
+      {"Separator { OrthographicCamera { } }\nComplexity { type SCREEN_SPACE }\nSphere {}", "",
+       "a camera inside a Separator does not reach the sphere"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.reason);
