@@ -79,6 +79,12 @@ enum class NodeRole : uint8_t {
   kQuadMesh,
   kComplexity,
   kCamera,         // draws nothing; a LOD measures from it, SCREEN_SPACE complexity would look through it
+  // Node kits: parts are node fields, drawn in the kit's own order (node_kits.h).
+  kShapeKit,
+  kSeparatorKit,
+  kWrapperKit,
+  kAppearanceKit,
+  kNodeKitListPart,
 };
 
 struct NodeKind {
@@ -99,5 +105,7 @@ bool ParseFieldType(std::string_view typeName, FieldSpec& spec);
 
 // True for the roles that draw shapes: faces, strips, lines and points.
 bool IsShapeRole(NodeRole role);
+// True for the node kits and the list part that holds their children.
+bool IsKitRole(NodeRole role);
 // True for Cube, Cone, Cylinder and Sphere: shapes made from a few sizes.
 bool IsPrimitiveRole(NodeRole role);
