@@ -1,6 +1,8 @@
 // scene/field_values.cpp - field values: numbers, lists, names, nodes and connections.
 #include "scene/scene_reader.h"
 
+#include "scene/attribute_nodes.h"
+
 #include <string_view>
 
 namespace {
@@ -15,6 +17,12 @@ constexpr EnumNames kEnumNames[] = {
     {"faceType", "UNKNOWN_FACE_TYPE CONVEX"},
     {"axis", "X Y Z"},
     {"whatToReset", "TRANSFORM BBOX"},
+    {"value", "DEFAULT NONE OVERALL PER_PART PER_PART_INDEXED PER_FACE PER_FACE_INDEXED PER_VERTEX "
+              "PER_VERTEX_INDEXED"},  // the three binding nodes
+    {"normalBinding", "DEFAULT NONE OVERALL PER_PART PER_PART_INDEXED PER_FACE PER_FACE_INDEXED PER_VERTEX "
+                      "PER_VERTEX_INDEXED"},
+    {"materialBinding", "DEFAULT NONE OVERALL PER_PART PER_PART_INDEXED PER_FACE PER_FACE_INDEXED PER_VERTEX "
+                        "PER_VERTEX_INDEXED"},
     {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
               "INCHES POINTS YARDS MILES NAUTICAL_MILES"},
 };
@@ -78,8 +86,10 @@ bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
 }
 
 bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
-  std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state);
-  IndexedFaceDecoder decoder(*emitter, warnings_, node.kind->role == NodeRole::kIndexedTriangleStripSet);
+  const ShapeAttributes attributes = AttributesOfShape(node, state.attributes);
+  std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state, attributes);
+  CornerAttributes corners(attributes, SceneDrawer::FormOf(node), warnings_, node.place);
+  IndexedFaceDecoder decoder(*emitter, warnings_, node.kind->role == NodeRole::kIndexedTriangleStripSet, &corners);
   bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
     decoder.Add(index, [this] { return tokens_.NumberPlace(); });
   });
@@ -226,8 +236,10 @@ bool SceneReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList
 }
 
 bool SceneReader::ReadPoint(const FieldSpec& spec, PointList& points) {
-  float x, y, z, w = 1;
-  if (!ReadFloatNumber(x, spec.name) || !ReadFloatNumber(y, spec.name) || !ReadFloatNumber(z, spec.name)) return false;
+  float x, y, z = 0, w = 1;
+  if (!ReadFloatNumber(x, spec.name) || !ReadFloatNumber(y, spec.name)) return false;
+  // Texture coordinates have two components: kept as (s, t, 0).
+  if (spec.components >= 3 && !ReadFloatNumber(z, spec.name)) return false;
   if (spec.components == 4) {
     // Coordinate4 points are homogeneous: the shapes see them divided by w.
     if (!ReadFloatNumber(w, spec.name)) return false;

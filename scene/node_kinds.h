@@ -60,6 +60,14 @@ enum class NodeRole : uint8_t {
   kIndexedTriangleStripSet,
   kFaceSet,
   kTriangleStripSet,
+  // Normals, texture coordinates and materials (attributes).
+  kNormal,
+  kNormalBinding,
+  kTextureCoordinate2,
+  kTextureCoordinateBinding,
+  kMaterial,
+  kBaseColor,
+  kMaterialBinding,
 };
 
 struct NodeKind {

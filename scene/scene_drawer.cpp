@@ -1,6 +1,7 @@
 // scene/scene_drawer.cpp - node effects and the drawing of kept nodes.
 #include "scene/scene_drawer.h"
 
+#include "scene/attribute_nodes.h"
 #include "scene/transforms.h"
 
 namespace {
@@ -176,6 +177,16 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
       if (const FieldValue* vertex = node.Field("vertex"); vertex && vertex->points && !vertex->points->points.empty()) {
         state.coordinates = vertex->points;
       }
+      ApplyAttributeNode(node, state.attributes);
+      break;
+    case NodeRole::kNormal:
+    case NodeRole::kNormalBinding:
+    case NodeRole::kTextureCoordinate2:
+    case NodeRole::kTextureCoordinateBinding:
+    case NodeRole::kMaterial:
+    case NodeRole::kBaseColor:
+    case NodeRole::kMaterialBinding:
+      ApplyAttributeNode(node, state.attributes);
       break;
     case NodeRole::kShapeHints: {
       // Every ShapeHints sets the face type, its default CONVEX included;
@@ -206,21 +217,38 @@ std::shared_ptr<const PointList> SceneDrawer::ShapeCoordinates(const SceneNode& 
   return state.coordinates;
 }
 
-std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, const TraversalState& state) {
+ShapeForm SceneDrawer::FormOf(const SceneNode& node) {
+  switch (node.kind->role) {
+    case NodeRole::kIndexedFaceSet: return ShapeForm::kIndexedFaces;
+    case NodeRole::kIndexedTriangleStripSet: return ShapeForm::kIndexedStrips;
+    case NodeRole::kTriangleStripSet: return ShapeForm::kCountedStrips;
+    default: return ShapeForm::kCountedFaces;
+  }
+}
+
+bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) const {
+  return !NeedsIndexFields(AttributesOfShape(node, state.attributes).state, FormOf(node));
+}
+
+std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, const TraversalState& state,
+                                                     const ShapeAttributes& attributes) {
   std::string_view own = node.name;
   std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
   // The name is made when the first face goes out; the strings outlive the emitter.
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
   FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces};
-  return std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions, nameShape);
+  return std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions, nameShape,
+                                       attributes.state);
 }
 
 void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) {
-  std::unique_ptr<FaceEmitter> emitter = StartShape(node, state);
+  const ShapeAttributes attributes = AttributesOfShape(node, state.attributes);
+  std::unique_ptr<FaceEmitter> emitter = StartShape(node, state, attributes);
+  CornerAttributes corners(attributes, FormOf(node), warnings_, node.place);
   NodeRole role = node.kind->role;
   if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet) {
     if (const FieldValue* coordIndex = node.Field("coordIndex")) {
-      IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet);
+      IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet, &corners);
       for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
       decoder.End(node.place);
     }
@@ -230,7 +258,7 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
     static const int32_t kAllPoints[] = {-1};
     std::span<const int32_t> numVertices = counts ? std::span<const int32_t>(counts->integers) : kAllPoints;
     DrawCountedFaces(*emitter, warnings_, start && !start->integers.empty() ? start->integers[0] : 0, numVertices,
-                     role == NodeRole::kTriangleStripSet, node.place);
+                     role == NodeRole::kTriangleStripSet, node.place, &corners);
   }
   emitter->Finish();
 }

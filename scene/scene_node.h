@@ -15,6 +15,7 @@
 #include "scene/diagnostics.h"
 #include "scene/geometry.h"
 #include "scene/node_kinds.h"
+#include "scene/vertex_attributes.h"
 
 struct SceneNode;
 
@@ -62,4 +63,5 @@ struct TraversalState {
   float metresPerUnit = 1;
   bool convexFaces = true;   // ShapeHints faceType
   int32_t switchValue = -1;  // what whichChild -2 inherits
+  AttributeState attributes;  // normals, texture coordinates, materials (vertex_attributes.h)
 };

@@ -317,7 +317,8 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
 bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalState* state, bool keep, int depth,
                             bool& streamed) {
   const FieldSpec& spec = node.kind->fields[size_t(index)];
-  bool streams = state && !keep && IsShapeRole(node.kind->role) && spec.name == "coordIndex";
+  bool streams = state && !keep && IsShapeRole(node.kind->role) && spec.name == "coordIndex" &&
+                 drawer_.CanStream(node, *state);
   FieldValue* out = spec.used && (keep || state) && !streams ? &node.SetField(index) : nullptr;
   int next = tokens_.PeekToken();
   Place valuePlace = tokens_.Here();
@@ -342,10 +343,15 @@ bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalSt
   }
   if (streamed && spec.name == "vertexProperty" && out && out->node &&
       out->node->kind->role == NodeRole::kVertexProperty) {
-    const FieldValue* vertex = out->node->Field("vertex");
-    if (vertex && vertex->points && !vertex->points->points.empty()) {
-      return Fail(place, "'vertexProperty' brings vertices after 'coordIndex' in " + std::string(node.kind->name) +
-                             ", whose faces were already drawn with the coordinates in force; "
+    const SceneNode& property = *out->node;
+    auto nonEmpty = [&property](std::string_view name) {
+      const FieldValue* value = property.Field(name);
+      return value && ((value->points && !value->points->points.empty()) || !value->integers.empty());
+    };
+    for (std::string_view list : {"vertex", "normal", "texCoord", "orderedRGBA"}) {
+      if (!nonEmpty(list)) continue;
+      return Fail(place, "'vertexProperty' brings " + std::string(list) + " values after 'coordIndex' in " +
+                             std::string(node.kind->name) + ", whose faces were already drawn with those in force; "
                              "write 'vertexProperty' before 'coordIndex'");
     }
   }
