@@ -200,7 +200,14 @@ void SceneObjWriter::StartObject() {
   // An o line does not reset the material in every reader: say it again.
   material_ = 0;
   base_ = PlaceList(firstVertex_, *points_, *model_, 'v');
-  if (lists_.normals) normalBase_ = PlaceList(firstNormal_, *lists_.normals, *model_, 'n');
+  if (lists_.normals) {
+    // Normals turn with the upper 3 x 3 alone: a translation gives the same ones.
+    Matrix turn = *model_;
+    turn.m[3] = {0, 0, 0, 1};
+    for (auto& row : turn.m) row[3] = 0;
+    turn.m[3][3] = 1;
+    normalBase_ = PlaceList(firstNormal_, *lists_.normals, turn, 'n');
+  }
   if (lists_.texCoords) texCoordBase_ = PlaceList(firstTexCoord_, *lists_.texCoords, Matrix{}, 't');
   if (pendingMaterial_ != 0) {
     UseMaterial(pendingMaterial_);
