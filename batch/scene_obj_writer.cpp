@@ -55,7 +55,8 @@ Vec3 TurnNormal(const Matrix& model, const Vec3& n) {
 Vec3 Normalised(const Vec3& n) {
   const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   if (!(length > 0) || !std::isfinite(length)) return n;
-  return {n.x / length, n.y / length, n.z / length};
+  // + 0 makes a -0 (a mirrored zero component) plain 0.
+  return {n.x / length + 0.0f, n.y / length + 0.0f, n.z / length + 0.0f};
 }
 
 // "v 1/2/3" forms: a corner's room with all three numbers.
