@@ -41,10 +41,12 @@ class GeometrySink {
                     std::span<const uint32_t> texCoords = {}) = 0;
 
   // The material of the faces that follow, up to the next call or the end of
-  // the shape. Called only for scenes that give a material (a Material,
-  // BaseColor or colours in a VertexProperty): after BeginShape, before the
-  // shape's first face, and again before any face whose material differs
-  // from the one before it. A sink that writes no materials ignores it.
+  // the shape. Called only for shapes drawn under a material the scene
+  // gives (a Material, BaseColor or colours in a VertexProperty; a shape
+  // under none gets no call, and has the default): after BeginShape, before
+  // the shape's first face, and again before any face whose material
+  // differs from the one before it. A sink that writes no materials
+  // ignores it.
   virtual void Material(const SurfaceMaterial& /*material*/) {}
 
   // The current shape is complete (it may have had no faces).

@@ -38,8 +38,9 @@ struct ReadOptions {
 // Drawn: Separator, Group, TransformSeparator, Switch (and Blinker, as a
 // Switch), the transform nodes (Rotor, Pendulum and Shuttle as they stand
 // at time zero), Units, Coordinate3, Coordinate4, VertexProperty, ShapeHints'
-// faceType, and IndexedFaceSet, FaceSet, IndexedTriangleStripSet and
-// TriangleStripSet. Other known nodes are read whole and dropped: quietly
+// faceType, Normal, TextureCoordinate2, Material, BaseColor and their
+// bindings (vertex_attributes.h), and IndexedFaceSet, FaceSet,
+// IndexedTriangleStripSet and TriangleStripSet. Other known nodes are read whole and dropped: quietly
 // when they change no geometry, with a warning per kind when they do
 // (primitives, line and point sets, Array, LOD, File, ...). Unknown nodes
 // are read by their `fields [...]` declaration, or stepped over by their
@@ -48,7 +49,8 @@ struct ReadOptions {
 // Errors: a header that is not ASCII Inventor (binary ones have their own
 // message), bad grammar, an unknown field in a known node, a USE of a name
 // not yet defined or of a node inside its own definition, an integer beyond
-// 32 bits, nesting past 1000 levels, a vertexProperty with vertices after a
-// coordIndex already drawn, and a failed read of `input`.
+// 32 bits, nesting past 1000 levels, a vertexProperty with vertices,
+// normals, texture coordinates or colours after a coordIndex already drawn,
+// a binding name the reference does not know, and a failed read of `input`.
 std::optional<ReadError> ReadScene(ByteSource& input, const ReadOptions& options, GeometrySink& sink,
                                    Warnings& warnings);
