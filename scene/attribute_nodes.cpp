@@ -72,6 +72,9 @@ void ApplyAttributeNode(const SceneNode& node, AttributeState& state) {
     case NodeRole::kTextureCoordinateBinding:
       SetBinding(node, "value", Binding::kPerVertexIndexed, state.texCoordBinding);
       break;
+    case NodeRole::kTextureFunction:
+      state.texCoords = nullptr;  // the renderer computes them: the file gives none
+      break;
     case NodeRole::kMaterialBinding:
       SetBinding(node, "value", Binding::kOverall, state.materialBinding);
       break;

@@ -10,7 +10,10 @@
 // `orderedRGBA` (0xRRGGBBAA) sets the diffuse colours and transparencies and
 // brings its materialBinding; `texCoord` leaves the binding as it is.
 // A binding node's DEFAULT (and NONE) means PER_VERTEX_INDEXED for normals
-// and texture coordinates, OVERALL for materials.
+// and texture coordinates, OVERALL for materials. A texture coordinate
+// function (TextureCoordinatePlane, ...Environment, ...Default, and the
+// like) replaces the given coordinates with computed ones: none are
+// written after it.
 #pragma once
 
 #include "scene/scene_node.h"

@@ -68,6 +68,7 @@ enum class NodeRole : uint8_t {
   kMaterial,
   kBaseColor,
   kMaterialBinding,
+  kTextureFunction,  // texture coordinates computed, not given: none are written
 };
 
 struct NodeKind {

@@ -186,6 +186,7 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     case NodeRole::kMaterial:
     case NodeRole::kBaseColor:
     case NodeRole::kMaterialBinding:
+    case NodeRole::kTextureFunction:
       ApplyAttributeNode(node, state.attributes);
       break;
     case NodeRole::kShapeHints: {

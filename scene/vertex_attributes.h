@@ -15,14 +15,20 @@
 //    takes coordIndex itself; PER_FACE_INDEXED or PER_PART_INDEXED without
 //    one counts faces or parts (the reference library crashes there);
 //  * counters run over every face and vertex as the file gives them,
-//    skipped faces included, so a skipped face does not shift the rest.
+//    skipped faces included, so a skipped face does not shift the rest;
+//  * a strip's per-triangle value goes to all three corners of its
+//    triangle. The reference sends it with the vertex that completes the
+//    triangle, so its callbacks show the triangle before's value on the
+//    other two corners; flat shading, which takes a triangle's last
+//    vertex, shows what is written here.
 //
 // A normal or texture index beyond its list gives the face no normals (or
 // texture coordinates), with a warning; the reference reads past its array.
 // A material index beyond the list takes the last entry, as the reference
-// library's debug build does; only the diffuse colour and the transparency
-// are indexed, the other fields take their first value (SoCallbackAction's
-// getMaterial does the same).
+// does for transparencies and its debug build for diffuse colours (its
+// release build reads past the list). Only the diffuse colour and the
+// transparency are indexed; the other fields take their first value, as
+// SoCallbackAction's getMaterial gives them.
 #pragma once
 
 #include <cstdint>

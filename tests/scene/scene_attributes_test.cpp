@@ -179,6 +179,9 @@ TEST(SceneAttributesTest, PropertyNodesSetWhatTheyGive) {
   EXPECT_EQ(one("Normal { vector ~ } NormalBinding { value PER_FACE } FaceSet { numVertices 3 }")
                 .sink.AttributeSummary(),
             "FaceSet_1: (0 1 2 n0 0 0 t0 1 2 m0)");
+  // A texture coordinate function computes them instead: none written.
+  EXPECT_EQ(one("TextureCoordinatePlane { } FaceSet { numVertices 3 }").sink.AttributeSummary(),
+            "FaceSet_1: (0 1 2 n0 1 2 m0)");
   // A shape's VertexProperty is its own; a VertexProperty node stays in force.
   Result property = one(
       "IndexedFaceSet { vertexProperty VertexProperty { normal [ 0 0 1, 0 1 0 ] normalBinding PER_FACE "
