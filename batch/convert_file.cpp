@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <variant>
 
@@ -58,6 +59,20 @@ std::variant<OutputFile, OutputFailure> WriteMaterials(const std::string& path, 
   if (!buffer.Flush()) return OutputFailure{"cannot write '" + path + "': " + Why(buffer.error())};
   return output;
 }
+// A file a File node names, open for the reader: it stops as the main input
+// does; its bytes are not counted in the progress line, whose total is the
+// main input's size.
+class IncludedSource final : public ByteSource {
+ public:
+  IncludedSource(InputFile file, const std::atomic<int>& stop, const int& outputError)
+      : file_(std::move(file)), source_(file_.fd(), stop, outputError, bytesRead_) {}
+  long Read(char* data, size_t size) override { return source_.Read(data, size); }
+
+ private:
+  InputFile file_;
+  std::atomic<uint64_t> bytesRead_{0};
+  FdSource source_;
+};
 
 // Reads the scene into `writer`; exceptions become errors (the reader may
 // run out of memory on a huge DEF'd list).
@@ -99,6 +114,17 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   readOptions.triangulate = options.triangulate;
   readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
                                                      : std::filesystem::path(job.input).parent_path();
+  if (job.input != kStandardStream) readOptions.file = job.input;
+  readOptions.openFile = [&stop, &buffer](const std::filesystem::path& path,
+                                          std::string& why) -> std::unique_ptr<ByteSource> {
+    // "-" alone would be standard input.
+    auto included = InputFile::Open(path == "-" ? "./-" : path.string());
+    if (auto* failure = std::get_if<InputFailure>(&included)) {
+      why = failure->message;
+      return nullptr;
+    }
+    return std::make_unique<IncludedSource>(std::move(std::get<InputFile>(included)), stop, buffer.errorRef());
+  };
   Warnings warnings;
   const std::optional<ReadError> readError = ReadGuarded(read, source, readOptions, writer, warnings);
   // After a failure nothing more is written: a temporary file is removed

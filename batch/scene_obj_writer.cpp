@@ -86,7 +86,7 @@ void SceneObjWriter::BeginShape(std::string_view name, const PointList& points, 
                                 VertexLists lists) {
   name_.assign(name);
   points_ = &points;
-  model_ = &model;
+  model_ = model;
   lists_ = lists;
   objectStarted_ = false;
   pendingMaterial_ = 0;
@@ -95,11 +95,33 @@ void SceneObjWriter::BeginShape(std::string_view name, const PointList& points, 
 void SceneObjWriter::Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
                           std::span<const uint32_t> texCoords) {
   assert(points_ != nullptr && corners.size() >= 3);
-  if (!objectStarted_) StartObject();
   ++faces_;
   if (!normals.empty() || !texCoords.empty()) return WriteCornerFace(corners, normals, texCoords);
+  WriteCorners('f', corners);
+}
+
+void SceneObjWriter::Line(std::span<const uint32_t> corners) {
+  assert(points_ != nullptr && corners.size() >= 2);
+  WriteCorners('l', corners);
+  ++lines_;
+}
+
+void SceneObjWriter::Point(uint32_t corner) {
+  assert(points_ != nullptr && corner < points_->points.size());
+  if (!objectStarted_) StartObject();
+  char* at = out_.Room(2 + kIndexRoom + 1);
+  *at++ = 'p';
+  *at++ = ' ';
+  at = WriteIndex(at, base_ + corner);
+  *at++ = '\n';
+  out_.Advance(at);
+  ++pointsWritten_;
+}
+
+void SceneObjWriter::WriteCorners(char keyword, std::span<const uint32_t> corners) {
+  if (!objectStarted_) StartObject();
   char* at = out_.Room(1 + std::min(corners.size(), kCornersPerRun) * kCornerRoom + 1);
-  *at++ = 'f';
+  *at++ = keyword;
   size_t inRun = 0;
   for (const uint32_t corner : corners) {
     assert(corner < points_->points.size());
@@ -120,6 +142,7 @@ void SceneObjWriter::WriteCornerFace(std::span<const uint32_t> corners, std::spa
                                      std::span<const uint32_t> texCoords) {
   assert(normals.empty() || (lists_.normals != nullptr && normals.size() == corners.size()));
   assert(texCoords.empty() || (lists_.texCoords != nullptr && texCoords.size() == corners.size()));
+  if (!objectStarted_) StartObject();
   char* at = out_.Room(1 + std::min(corners.size(), kCornersPerRun) * kFullCornerRoom + 1);
   *at++ = 'f';
   size_t inRun = 0;
@@ -163,7 +186,6 @@ void SceneObjWriter::UseMaterial(uint32_t number) {
 
 void SceneObjWriter::EndShape() {
   points_ = nullptr;
-  model_ = nullptr;
   lists_ = {};
   objectStarted_ = false;
   pendingMaterial_ = 0;
@@ -200,10 +222,10 @@ void SceneObjWriter::StartObject() {
   out_.Append("\n");
   // An o line does not reset the material in every reader: say it again.
   material_ = 0;
-  base_ = PlaceList(firstVertex_, *points_, *model_, 'v');
+  base_ = PlaceList(firstVertex_, *points_, model_, 'v');
   if (lists_.normals) {
     // Normals turn with the upper 3 x 3 alone: a translation gives the same ones.
-    Matrix turn = *model_;
+    Matrix turn = model_;
     turn.m[3] = {0, 0, 0, 1};
     for (auto& row : turn.m) row[3] = 0;
     turn.m[3][3] = 1;

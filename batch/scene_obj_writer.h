@@ -1,7 +1,7 @@
 // batch/scene_obj_writer.h - the OBJ text of a scene, shape by shape.
 //
 // The reader hands shapes to this sink as it reads; each shape with at least
-// one face becomes an object:
+// one face, line or point becomes an object:
 //
 //   # korvel 0.2.0 from robot.iv      (WriteHeader, once, first)
 //   mtllib robot.mtl                  (before the first object with a material)
@@ -16,8 +16,10 @@
 //   f 1 2 3                           (1-based numbers over the file)
 //   f 1/1/1 3/2/1 4/3/1               (v/t/n, v//n, v/t: what the face has)
 //   usemtl material_3                 (where the material changes)
+//   l 1 2 3                           (a polyline of a line set)
+//   p 4                               (a point of a point set)
 //
-// A shape without faces writes nothing. Points are placed as the reference
+// A shape without faces, lines or points writes nothing. Points are placed as the reference
 // library places them: p · M in binary32, divided by w; under the identity
 // they are written as read, bit for bit. Normals are turned by the inverse
 // transpose of M's upper 3 x 3 (in binary32, through the cofactors) and
@@ -59,6 +61,8 @@ class SceneObjWriter final : public GeometrySink {
   void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals = {},
             std::span<const uint32_t> texCoords = {}) override;
   void Material(const SurfaceMaterial& material) override;
+  void Line(std::span<const uint32_t> corners) override;
+  void Point(uint32_t corner) override;
   void EndShape() override;
 
   // The materials used so far; empty when the OBJ refers to none.
@@ -67,6 +71,8 @@ class SceneObjWriter final : public GeometrySink {
   // What has been written so far, for the one-line summary of a file.
   uint64_t vertices() const { return vertices_; }
   uint64_t faces() const { return faces_; }
+  uint64_t lines() const { return lines_; }
+  uint64_t points() const { return pointsWritten_; }
   // Vertices whose placed coordinates are infinite or NaN (a w of 0, or an
   // overflow), written as "inf" or "nan" all the same.
   uint64_t nonFiniteVertices() const { return nonFinite_; }
@@ -95,6 +101,8 @@ class SceneObjWriter final : public GeometrySink {
   void WriteCornerFace(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
                        std::span<const uint32_t> texCoords);
   void UseMaterial(uint32_t number);
+  // "KEYWORD n n n...": a face's or a line's vertex numbers.
+  void WriteCorners(char keyword, std::span<const uint32_t> corners);
 
   OutputBuffer& out_;
   std::unordered_map<PlacedList, uint64_t, PlacedListHash> firstVertex_;  // 1-based number
@@ -108,15 +116,17 @@ class SceneObjWriter final : public GeometrySink {
   // The shape in progress: between BeginShape and EndShape.
   std::string name_;
   const PointList* points_ = nullptr;
-  const Matrix* model_ = nullptr;
   VertexLists lists_;
   uint64_t normalBase_ = 0;    // vn number of the shape's normal 0
   uint64_t texCoordBase_ = 0;  // vt number of its texture coordinate 0
   uint64_t normals_ = 0;       // vn lines so far
   uint64_t texCoords_ = 0;     // vt lines so far
+  Matrix model_;  // a copy: a caller's matrix need not outlive BeginShape
   bool objectStarted_ = false;
   uint64_t base_ = 0;  // vertex number of the shape's point 0
   uint64_t vertices_ = 0;
   uint64_t faces_ = 0;
+  uint64_t lines_ = 0;
+  uint64_t pointsWritten_ = 0;
   uint64_t nonFinite_ = 0;
 };

@@ -51,6 +51,8 @@ class CountingSink : public GeometrySink {
     ++faces;
     cornerSum += corners[0];
   }
+  void Line(std::span<const uint32_t>) override {}
+  void Point(uint32_t) override {}
   void EndShape() override {}
   size_t pointCount = 0;
   size_t faces = 0;

@@ -39,6 +39,17 @@ class CheckingSink : public GeometrySink {
   void Material(const SurfaceMaterial&) override {
     if (!open_) InvariantBroken("a material outside a shape");
   }
+  void Line(std::span<const uint32_t> corners) override {
+    if (!open_) InvariantBroken("a line outside a shape");
+    if (corners.size() < 2) InvariantBroken("a line of fewer than 2 corners");
+    for (uint32_t corner : corners) {
+      if (corner >= points_->points.size()) InvariantBroken("a corner beyond the point list");
+    }
+  }
+  void Point(uint32_t corner) override {
+    if (!open_) InvariantBroken("a point outside a shape");
+    if (corner >= points_->points.size()) InvariantBroken("a point beyond the point list");
+  }
   void EndShape() override {
     if (!open_) InvariantBroken("EndShape outside a shape");
     open_ = false;

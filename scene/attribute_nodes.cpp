@@ -138,3 +138,10 @@ ShapeAttributes AttributesOfShape(const SceneNode& node, const AttributeState& s
   attributes.materialIndex = Integers(node, "materialIndex");
   return attributes;
 }
+
+ShapeAttributes OverallMaterialOnly(const AttributeState& state) {
+  ShapeAttributes attributes;
+  attributes.state.materials = state.materials;
+  attributes.state.materialBinding = Binding::kOverall;
+  return attributes;
+}

@@ -28,3 +28,7 @@ void ApplyVertexPropertyAttributes(const SceneNode& vertexProperty, AttributeSta
 // What shape `node` draws with under `state`: its own vertexProperty
 // applied for it alone, and its index fields.
 ShapeAttributes AttributesOfShape(const SceneNode& node, const AttributeState& state);
+
+// The materials of `state` bound OVERALL, without normals or texture
+// coordinates: what shapes that do not read bindings are drawn with.
+ShapeAttributes OverallMaterialOnly(const AttributeState& state);

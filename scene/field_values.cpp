@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "scene/shape_lines.h"
+
 namespace {
 
 // The names the conversion understands for the enum and bit mask fields it
@@ -15,6 +17,7 @@ struct EnumNames {
 };
 constexpr EnumNames kEnumNames[] = {
     {"faceType", "UNKNOWN_FACE_TYPE CONVEX"},
+    {"origin", "FIRST CENTER LAST"},
     {"axis", "X Y Z"},
     {"whatToReset", "TRANSFORM BBOX"},
     {"value", "DEFAULT NONE OVERALL PER_PART PER_PART_INDEXED PER_FACE PER_FACE_INDEXED PER_VERTEX "
@@ -25,6 +28,9 @@ constexpr EnumNames kEnumNames[] = {
                         "PER_VERTEX_INDEXED"},
     {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
               "INCHES POINTS YARDS MILES NAUTICAL_MILES"},
+    // Cone has no TOP, but the names are looked up by field alone.
+    {"parts", "SIDES TOP BOTTOM ALL"},
+    {"type", "OBJECT_SPACE SCREEN_SPACE BOUNDING_BOX"},
 };
 
 // The first name in `word` ("A|B" for bit masks) that `field` does not
@@ -86,14 +92,27 @@ bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
 }
 
 bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
-  const ShapeAttributes attributes = AttributesOfShape(node, state.attributes);
+  NodeRole role = node.kind->role;
+  const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet;
+  // Lines and points carry plain point indices.
+  const ShapeAttributes attributes = lines ? ShapeAttributes{} : AttributesOfShape(node, state.attributes);
   std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state, attributes);
-  CornerAttributes corners(attributes, SceneDrawer::FormOf(node), warnings_, node.place);
-  IndexedFaceDecoder decoder(*emitter, warnings_, node.kind->role == NodeRole::kIndexedTriangleStripSet, &corners);
-  bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
-    decoder.Add(index, [this] { return tokens_.NumberPlace(); });
-  });
-  if (ok) decoder.End(tokens_.Here());
+  auto stream = [&](auto& decoder) {
+    bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
+      decoder.Add(index, [this] { return tokens_.NumberPlace(); });
+    });
+    if (ok) decoder.End(tokens_.Here());
+    return ok;
+  };
+  bool ok;
+  if (lines) {
+    IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet);
+    ok = stream(decoder);
+  } else {
+    CornerAttributes corners(attributes, SceneDrawer::FormOf(node), warnings_, node.place);
+    IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet, &corners);
+    ok = stream(decoder);
+  }
   emitter->Finish();
   return ok;
 }
@@ -106,9 +125,12 @@ bool SceneReader::ReadValue(const FieldSpec& spec, FieldValue* out, int depth) {
       if (integers) integers->push_back(value);
     });
   }
-  // A used list of vectors is a coordinate list.
+  // A used list of 2-, 3- or 4-vectors is a coordinate list (texture
+  // coordinates, points, normals, colours); a matrix list stays floats.
   std::shared_ptr<PointList> points;
-  if (out && spec.type == FieldType::kFloats) points = drawer_.NewPointList();
+  if (out && spec.type == FieldType::kFloats && (spec.components >= 2 && spec.components <= 4)) {
+    points = drawer_.NewPointList();
+  }
   bool ok = true;
   if (tokens_.PeekToken() != '[') {
     ok = ReadOneValue(spec, out, points.get(), depth);

@@ -26,7 +26,7 @@ class GeometrySink {
 
   // A shape begins. `name` is a name for it (its DEF name, or its nearest
   // DEF'd ancestor's with a number, or its node kind with a number), made of
-  // bytes above 0x20. Its faces index `points`, which the reader keeps alive
+  // bytes above 0x20. Its faces, lines and points index `points`, which the reader keeps alive
   // and unchanged until EndShape; `model` places them in world space. The
   // same list under the same matrix may come again for another shape.
   virtual void BeginShape(std::string_view name, const PointList& points, const Matrix& model,
@@ -49,6 +49,14 @@ class GeometrySink {
   // ignores it.
   virtual void Material(const SurfaceMaterial& /*material*/) {}
 
-  // The current shape is complete (it may have had no faces).
+  // One polyline of the current shape: at least 2 corners, each an index
+  // below points.size(), joined in order (a line set's lines).
+  virtual void Line(std::span<const uint32_t> corners) = 0;
+
+  // One point of the current shape, an index below points.size() (a point
+  // set's points).
+  virtual void Point(uint32_t corner) = 0;
+
+  // The current shape is complete (it may have had no faces, lines or points).
   virtual void EndShape() = 0;
 };

@@ -23,9 +23,6 @@ constexpr std::string_view kIndexedShapeFields =
     "SFNode vertexProperty*, MFInt32 coordIndex*, MFInt32 materialIndex*, MFInt32 normalIndex*, "
     "MFInt32 textureCoordIndex*";
 constexpr std::string_view kCountedShapeFields = "SFNode vertexProperty*, SFInt32 startIndex*, MFInt32 numVertices*";
-constexpr std::string_view kIndexedLineFields =
-    "SFNode vertexProperty, MFInt32 coordIndex, MFInt32 materialIndex, MFInt32 normalIndex, "
-    "MFInt32 textureCoordIndex";
 
 using enum NodeRole;
 
@@ -47,14 +44,14 @@ const KindEntry kKinds[] = {
     {"WWWAnchor", kSeparator, true, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
                                     "SFEnum pickCulling, SFColor color, SFEnum style, SFEnum mode, "
                                     "SFString name, SFString description, SFEnum map"},
-    {"Array", kNotConverted, true, "SFEnum origin, SFShort numElements1, SFShort numElements2, "
-                                   "SFShort numElements3, SFVec3f separation1, SFVec3f separation2, "
-                                   "SFVec3f separation3"},
-    {"MultipleCopy", kNotConverted, true, "MFMatrix matrix"},
-    {"LOD", kNotConverted, true, "SFVec3f center, MFFloat range"},
-    {"LevelOfDetail", kNotConverted, true, "MFFloat screenArea"},
+    {"Array", kArray, true, "SFEnum origin*, SFShort numElements1*, SFShort numElements2*, "
+                            "SFShort numElements3*, SFVec3f separation1*, SFVec3f separation2*, "
+                            "SFVec3f separation3*"},
+    {"MultipleCopy", kMultipleCopy, true, "MFMatrix matrix*"},
+    {"LOD", kLOD, true, "SFVec3f center*, MFFloat range*"},
+    {"LevelOfDetail", kLevelOfDetail, true, "MFFloat screenArea*"},
     {"PathSwitch", kNotConverted, true, "SFPath path"},
-    {"File", kNotConverted, false, "SFString name"},
+    {"File", kFile, false, "SFString name*"},
     {"WWWInline", kNotConverted, false, "SFString name, SFVec3f bboxCenter, SFVec3f bboxSize, SFNode alternateRep"},
     // Transforms.
     {"Translation", kTranslation, false, "SFVec3f translation*"},
@@ -85,19 +82,20 @@ const KindEntry kKinds[] = {
     {"IndexedTriangleStripSet", kIndexedTriangleStripSet, false, kIndexedShapeFields},
     {"FaceSet", kFaceSet, false, kCountedShapeFields},
     {"TriangleStripSet", kTriangleStripSet, false, kCountedShapeFields},
+    {"Cube", kCube, false, "SFFloat width*, SFFloat height*, SFFloat depth*"},
+    {"Cone", kCone, false, "SFFloat bottomRadius*, SFFloat height*, SFBitMask parts*"},
+    {"Cylinder", kCylinder, false, "SFFloat radius*, SFFloat height*, SFBitMask parts*"},
+    {"Sphere", kSphere, false, "SFFloat radius*"},
+    {"QuadMesh", kQuadMesh, false, "SFNode vertexProperty*, SFInt32 startIndex*, SFInt32 verticesPerColumn*, "
+                                   "SFInt32 verticesPerRow*"},
+    {"Complexity", kComplexity, false, "SFEnum type*, SFFloat value*, SFFloat textureQuality"},
+    {"IndexedLineSet", kIndexedLineSet, false, kIndexedShapeFields},
+    {"IndexedPointSet", kIndexedPointSet, false, kIndexedShapeFields},
     // Shapes not converted yet.
-    {"Cube", kNotConverted, false, "SFFloat width, SFFloat height, SFFloat depth"},
-    {"Cone", kNotConverted, false, "SFFloat bottomRadius, SFFloat height, SFBitMask parts"},
-    {"Cylinder", kNotConverted, false, "SFFloat radius, SFFloat height, SFBitMask parts"},
-    {"Sphere", kNotConverted, false, "SFFloat radius"},
-    {"QuadMesh", kNotConverted, false, "SFNode vertexProperty, SFInt32 startIndex, SFInt32 verticesPerColumn, "
-                                       "SFInt32 verticesPerRow"},
-    {"IndexedLineSet", kNotConverted, false, kIndexedLineFields},
-    {"IndexedPointSet", kNotConverted, false, kIndexedLineFields},
     {"IndexedMarkerSet", kNotConverted, false, "SFNode vertexProperty, MFInt32 coordIndex, MFInt32 materialIndex, "
                                                "MFInt32 normalIndex, MFInt32 textureCoordIndex, MFInt32 markerIndex"},
-    {"LineSet", kNotConverted, false, "SFNode vertexProperty, SFInt32 startIndex, MFInt32 numVertices"},
-    {"PointSet", kNotConverted, false, "SFNode vertexProperty, SFInt32 startIndex, SFInt32 numPoints"},
+    {"LineSet", kLineSet, false, kCountedShapeFields},
+    {"PointSet", kPointSet, false, "SFNode vertexProperty*, SFInt32 startIndex*, SFInt32 numPoints*"},
     {"MarkerSet", kNotConverted, false, "SFNode vertexProperty, SFInt32 startIndex, SFInt32 numPoints, "
                                         "MFInt32 markerIndex"},
     {"Text3", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, SFBitMask parts"},
@@ -124,7 +122,6 @@ const KindEntry kKinds[] = {
     {"MaterialBinding", kMaterialBinding, false, "SFEnum value*"},
     {"Normal", kNormal, false, "MFVec3f vector*"},
     {"NormalBinding", kNormalBinding, false, "SFEnum value*"},
-    {"Complexity", kIgnored, false, "SFEnum type, SFFloat value, SFFloat textureQuality"},
     {"DrawStyle", kIgnored, false, "SFEnum style, SFFloat pointSize, SFFloat lineWidth, SFUShort linePattern, "
                                    "SFInt32 linePatternScaleFactor"},
     {"LightModel", kIgnored, false, "SFEnum model"},
@@ -140,10 +137,10 @@ const KindEntry kKinds[] = {
     {"PointLight", kIgnored, false, "SFBool on, SFFloat intensity, SFColor color, SFVec3f location"},
     {"SpotLight", kIgnored, false, "SFBool on, SFFloat intensity, SFColor color, SFVec3f location, "
                                    "SFVec3f direction, SFFloat dropOffRate, SFFloat cutOffAngle"},
-    {"PerspectiveCamera", kIgnored, false, "SFEnum viewportMapping, SFVec3f position, SFRotation orientation, "
+    {"PerspectiveCamera", kCamera, false, "SFEnum viewportMapping, SFVec3f position*, SFRotation orientation, "
                                            "SFFloat nearDistance, SFFloat farDistance, SFFloat aspectRatio, "
                                            "SFFloat focalDistance, SFFloat heightAngle"},
-    {"OrthographicCamera", kIgnored, false, "SFEnum viewportMapping, SFVec3f position, SFRotation orientation, "
+    {"OrthographicCamera", kCamera, false, "SFEnum viewportMapping, SFVec3f position*, SFRotation orientation, "
                                             "SFFloat nearDistance, SFFloat farDistance, SFFloat aspectRatio, "
                                             "SFFloat focalDistance, SFFloat height"},
     {"Texture2", kIgnored, false, "SFString filename, SFImage image, SFEnum wrapS, SFEnum wrapT, SFEnum model, "
@@ -263,5 +260,12 @@ bool ParseFieldType(std::string_view typeName, FieldSpec& spec) {
 
 bool IsShapeRole(NodeRole role) {
   return role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
-         role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
+         role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet || role == NodeRole::kIndexedLineSet ||
+         role == NodeRole::kLineSet || role == NodeRole::kIndexedPointSet || role == NodeRole::kPointSet ||
+         role == NodeRole::kQuadMesh || IsPrimitiveRole(role);
+}
+
+bool IsPrimitiveRole(NodeRole role) {
+  return role == NodeRole::kCube || role == NodeRole::kCone || role == NodeRole::kCylinder ||
+         role == NodeRole::kSphere;
 }

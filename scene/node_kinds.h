@@ -60,6 +60,24 @@ enum class NodeRole : uint8_t {
   kIndexedTriangleStripSet,
   kFaceSet,
   kTriangleStripSet,
+  // Lines and points, and the groups that choose, copy or include.
+  kIndexedLineSet,
+  kLineSet,
+  kIndexedPointSet,
+  kPointSet,
+  kLOD,
+  kLevelOfDetail,
+  kArray,
+  kMultipleCopy,
+  kFile,
+  // Primitive shapes, quad meshes, and what decides how finely they are cut.
+  kCube,
+  kCone,
+  kCylinder,
+  kSphere,
+  kQuadMesh,
+  kComplexity,
+  kCamera,         // draws nothing; a LOD measures from it, SCREEN_SPACE complexity would look through it
   // Normals, texture coordinates and materials (attributes).
   kNormal,
   kNormalBinding,
@@ -87,5 +105,7 @@ const NodeKind* FindNodeKind(std::string_view name);
 // The field type named in a `fields [ SFFloat size ]` declaration, or false.
 bool ParseFieldType(std::string_view typeName, FieldSpec& spec);
 
-// True for the roles that draw shapes.
+// True for the roles that draw shapes: faces, strips, lines and points.
 bool IsShapeRole(NodeRole role);
+// True for Cube, Cone, Cylinder and Sphere: shapes made from a few sizes.
+bool IsPrimitiveRole(NodeRole role);

@@ -8,3 +8,9 @@ std::optional<ReadError> ReadScene(ByteSource& input, const ReadOptions& options
   SceneReader reader(input, options, sink, warnings);
   return reader.Read();
 }
+
+std::optional<ReadError> ReadIncludedScene(ByteSource& input, SceneDrawer& drawer, Warnings& warnings,
+                                           TraversalState& state, int depth) {
+  SceneReader reader(input, drawer, warnings);
+  return reader.ReadInto(state, depth);
+}

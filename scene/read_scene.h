@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "scene/diagnostics.h"
@@ -24,6 +26,13 @@ struct ReadOptions {
   bool triangulate = false;
   // The folder of the file being read, for names that File nodes give.
   std::filesystem::path folder;
+  // The file being read, when it is one: a File node that names it again,
+  // directly or through other files, is a cycle.
+  std::filesystem::path file;
+  // Opens a file a File node names (already joined to the including file's
+  // folder), or returns null and says why in `why`. Without it, File nodes
+  // are skipped with a warning.
+  std::function<std::unique_ptr<ByteSource>(const std::filesystem::path& path, std::string& why)> openFile;
   // A read stops with an error once DEF'd nodes have been drawn this many
   // times: a file of a few hundred bytes can nest USEs to draw 2^100 copies.
   uint64_t maxKeptNodeDraws = uint64_t{1} << 28;
@@ -36,13 +45,16 @@ struct ReadOptions {
 // added to `warnings`.
 //
 // Drawn: Separator, Group, TransformSeparator, Switch (and Blinker, as a
-// Switch), the transform nodes (Rotor, Pendulum and Shuttle as they stand
-// at time zero), Units, Coordinate3, Coordinate4, VertexProperty, ShapeHints'
-// faceType, Normal, TextureCoordinate2, Material, BaseColor and their
-// bindings (vertex_attributes.h), and IndexedFaceSet, FaceSet,
-// IndexedTriangleStripSet and TriangleStripSet. Other known nodes are read whole and dropped: quietly
-// when they change no geometry, with a warning per kind when they do
-// (primitives, line and point sets, Array, LOD, File, ...). Unknown nodes
+// Switch), LOD, LevelOfDetail, Array, MultipleCopy, File (the file it names,
+// through options.openFile), the transform nodes (Rotor, Pendulum and
+// Shuttle as they stand at time zero), Units, Coordinate3, Coordinate4,
+// VertexProperty, ShapeHints' faceType, Normal, TextureCoordinate2,
+// Material, BaseColor and their bindings (vertex_attributes.h),
+// IndexedFaceSet, FaceSet,
+// IndexedTriangleStripSet and TriangleStripSet, and as lines and points
+// IndexedLineSet, LineSet, IndexedPointSet and PointSet. Other known nodes
+// are read whole and dropped: quietly when they change no geometry, with a
+// warning per kind when they do (primitives, text, NURBS, ...). Unknown nodes
 // are read by their `fields [...]` declaration, or stepped over by their
 // braces, and warned about. A shape that has no faces is never begun.
 //
@@ -51,6 +63,8 @@ struct ReadOptions {
 // not yet defined or of a node inside its own definition, an integer beyond
 // 32 bits, nesting past 1000 levels, a vertexProperty with vertices,
 // normals, texture coordinates or colours after a coordIndex already drawn,
-// a binding name the reference does not know, and a failed read of `input`.
+// a binding name the reference does not know, a File node that includes a file being read (a
+// cycle) or one that does not read, and a failed read of `input`. A File
+// node whose file cannot be opened is a warning, as in the reference.
 std::optional<ReadError> ReadScene(ByteSource& input, const ReadOptions& options, GeometrySink& sink,
                                    Warnings& warnings);

@@ -2,6 +2,9 @@
 #include "scene/scene_drawer.h"
 
 #include "scene/attribute_nodes.h"
+#include "scene/group_copies.h"
+#include "scene/level_of_detail.h"
+#include "scene/shape_lines.h"
 #include "scene/transforms.h"
 
 namespace {
@@ -25,9 +28,28 @@ AxisAngle RotationField(const SceneNode& node, std::string_view name) {
   return AxisAngle{Vec3At(value->floats, 0), value->floats[3]};
 }
 
+int64_t IntegerField(const SceneNode& node, std::string_view name, int64_t fallback) {
+  const FieldValue* value = node.Field(name);
+  return value && !value->integers.empty() ? value->integers[0] : fallback;
+}
+
 bool IsIgnored(const SceneNode& node, std::string_view name) {
   const FieldValue* value = node.Field(name);
   return value && value->ignored;
+}
+
+// A Complexity sets its type and its value, the defaults included, each
+// unless it is marked ignored (~).
+void ApplyComplexity(const SceneNode& node, Complexity& complexity) {
+  const FieldValue* type = node.Field("type");
+  if (!type || !type->ignored) {
+    std::string_view name = type ? std::string_view(type->word) : "OBJECT_SPACE";
+    complexity.type = name == "SCREEN_SPACE"   ? ComplexityType::kScreenSpace
+                      : name == "BOUNDING_BOX" ? ComplexityType::kBoundingBox
+                                               : ComplexityType::kObjectSpace;
+  }
+  const FieldValue* value = node.Field("value");
+  if (!value || !value->ignored) complexity.value = value && !value->floats.empty() ? value->floats[0] : 0.5f;
 }
 
 }  // namespace
@@ -61,6 +83,21 @@ GroupScope::GroupScope(const SceneNode& group, TraversalState* outer, std::optio
       }
       break;
     }
+    case NodeRole::kLOD:
+    case NodeRole::kLevelOfDetail:
+      if (!childCount) {
+        needsChildCount_ = true;
+      } else {
+        std::optional<size_t> level = ChosenLevel(group, outer_->model, outer_->viewer, *childCount);
+        chosen_ = level ? int32_t(*level) : -1;
+      }
+      break;
+    case NodeRole::kArray:
+    case NodeRole::kMultipleCopy:
+      // SceneDrawer::DrawCopies draws them, once they are all read.
+      needsChildCount_ = !childCount;
+      drawsChildren_ = false;
+      break;
     default:
       drawsChildren_ = false;  // not converted, or declared by the file
       break;
@@ -189,6 +226,12 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     case NodeRole::kTextureFunction:
       ApplyAttributeNode(node, state.attributes);
       break;
+    case NodeRole::kCamera:
+      // Only where it stands matters to a LOD; it is placed as a point is.
+      // SCREEN_SPACE complexity would look through it, which is not done.
+      state.viewer = PlacePoint(VectorField(node, "position", {0, 0, 1}), model);
+      state.cameraInForce = true;
+      break;
     case NodeRole::kShapeHints: {
       // Every ShapeHints sets the face type, its default CONVEX included;
       // only an ignored one (~) leaves the type in force.
@@ -200,6 +243,9 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
       }
       break;
     }
+    case NodeRole::kComplexity:
+      ApplyComplexity(node, state.complexity);
+      break;
     default:
       break;
   }
@@ -231,6 +277,10 @@ bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) 
   return !NeedsIndexFields(AttributesOfShape(node, state.attributes).state, FormOf(node));
 }
 
+std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, const TraversalState& state) {
+  return StartShape(node, state, OverallMaterialOnly(state.attributes));
+}
+
 std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, const TraversalState& state,
                                                      const ShapeAttributes& attributes) {
   std::string_view own = node.name;
@@ -243,23 +293,60 @@ std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, cons
 }
 
 void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) {
-  const ShapeAttributes attributes = AttributesOfShape(node, state.attributes);
+  NodeRole role = node.kind->role;
+  if (IsPrimitiveRole(role)) {
+    DrawPrimitive(node, state);
+    return;
+  }
+  const bool faces = role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
+                     role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
+  // Face and strip sets carry normals, texture coordinates and bound
+  // materials; the other shapes take the overall material alone.
+  const ShapeAttributes attributes =
+      faces ? AttributesOfShape(node, state.attributes) : OverallMaterialOnly(state.attributes);
   std::unique_ptr<FaceEmitter> emitter = StartShape(node, state, attributes);
   CornerAttributes corners(attributes, FormOf(node), warnings_, node.place);
-  NodeRole role = node.kind->role;
-  if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet) {
-    if (const FieldValue* coordIndex = node.Field("coordIndex")) {
-      IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet, &corners);
-      for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
-      decoder.End(node.place);
+  const FieldValue* coordIndex = node.Field("coordIndex");
+  switch (role) {
+    case NodeRole::kIndexedFaceSet:
+    case NodeRole::kIndexedTriangleStripSet:
+      if (coordIndex) {
+        IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet, &corners);
+        for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
+        decoder.End(node.place);
+      }
+      break;
+    case NodeRole::kIndexedLineSet:
+    case NodeRole::kIndexedPointSet:
+      if (coordIndex) {
+        IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet);
+        for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
+        decoder.End(node.place);
+      }
+      break;
+    case NodeRole::kPointSet:
+      DrawCountedPoints(*emitter, warnings_, IntegerField(node, "startIndex", 0), IntegerField(node, "numPoints", -1),
+                        node.place);
+      break;
+    case NodeRole::kQuadMesh: {
+      QuadMeshFields mesh{int32_t(IntegerField(node, "startIndex", 0)), int32_t(IntegerField(node, "verticesPerColumn", 1)),
+                          int32_t(IntegerField(node, "verticesPerRow", 1))};
+      DrawQuadMesh(*emitter, warnings_, mesh, node.place);
+      break;
     }
-  } else {
-    const FieldValue* start = node.Field("startIndex");
-    const FieldValue* counts = node.Field("numVertices");
-    static const int32_t kAllPoints[] = {-1};
-    std::span<const int32_t> numVertices = counts ? std::span<const int32_t>(counts->integers) : kAllPoints;
-    DrawCountedFaces(*emitter, warnings_, start && !start->integers.empty() ? start->integers[0] : 0, numVertices,
-                     role == NodeRole::kTriangleStripSet, node.place, &corners);
+    default: {
+      const FieldValue* counts = node.Field("numVertices");
+      static const int32_t kAllPoints[] = {-1};
+      std::span<const int32_t> numVertices = counts ? std::span<const int32_t>(counts->integers) : kAllPoints;
+      int64_t start = IntegerField(node, "startIndex", 0);
+      if (role == NodeRole::kLineSet) {
+        DrawCountedLines(*emitter, warnings_, start, numVertices, node.place);
+      } else {
+        DrawCountedFaces(*emitter, warnings_, start, numVertices, role == NodeRole::kTriangleStripSet, node.place,
+                         &corners);
+      }
+      break;
+    }
   }
   emitter->Finish();
 }
@@ -267,6 +354,21 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
 bool SceneDrawer::Stop(Place place, std::string message) {
   error_ = ReadError{place, std::move(message)};
   return false;
+}
+
+bool SceneDrawer::DrawCopies(const SceneNode& group, TraversalState& state, int depth) {
+  if (group.children.empty()) return true;
+  GroupCopies copies(group);
+  for (uint64_t copy = 0; copy < copies.count(); ++copy) {
+    TraversalState inner = state;  // nothing leaks out of a copy
+    PreMultiply(inner.model, copies.CopyMatrix(copy));
+    // The draw limit stops a scene long before the number outgrows 31 bits.
+    inner.switchValue = int32_t(copy & 0x7fffffff);
+    for (const auto& child : group.children) {
+      if (!Draw(*child, inner, depth + 1)) return false;
+    }
+  }
+  return true;
 }
 
 bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) {
@@ -277,11 +379,14 @@ bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) 
   if (depth > kMaxNestingDepth) {
     return Stop(node.place, "groups nested more than " + std::to_string(kMaxNestingDepth) + " deep");
   }
+  NodeRole role = node.kind->role;
   if (node.kind->group) {
     bool named = !node.name.empty();
     if (named) ancestors_.push_back(node.name);
     bool ok = true;
-    {
+    if (role == NodeRole::kArray || role == NodeRole::kMultipleCopy) {
+      ok = DrawCopies(node, state, depth);
+    } else {
       GroupScope scope(node, &state, node.children.size());
       for (size_t i = 0; i < node.children.size() && ok; ++i) {
         if (TraversalState* child = scope.StateForChild(i)) ok = Draw(*node.children[i], *child, depth + 1);
@@ -290,7 +395,8 @@ bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) 
     if (named) ancestors_.pop_back();
     return ok;
   }
-  if (IsShapeRole(node.kind->role)) {
+  if (role == NodeRole::kFile) return Include(node, state, depth);
+  if (IsShapeRole(role)) {
     DrawShape(node, state);
   } else {
     Apply(node, state);

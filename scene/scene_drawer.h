@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +26,10 @@ constexpr int kMaxNestingDepth = 1000;
 
 // How a group hands the state to its children, from its fields: a
 // Separator gives them a copy, a TransformSeparator restores the matrix
-// afterwards, a Switch draws only the chosen ones, and a group not converted
-// draws none.
+// afterwards, a Switch, LOD or LevelOfDetail draws only the chosen child
+// (state leaks out of all three, as from a Group), and a group not converted
+// draws none. Array and MultipleCopy draw all their children once per copy;
+// SceneDrawer::Draw does that, this only says they must be held.
 //
 // A Switch with whichChild -2 takes the choice in force, set by the last
 // Switch with a choice of its own (which leaks out of Groups, as all state
@@ -43,7 +46,10 @@ class GroupScope {
 
   // The state child `index` is drawn into, or null when it is only read.
   TraversalState* StateForChild(size_t index);
-  // True for a Switch that cannot choose before it knows its child count.
+  // True for a group that cannot draw before it has all its children: a
+  // Switch whose choice wraps around its child count, a LOD or
+  // LevelOfDetail whose pick may be the last child, an Array or
+  // MultipleCopy that draws them again for every copy.
   bool NeedsChildCount() const { return needsChildCount_; }
 
  private:
@@ -69,12 +75,20 @@ class SceneDrawer {
   // A kept node of any kind, with what is inside it. False when the drawing
   // had to stop; error() says why.
   bool Draw(const SceneNode& node, TraversalState& state, int depth);
+  // A File node: reads the file it names into `state`, as a Group's
+  // children would be (file_include.cpp). False when the read must stop
+  // (the file includes itself, or does not read); error() says why. A
+  // file that cannot be opened is a warning, and the scene goes on.
+  bool Include(const SceneNode& file, TraversalState& state, int depth);
   // A shape whose fields are all in `node` (its coordIndex too, if any).
   void DrawShape(const SceneNode& node, const TraversalState& state);
   // An emitter for a shape whose coordIndex is about to be streamed: the
   // coordinates are the vertexProperty's if it has vertices, else the state's.
   std::unique_ptr<FaceEmitter> StartShape(const SceneNode& node, const TraversalState& state,
                                           const ShapeAttributes& attributes);
+  // The same for a shape that takes only the overall material in force
+  // (primitives, quad meshes, lines and points).
+  std::unique_ptr<FaceEmitter> StartShape(const SceneNode& node, const TraversalState& state);
   // False when the shape's attributes are looked up in index fields that
   // may follow its coordIndex: then the coordIndex is kept and the shape
   // drawn at its end.
@@ -85,7 +99,12 @@ class SceneDrawer {
 
  private:
   std::shared_ptr<const PointList> ShapeCoordinates(const SceneNode& node, const TraversalState& state) const;
+  // A Cube, Cone, Cylinder or Sphere: its own point list, in object space
+  // (primitive_drawing.cpp).
+  void DrawPrimitive(const SceneNode& node, const TraversalState& state);
   bool Stop(Place place, std::string message);
+  // Array and MultipleCopy: every child, once per copy.
+  bool DrawCopies(const SceneNode& group, TraversalState& state, int depth);
 
   GeometrySink& sink_;
   Warnings& warnings_;
@@ -98,4 +117,7 @@ class SceneDrawer {
   std::shared_ptr<const PointList> origin_;
   uint64_t drawnNodes_ = 0;
   std::optional<ReadError> error_;
+  // The files File nodes are reading, outermost first: relative names are
+  // found in the last one's folder, and one that is already here is a cycle.
+  std::vector<std::filesystem::path> includeChain_;
 };

@@ -32,7 +32,11 @@ std::string SceneReader::Quoted(std::string_view text) {
 
 SceneReader::SceneReader(ByteSource& input, const ReadOptions& options, GeometrySink& sink, Warnings& warnings,
                          size_t blockBytes)
-    : tokens_(input, blockBytes), warnings_(warnings), drawer_(sink, warnings, options) {}
+    : tokens_(input, blockBytes), warnings_(warnings), ownDrawer_(std::in_place, sink, warnings, options),
+      drawer_(*ownDrawer_) {}
+
+SceneReader::SceneReader(ByteSource& input, SceneDrawer& drawer, Warnings& warnings)
+    : tokens_(input, TokenReader::kDefaultBlockBytes), warnings_(warnings), drawer_(drawer) {}
 
 bool SceneReader::Fail(Place place, std::string message) {
   if (!error_) error_ = ReadError{place, std::move(message)};
@@ -60,8 +64,12 @@ bool SceneReader::Expect(char c, std::string_view where) {
 }
 
 std::optional<ReadError> SceneReader::Read() {
+  TraversalState state = drawer_.InitialState();
+  return ReadInto(state, 0);
+}
+
+std::optional<ReadError> SceneReader::ReadInto(TraversalState& state, int depth) {
   if (ReadHeader()) {
-    TraversalState state = drawer_.InitialState();
     for (;;) {
       int next = tokens_.PeekToken();
       if (next == TokenReader::kEnd) break;
@@ -70,7 +78,7 @@ std::optional<ReadError> SceneReader::Read() {
         warnings_.Add("after-scene", tokens_.Here(), "an extra '}' ends the scene; the rest of the file is not read");
         break;
       }
-      if (!ReadNode(&state, false, 0, nullptr)) break;
+      if (!ReadNode(&state, false, depth, nullptr)) break;
     }
   }
   // A failed read looks like an early end to the grammar: say the real cause.
@@ -306,6 +314,7 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
   // A Switch without children still sets the choice later -2 Switches take.
   if (!scope && kind.group && state && !keep) GroupScope(node, state, 0);
   if (keep || !state || kind.group) return true;
+  if (kind.role == NodeRole::kFile) return drawer_.Include(node, *state, depth);
   if (IsShapeRole(kind.role)) {
     if (!streamed) drawer_.DrawShape(node, *state);
   } else {

@@ -37,12 +37,23 @@
 #include "scene/scene_node.h"
 #include "scene/token_reader.h"
 
+// Reads an included file with the reader its header asks for (defined in
+// read_scene.cpp, beside ReadScene, so both choose the same way).
+std::optional<ReadError> ReadIncludedScene(ByteSource& input, SceneDrawer& drawer, Warnings& warnings,
+                                           TraversalState& state, int depth);
+
 class SceneReader {
  public:
   SceneReader(ByteSource& input, const ReadOptions& options, GeometrySink& sink, Warnings& warnings,
               size_t blockBytes = TokenReader::kDefaultBlockBytes);
+  // A file a File node includes: drawn by the including file's drawer, so
+  // that names, lists and the draw limit go on across files. DEF names are
+  // the file's own.
+  SceneReader(ByteSource& input, SceneDrawer& drawer, Warnings& warnings);
 
   std::optional<ReadError> Read();
+  // The whole file, its top-level nodes drawn into `state` at `depth`.
+  std::optional<ReadError> ReadInto(TraversalState& state, int depth);
 
  private:
   bool ReadHeader();
@@ -86,7 +97,8 @@ class SceneReader {
 
   TokenReader tokens_;
   Warnings& warnings_;
-  SceneDrawer drawer_;
+  std::optional<SceneDrawer> ownDrawer_;  // the outermost file's
+  SceneDrawer& drawer_;
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> definitions_;
   std::deque<NodeKind> declaredKinds_;     // node types a file declared with fields [...]
   std::deque<std::string> declaredNames_;  // their names and field names

@@ -1,6 +1,7 @@
 // scene/shape_faces.cpp - faces and strips out to the sink.
 #include "scene/shape_faces.h"
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 
@@ -48,8 +49,13 @@ void FaceEmitter::Triangle(std::span<const uint32_t> corners, const CornerValues
   sink_.Face(points, normalSpan, texCoordSpan);
 }
 
+void FaceEmitter::UseOverallMaterial() {
+  if (materials_ && material_ == UINT64_MAX) UseMaterial(0);
+}
+
 void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues& values) {
   if (!begun_) Begin();
+  if (values.materials.empty()) UseOverallMaterial();
   size_t n = corners.size();
   if (!options_.triangulate || n == 3) {
     if (!values.materials.empty()) UseMaterial(values.materials[0]);
@@ -69,6 +75,7 @@ void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues&
 
 void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& values) {
   if (!begun_) Begin();
+  if (values.materials.empty()) UseOverallMaterial();
   // (s0 s1 s2), (s2 s1 s3), (s2 s3 s4), (s4 s3 s5): every other triangle
   // swaps its first two corners so all keep the first one's winding.
   for (size_t k = 0; k + 2 < corners.size(); ++k) {
@@ -78,6 +85,18 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& v
       Triangle(corners, values, k + 1, k, k + 2, k);
     }
   }
+}
+
+void FaceEmitter::Line(std::span<const uint32_t> corners) {
+  if (!begun_) Begin();
+  UseOverallMaterial();
+  sink_.Line(corners);
+}
+
+void FaceEmitter::Point(uint32_t corner) {
+  if (!begun_) Begin();
+  UseOverallMaterial();
+  sink_.Point(corner);
 }
 
 void FaceEmitter::Finish() {
@@ -155,5 +174,31 @@ void DrawCountedFaces(FaceEmitter& emitter, Warnings& warnings, int64_t startInd
     }
     next += count;
     if (rest) return;
+  }
+}
+
+void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields& mesh, Place place) {
+  if (mesh.rows < 2 || mesh.columns < 2) return;
+  const int64_t pointCount = int64_t(emitter.pointCount());
+  const int64_t columns = mesh.columns, start = mesh.startIndex;
+  // The rows whose coordinates all exist: row r uses start + r·columns on.
+  int64_t rows = mesh.rows;
+  if (start < 0 || start + rows * columns > pointCount) {
+    int64_t fit = start < 0 ? 0 : std::min(rows, (pointCount - start) / columns);
+    warnings.Add("index-range", place,
+                 "QuadMesh asks for " + std::to_string(rows) + " rows of " + std::to_string(columns) +
+                     " coordinates from index " + std::to_string(start) + ", beyond the " +
+                     std::to_string(pointCount) + " points in force; " +
+                     (fit >= 2 ? "only the first " + std::to_string(fit) + " rows are drawn" : "it is skipped"));
+    rows = std::max<int64_t>(fit, 0);
+  }
+  for (int64_t r = 0; r + 1 < rows; ++r) {
+    const auto above = uint32_t(start + r * columns), below = uint32_t(start + (r + 1) * columns);
+    for (uint32_t c = 0; c + 1 < uint32_t(columns); ++c) {
+      const uint32_t first[3] = {above + c, below + c, below + c + 1};
+      const uint32_t second[3] = {above + c, below + c + 1, above + c + 1};
+      emitter.Polygon(first);
+      emitter.Polygon(second);
+    }
   }
 }

@@ -53,6 +53,10 @@ class FaceEmitter {
   void Polygon(std::span<const uint32_t> corners, const CornerValues& values = {});
   // A triangle strip of at least 3 corners, all within points().
   void Strip(std::span<const uint32_t> corners, const CornerValues& values = {});
+  // A polyline of at least 2 corners, all within points().
+  void Line(std::span<const uint32_t> corners);
+  // A point within points().
+  void Point(uint32_t corner);
   // Ends the shape, if it began.
   void Finish();
 
@@ -65,6 +69,9 @@ class FaceEmitter {
                 size_t triangle = 0);
   void Begin();
   void UseMaterial(uint32_t index);
+  // Material 0 when the shape has materials and none was sent yet: faces
+  // (lines, points) without material values of their own.
+  void UseOverallMaterial();
 
   GeometrySink& sink_;
   std::shared_ptr<const PointList> points_;
@@ -131,6 +138,23 @@ class IndexedFaceDecoder {
   Place badPlace_;    // of the first index out of range in this face
   Place closePlace_;  // where a short face ended
 };
+
+// A QuadMesh: verticesPerColumn rows of verticesPerRow coordinates each,
+// from startIndex on.
+struct QuadMeshFields {
+  int32_t startIndex = 0;
+  int32_t rows = 1;     // verticesPerColumn
+  int32_t columns = 1;  // verticesPerRow
+};
+
+// Each cell between rows r and r + 1 and columns c and c + 1 becomes
+// ((r,c) (r+1,c) (r+1,c+1)) and ((r,c) (r+1,c+1) (r,c+1)), cell by cell
+// along a row pair, row pairs from the first down, as the reference splits
+// its quad strips. Fewer than 2 rows or columns draw nothing. Rows that
+// would reach past the coordinates (or a negative startIndex) are skipped
+// with a warning, and the rows before them drawn (the reference reads past
+// its array).
+void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields& mesh, Place place);
 
 // numVertices of a FaceSet (faces) or TriangleStripSet (strips) over the
 // coordinates from startIndex on; `place` is the shape's, for warnings.

@@ -189,6 +189,47 @@ TEST_F(WriterTest, IdentityWritesPointsBitForBit) {
   EXPECT_EQ(Text(), "o S\nv -0 0.1 1e-45\nv 1 2 3\nv 4 5 6\nf 1 2 3\n");
 }
 
+TEST_F(WriterTest, LinesAndPointsStartTheObjectAndShareItsVertices) {
+  // A point set alone still makes an object; a line set after a face set
+  // on the same list and matrix numbers its corners over the same vertices.
+  writer.BeginShape("Dots", kTriangle, Matrix{});
+  writer.Point(2);
+  writer.Point(0);
+  writer.EndShape();
+  const Matrix moved = Translation(1, 0, 0);
+  writer.BeginShape("Edges", kTriangle, moved);
+  writer.Face(std::vector<uint32_t>{0, 1, 2});
+  writer.Line(std::vector<uint32_t>{0, 1, 2, 0});
+  writer.Line(std::vector<uint32_t>{1, 2});
+  writer.EndShape();
+  writer.BeginShape("Again", kTriangle, Matrix{});
+  writer.Line(std::vector<uint32_t>{2, 1});
+  writer.EndShape();
+  EXPECT_EQ(Text(),
+            "o Dots\nv 0 0 0\nv 1 0 0\nv 0 1 0\np 3\np 1\n"
+            "o Edges\nv 1 0 0\nv 2 0 0\nv 1 1 0\nf 4 5 6\nl 4 5 6 4\nl 5 6\n"
+            "o Again\nl 3 2\n");
+  EXPECT_EQ(writer.faces(), 1u);
+  EXPECT_EQ(writer.lines(), 3u);
+  EXPECT_EQ(writer.points(), 2u);
+}
+
+TEST_F(WriterTest, LineOfManyCornersIsOneLine) {
+  PointList ring{1, {}};
+  std::vector<uint32_t> corners;
+  std::string expected = "l";
+  for (uint32_t i = 0; i < 10000; ++i) {
+    ring.points.push_back({static_cast<float>(i), 0, 0});
+    corners.push_back(i);
+    expected += " " + std::to_string(i + 1);
+  }
+  writer.BeginShape("Ring", ring, Matrix{});
+  writer.Line(corners);
+  writer.EndShape();
+  const std::string text = Text();
+  EXPECT_EQ(text.substr(text.rfind("\nl ") + 1), expected + "\n");
+}
+
 TEST_F(WriterTest, FaceOfManyCornersIsOneLine) {
   PointList ring{1, {}};
   std::vector<uint32_t> corners;

@@ -127,6 +127,27 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
   EXPECT_EQ(dir.Read("into/good.obj"), Header("good.iv") + kObjBody);
 }
 
+TEST_F(BatchProcessTest, FileNodesAreFoundBesideTheFileThatNamesThem) {
+  std::filesystem::create_directories(dir.Path("models/parts"));
+  dir.Write("models/car.iv", "#Inventor V2.1 ascii\nSeparator {\n  File { name \"parts/axle.iv\" }\n"
+                             "  File { name \"parts/gone.iv\" }\n}\n");
+  dir.Write("models/parts/axle.iv", "#Inventor V2.1 ascii\nCoordinate3 { point [ 0 0 0, 2 0 0 ] }\n"
+                                    "DEF Axle LineSet { }\nFile { name \"wheels.iv\" }\n");
+  dir.Write("models/parts/wheels.iv", "#Inventor V2.1 ascii\nDEF Hubs PointSet { }\n");
+  dir.Write("models/loop.iv", "#Inventor V2.1 ascii\nGroup { File { name \"parts/back.iv\" } }\n");
+  dir.Write("models/parts/back.iv", "#Inventor V2.1 ascii\nFile { name \"../loop.iv\" }\n");
+  const BatchExit car = RunBatchProcess(dir, {"models/car.iv"});
+  EXPECT_EQ(car.status, 0);
+  EXPECT_EQ(car.err, "korvel: models/car.iv:4:3: warning: File node names 'models/parts/gone.iv': cannot open: "
+                     "No such file or directory; it draws nothing\n");
+  EXPECT_EQ(dir.Read("models/car.obj"),
+            Header("car.iv") + "o Axle\nv 0 0 0\nv 2 0 0\nl 1 2\no Hubs\np 1\np 2\n");
+  const BatchExit loop = RunBatchProcess(dir, {"models/loop.iv"});
+  EXPECT_EQ(loop.status, 1);
+  EXPECT_EQ(loop.err, "korvel: models/loop.iv:2:9: error: File node includes 'models/loop.iv', which is already "
+                      "being read: models/loop.iv -> models/parts/back.iv -> models/loop.iv\n");
+}
+
 TEST_F(BatchProcessTest, HelpAndVersionGoToStandardOutput) {
   const BatchExit help = RunBatchProcess(dir, {"--help"});
   EXPECT_EQ(help.status, 0);

@@ -39,18 +39,23 @@ for scene in indexed_faces counted_faces strips; do
 done
 # One shape there has no normals or texture coordinates of its own.
 run "$scenes/vertex_property.iv" --need m
+# Primitives and quad meshes: the material in force, or per part.
+run "$scenes/primitives.iv" --need m
 
 # Corpus models: normals per vertex and per face, materials by
-# orderedRGBA and Material; texture.iv has texture coordinates beside
-# primitives not converted here.
-for model in spongetri4.iv chair.iv engine.iv shamrock.iv; do
+# orderedRGBA and Material, on face sets and on primitives; texture.iv has
+# texture coordinates on a face set beside primitives (which have none).
+corpus_model() {  # path [options]
+  local model=$1
+  shift
   if [ -f "$corpus/sgi-ascii/$model" ]; then
-    run "$corpus/sgi-ascii/$model" --need n
+    run "$corpus/sgi-ascii/$model" "$@"
   else
     echo "skip $model: no corpus in $corpus"
   fi
-done
-if [ -f "$corpus/sgi-ascii/simple/texture.iv" ]; then
-  run "$corpus/sgi-ascii/simple/texture.iv" --partial --need t
-fi
+}
+for model in spongetri4.iv chair.iv engine.iv shamrock.iv; do corpus_model "$model" --need n; done
+corpus_model slotMachine.iv --need m
+corpus_model machines/lathe.iv --need m
+corpus_model simple/texture.iv
 exit $failed

@@ -2,6 +2,7 @@
 // with the state it would draw it in, and at nothing else: no shape is asked
 // for its triangles (only pre-callbacks are registered), so the shapes that
 // crash or hang the library are looked at safely.
+#include <Inventor/SbViewVolume.h>
 #include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/elements/SoCoordinateElement.h>
 #include <Inventor/nodes/SoBlinker.h>
@@ -9,12 +10,17 @@
 #include <Inventor/nodes/SoCylinder.h>
 #include <Inventor/nodes/SoFaceSet.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
+#include <Inventor/nodes/SoIndexedLineSet.h>
+#include <Inventor/nodes/SoIndexedPointSet.h>
 #include <Inventor/nodes/SoIndexedNurbsCurve.h>
 #include <Inventor/nodes/SoIndexedNurbsSurface.h>
 #include <Inventor/nodes/SoIndexedTriangleStripSet.h>
+#include <Inventor/nodes/SoInfo.h>
 #include <Inventor/nodes/SoLevelOfDetail.h>
+#include <Inventor/nodes/SoLineSet.h>
 #include <Inventor/nodes/SoNurbsCurve.h>
 #include <Inventor/nodes/SoNurbsSurface.h>
+#include <Inventor/nodes/SoPointSet.h>
 #include <Inventor/nodes/SoQuadMesh.h>
 #include <Inventor/nodes/SoSphere.h>
 #include <Inventor/nodes/SoTriangleStripSet.h>
@@ -153,9 +159,69 @@ void CheckCountedShape(SoCallbackAction* action, const SoNonIndexedShape* shape,
   }
 }
 
+// IndexedLineSet and IndexedPointSet: indices past the coordinates, and
+// polylines too short to be lines with more after them.
+void CheckIndexedLines(SoCallbackAction* action, const SoIndexedShape* shape, bool points, FaultList& faults) {
+  const std::string kind = Kind(shape);
+  const int32_t* index = shape->coordIndex.getValues(0);
+  const int count = shape->coordIndex.getNum();
+  int32_t highest = -1;
+  int run = 0;
+  bool short_ = false;  // a polyline of 0 or 1 corners came before
+  for (int i = 0; i < count; ++i) {
+    if (index[i] >= 0) {
+      highest = std::max(highest, index[i]);
+      if (++run == 1 && short_ && !points) {
+        faults.Add(kind + " polyline of fewer than 2 corners before others: the library joins it to the next "
+                          "through a garbage point");
+      }
+      continue;
+    }
+    short_ = run < 2;
+    run = 0;
+  }
+  const int coordinates = CoordinatesOf(action, shape).count;
+  if (highest >= coordinates) {
+    faults.Add(kind + " coordinate index " + std::to_string(highest) + " beyond its " + std::to_string(coordinates) +
+               " coordinates: the library reads past them");
+  }
+}
+
+// LineSet's counts and PointSet's numPoints: beyond the coordinates, the
+// library reads past them.
+void CheckCountedLines(SoCallbackAction* action, const SoNonIndexedShape* shape, FaultList& faults) {
+  const std::string kind = Kind(shape);
+  const int available = CoordinatesOf(action, shape).count - shape->startIndex.getValue();
+  long asked = 0;
+  if (shape->isOfType(SoPointSet::getClassTypeId())) {
+    asked = static_cast<const SoPointSet*>(shape)->numPoints.getValue();
+    if (asked < 0) return;  // all that are left
+  } else {
+    const SoMFInt32& numVertices = static_cast<const SoLineSet*>(shape)->numVertices;
+    if (numVertices.getNum() == 1 && numVertices[0] == -1) return;  // one polyline over all coordinates
+    for (int i = 0; i < numVertices.getNum(); ++i) {
+      if (numVertices[i] < 0) {
+        faults.Add(kind + " numVertices holds " + std::to_string(numVertices[i]) +
+                   " beside other counts: the library miscounts");
+        return;
+      }
+      asked += numVertices[i];
+    }
+  }
+  if (asked > available) {
+    faults.Add(kind + " asks for " + std::to_string(asked) + " coordinates, " + std::to_string(available) +
+               " exist: the library reads past them");
+  }
+}
+
 SoCallbackAction::Response CheckShape(void* data, SoCallbackAction* action, const SoNode* node) {
   FaultList& faults = *static_cast<FaultList*>(data);
-  if (node->isOfType(SoIndexedFaceSet::getClassTypeId()) ||
+  if (node->isOfType(SoIndexedLineSet::getClassTypeId()) || node->isOfType(SoIndexedPointSet::getClassTypeId())) {
+    CheckIndexedLines(action, static_cast<const SoIndexedShape*>(node),
+                      node->isOfType(SoIndexedPointSet::getClassTypeId()), faults);
+  } else if (node->isOfType(SoLineSet::getClassTypeId()) || node->isOfType(SoPointSet::getClassTypeId())) {
+    CheckCountedLines(action, static_cast<const SoNonIndexedShape*>(node), faults);
+  } else if (node->isOfType(SoIndexedFaceSet::getClassTypeId()) ||
       node->isOfType(SoIndexedTriangleStripSet::getClassTypeId())) {
     CheckIndexedShape(action, static_cast<const SoIndexedShape*>(node), faults);
   } else if (node->isOfType(SoFaceSet::getClassTypeId())) {
@@ -179,10 +245,38 @@ SoCallbackAction::Response CheckShape(void* data, SoCallbackAction* action, cons
   return SoCallbackAction::CONTINUE;
 }
 
+// The view a traversal has before it meets a camera.
+SbMatrix DefaultViewMatrix() {
+  SbMatrix matrix;
+  SoCallbackAction action;
+  action.addPreCallback(
+      SoInfo::getClassTypeId(),
+      [](void* data, SoCallbackAction* seen, const SoNode*) {
+        SbMatrix affine, projection;
+        seen->getViewVolume().getMatrices(affine, projection);
+        *static_cast<SbMatrix*>(data) = affine * projection;
+        return SoCallbackAction::CONTINUE;
+      },
+      &matrix);
+  SoInfo* info = new SoInfo;
+  info->ref();
+  action.apply(info);
+  info->unref();
+  return matrix;
+}
+
+// Without a camera the library judges SCREEN_SPACE complexity through its
+// default view and viewport, which a converter can do too; a camera in the
+// file moves that view.
 SoCallbackAction::Response CheckPrimitive(void* data, SoCallbackAction* action, const SoNode* node) {
+  static const SbMatrix kDefaultView = DefaultViewMatrix();
   if (action->getComplexityType() == SoComplexity::SCREEN_SPACE) {
-    static_cast<FaultList*>(data)->Add(Kind(node) +
-                                       " under SCREEN_SPACE complexity: its size depends on a viewport");
+    SbMatrix affine, projection;
+    action->getViewVolume().getMatrices(affine, projection);
+    if (affine * projection != kDefaultView) {
+      static_cast<FaultList*>(data)->Add(Kind(node) +
+                                         " under SCREEN_SPACE complexity and a camera: its size depends on the view");
+    }
   }
   return SoCallbackAction::CONTINUE;
 }

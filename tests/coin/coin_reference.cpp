@@ -57,17 +57,43 @@ struct TriangleTaker {
   const std::function<void(const Triangle&)>* take;
 };
 
+// The corners' points placed in world space, three numbers each.
+template <size_t N>
+void Place(SoCallbackAction* action, std::initializer_list<const SoPrimitiveVertex*> corners,
+           std::array<float, N>& xyz) {
+  const SbMatrix& model = action->getModelMatrix();
+  size_t at = 0;
+  for (const SoPrimitiveVertex* corner : corners) {
+    SbVec3f world;
+    model.multVecMatrix(corner->getPoint(), world);
+    for (int axis = 0; axis < 3; ++axis) xyz[at++] = world[axis];
+  }
+}
+
 void TakeTriangle(void* data, SoCallbackAction* action, const SoPrimitiveVertex* a, const SoPrimitiveVertex* b,
                   const SoPrimitiveVertex* c) {
-  const SbMatrix& model = action->getModelMatrix();
   Triangle triangle;
-  const SoPrimitiveVertex* corners[] = {a, b, c};
-  for (size_t corner = 0; corner < 3; ++corner) {
-    SbVec3f world;
-    model.multVecMatrix(corners[corner]->getPoint(), world);
-    for (int axis = 0; axis < 3; ++axis) triangle.xyz[corner * 3 + static_cast<size_t>(axis)] = world[axis];
-  }
+  Place(action, {a, b, c}, triangle.xyz);
   (*static_cast<TriangleTaker*>(data)->take)(triangle);
+}
+
+void TakeTriangleToo(void* data, SoCallbackAction* action, const SoPrimitiveVertex* a, const SoPrimitiveVertex* b,
+                     const SoPrimitiveVertex* c) {
+  Triangle triangle;
+  Place(action, {a, b, c}, triangle.xyz);
+  static_cast<const CoinTakers*>(data)->triangle(triangle);
+}
+
+void TakeSegment(void* data, SoCallbackAction* action, const SoPrimitiveVertex* a, const SoPrimitiveVertex* b) {
+  Segment segment;
+  Place(action, {a, b}, segment.xyz);
+  static_cast<const CoinTakers*>(data)->segment(segment);
+}
+
+void TakePoint(void* data, SoCallbackAction* action, const SoPrimitiveVertex* a) {
+  WorldPoint point;
+  Place(action, {a}, point.xyz);
+  static_cast<const CoinTakers*>(data)->point(point);
 }
 
 void CountNodes(SoNode* node, std::set<SoNode*>& seen, std::map<std::string, int>& counts) {
@@ -159,4 +185,21 @@ std::map<std::string, int> CoinNodeCounts(SoNode* root) {
     for (int i = 0; i < top->getLength(); ++i) CountNodes((*top)[i], seen, counts);
   }
   return counts;
+}
+
+void ForEachCoinPrimitive(SoNode* root, const CoinTakers& take) {
+  void* data = const_cast<CoinTakers*>(&take);
+  SoCallbackAction action;
+  action.addTriangleCallback(SoShape::getClassTypeId(), TakeTriangleToo, data);
+  action.addLineSegmentCallback(SoShape::getClassTypeId(), TakeSegment, data);
+  action.addPointCallback(SoShape::getClassTypeId(), TakePoint, data);
+  action.apply(root);
+}
+
+Primitives CoinPrimitives(SoNode* root) {
+  Primitives primitives;
+  ForEachCoinPrimitive(root, {[&](const Triangle& t) { primitives.triangles.push_back(t); },
+                              [&](const Segment& s) { primitives.segments.push_back(s); },
+                              [&](const WorldPoint& p) { primitives.points.push_back(p); }});
+  return primitives;
 }

@@ -45,6 +45,18 @@ class CoinScene {
 // points. Every shape kind is asked, primitives and text included.
 void ForEachCoinTriangle(SoNode* root, const std::function<void(const Triangle&)>& take);
 
+// The same for triangles, line segments and points, each from its own
+// callback and placed the same way, in the order the library hands them out.
+struct CoinTakers {
+  std::function<void(const Triangle&)> triangle;
+  std::function<void(const Segment&)> segment;
+  std::function<void(const WorldPoint&)> point;
+};
+void ForEachCoinPrimitive(SoNode* root, const CoinTakers& take);
+
+// All of them, each kind in order.
+Primitives CoinPrimitives(SoNode* root);
+
 // The file-format names of the nodes in the scene, each node counted once
 // however often it is used, including nodes held in fields
 // (`vertexProperty`), unchosen Switch children and a File node's children.
@@ -72,5 +84,7 @@ std::string CoinNodeName(const SoNode* node);
 //   indexed shape without its own index list (crash);
 // - NURBS shapes (the library needs an OpenGL display for them: crash);
 // - Blinker (what it shows depends on the clock) and LevelOfDetail choosing
-//   by screen area (depends on a viewport the traversal does not have).
+//   by screen area (depends on a viewport the traversal does not have);
+// - Cone, Cylinder or Sphere under SCREEN_SPACE complexity after a camera
+//   (without one, the library's default view decides, which is known).
 std::vector<std::string> CoinFaults(SoNode* root);

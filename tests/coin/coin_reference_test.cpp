@@ -56,6 +56,21 @@ TEST(CoinTrianglesTest, CornersArePlacedInWorldSpace) {
   }
 }
 
+TEST(CoinTrianglesTest, LineSegmentsAndPointsArePlacedInWorldSpaceInOrder) {
+  const CoinScene scene = CoinScene::FromText(std::string("#Inventor V2.1 ascii\n") +
+                                              "Translation { translation 10 0 0 }\n" + kSquare +
+                                              "IndexedLineSet { coordIndex [ 0, 1, 2, -1, 3, 0 ] }\n"
+                                              "PointSet { startIndex 2 }\n");
+  ASSERT_NE(scene.root(), nullptr) << scene.errors();
+  const Primitives primitives = CoinPrimitives(scene.root());
+  std::vector<std::string> got;
+  for (const Segment& segment : primitives.segments) got.push_back(SegmentText(segment));
+  for (const WorldPoint& point : primitives.points) got.push_back(PointText(point));
+  EXPECT_EQ(got, (std::vector<std::string>{"(10 0 0) (11 0 0)", "(11 0 0) (11 1 0)", "(10 1 0) (10 0 0)",
+                                           "(11 1 0)", "(10 1 0)"}));
+  EXPECT_TRUE(primitives.triangles.empty());
+}
+
 TEST(CoinSceneTest, AFailedReadSaysWhy) {
   const CoinScene unknownNode = CoinScene::FromText("#Inventor V2.1 ascii\nMyGlow { }\n");
   EXPECT_EQ(unknownNode.root(), nullptr);
@@ -107,11 +122,24 @@ TEST(CoinFaultsTest, ScenesTheLibraryGetsWrongAreFound) {
       {square + "MaterialBinding { value PER_FACE_INDEXED }\n"
                 "IndexedFaceSet { coordIndex [ 0, 1, 2 ] materialIndex [ 0 ] }",
        "", "an indexed binding with its index list"},
+      {square + "IndexedLineSet { coordIndex [ 0, 1, -1, 2, -1, 3, 0 ] }", "polyline of fewer than 2",
+       "a one-corner polyline before another: joined to it through a garbage point"},
+      {square + "IndexedLineSet { coordIndex [ 0, 1, -1, -1, 3, 0 ] }", "polyline of fewer than 2",
+       "an empty polyline before another"},
+      {square + "IndexedLineSet { coordIndex [ 0, 1, 2, -1, 3 ] }", "", "a one-corner polyline at the end is dropped"},
+      {square + "IndexedPointSet { coordIndex [ 0, 4 ] }", "coordinate index 4 beyond its 4", "a point past them"},
+      {square + "LineSet { numVertices [ 2, -1 ] }", "numVertices holds -1", "-1 beside other counts"},
+      {square + "LineSet { numVertices [ 1, 2 ] }", "", "a count of 1 uses up its coordinate"},
+      {square + "PointSet { startIndex 1 numPoints 4 }", "asks for 4 coordinates, 3 exist", "points past the end"},
       {"Blinker { Cube {} }", "Blinker: what the library draws depends on its clock", "a clock-driven switch"},
       {"Switch { whichChild -1 Blinker { Cube {} } }", "", "a shape not drawn is not looked at"},
       {"NurbsSurface { }", "OpenGL display", "NURBS"},
       {"LevelOfDetail { screenArea [ 100 ] Cube {} Sphere {} }", "screen area", "a viewport-dependent choice"},
-      {"Complexity { type SCREEN_SPACE }\nSphere {}", "SCREEN_SPACE", "a viewport-dependent sphere"},
+      {"PerspectiveCamera { position 0 0 5 }\nComplexity { type SCREEN_SPACE }\nSphere {}", "SCREEN_SPACE",
+       "a sphere cut by its size through the file's camera"},
+      {"Complexity { type SCREEN_SPACE }\nSphere {}", "", "without a camera the default view decides"},
+      {"Separator { OrthographicCamera { } }\nComplexity { type SCREEN_SPACE }\nSphere {}", "",
+       "a camera inside a Separator does not reach the sphere"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.reason);

@@ -3,7 +3,9 @@
 // Prints the reference library's triangles of an Inventor file, in world
 // space, one per line: the nine numbers "ax ay az bx by bz cx cy cz" with
 // %.9g (enough digits for every binary32 value to read back exactly), in
-// the order its SoCallbackAction hands them to a triangle callback.
+// the order its SoCallbackAction hands them to a triangle callback; and
+// among them, as the library hands them out, its line segments as
+// "l ax ay az bx by bz" and its points as "p x y z".
 //
 // The scene is first looked at for what the library gets wrong (see
 // CoinFaults). When anything is found, each finding goes to standard error
@@ -15,7 +17,9 @@
 //   --any             make the triangles even when something was found
 //   --count           print only how many triangles there are
 //   --compare OBJ     compare them with an OBJ file as compare_triangles
-//                     does: prints "equal N", or "differs (N reference
+//                     does (faces, lines and points): prints "equal N"
+//                     (N triangles; "equal N+Ls+Pp" when there are L
+//                     segments and P points too), or "differs (N reference
 //                     triangles): " and the first difference (exit 4)
 //
 // (One process does it all, because starting the library costs more than
@@ -51,11 +55,14 @@ bool WriteCensus(const char* path, const std::map<std::string, int>& nodes, cons
 class Printer {
  public:
   ~Printer() { Flush(); }
-  void Put(const Triangle& triangle) {
-    if (used_ + kLineMost > sizeof buffer_) Flush();
-    for (size_t i = 0; i < triangle.xyz.size(); ++i) {
-      used_ += static_cast<size_t>(std::snprintf(buffer_ + used_, sizeof buffer_ - used_, i == 8 ? "%.9g\n" : "%.9g ",
-                                                 static_cast<double>(triangle.xyz[i])));
+  // `prefix` is "" for a triangle, "l " or "p " for the others.
+  template <size_t N>
+  void Put(const char* prefix, const std::array<float, N>& xyz) {
+    if (used_ + 2 + kLineMost > sizeof buffer_) Flush();
+    used_ += static_cast<size_t>(std::snprintf(buffer_ + used_, sizeof buffer_ - used_, "%s", prefix));
+    for (size_t i = 0; i < N; ++i) {
+      used_ += static_cast<size_t>(std::snprintf(buffer_ + used_, sizeof buffer_ - used_,
+                                                 i + 1 == N ? "%.9g\n" : "%.9g ", static_cast<double>(xyz[i])));
     }
   }
   void Flush() {
@@ -70,24 +77,28 @@ class Printer {
 };
 
 int Compare(const CoinScene& scene, const char* objPath) {
-  std::vector<Triangle> reference;
-  ForEachCoinTriangle(scene.root(), [&](const Triangle& triangle) { reference.push_back(triangle); });
+  const Primitives reference = CoinPrimitives(scene.root());
   std::ifstream file(objPath, std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
-  std::vector<Triangle> converted;
+  Primitives converted;
   std::optional<std::string> bad;
   if (!file) {
     bad = std::string("cannot read ") + objPath;
   } else {
-    bad = ReadObjTriangles(text.str(), converted);
+    bad = ReadObjPrimitives(text.str(), converted);
   }
-  const Comparison comparison = bad ? Comparison{} : CompareTriangles(reference, converted);
+  const Comparison comparison = bad ? Comparison{} : ComparePrimitives(reference, converted);
   if (comparison.equal) {
-    std::printf("equal %zu\n", reference.size());
+    if (reference.segments.empty() && reference.points.empty()) {
+      std::printf("equal %zu\n", reference.triangles.size());
+    } else {
+      std::printf("equal %zu+%zul+%zup\n", reference.triangles.size(), reference.segments.size(),
+                  reference.points.size());
+    }
     return 0;
   }
-  std::printf("differs (%zu reference triangles): %s\n", reference.size(),
+  std::printf("differs (%zu reference triangles): %s\n", reference.triangles.size(),
               bad ? ("the OBJ does not read: " + *bad).c_str() : comparison.why.c_str());
   return 4;
 }
@@ -139,7 +150,9 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   static Printer printer;
-  ForEachCoinTriangle(scene.root(), [](const Triangle& triangle) { printer.Put(triangle); });
+  ForEachCoinPrimitive(scene.root(), {[](const Triangle& triangle) { printer.Put("", triangle.xyz); },
+                                      [](const Segment& segment) { printer.Put("l ", segment.xyz); },
+                                      [](const WorldPoint& point) { printer.Put("p ", point.xyz); }});
   printer.Flush();
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 //
 // Checks that an OBJ file holds the reference library's triangles (as
 // coin_triangles printed them), one for one, in order, with the same
-// winding, within the default Tolerance. Prints "equal N" and exits 0,
+// winding, within the default Tolerance; and its line segments and points,
+// one for one, in order. Prints "equal N" and exits 0,
 // or prints the first difference and exits 1. Exits 2 when a file cannot
 // be read or does not parse, or on a usage error.
 #include <cstdio>
@@ -38,19 +39,19 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::vector<Triangle> reference;
-  std::vector<Triangle> converted;
-  if (const auto why = ReadReferenceTriangles(referenceText, reference)) {
+  Primitives reference;
+  Primitives converted;
+  if (const auto why = ReadReferencePrimitives(referenceText, reference)) {
     std::fprintf(stderr, "compare_triangles: %s: %s\n", argv[1], why->c_str());
     return 2;
   }
-  if (const auto why = ReadObjTriangles(objText, converted)) {
+  if (const auto why = ReadObjPrimitives(objText, converted)) {
     std::fprintf(stderr, "compare_triangles: %s: %s\n", argv[2], why->c_str());
     return 2;
   }
-  const Comparison comparison = CompareTriangles(reference, converted);
+  const Comparison comparison = ComparePrimitives(reference, converted);
   if (comparison.equal) {
-    std::printf("equal %zu\n", reference.size());
+    std::printf("equal %zu\n", reference.triangles.size());
     return 0;
   }
   std::printf("%s\n", comparison.why.c_str());

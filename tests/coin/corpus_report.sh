@@ -45,11 +45,13 @@ mkdir -p "$work/rows" "$work/files"
 export SUPPORTED=" Separator TransformSeparator Group Switch Transform MatrixTransform Translation Rotation \
 RotationXYZ Scale ResetTransform Units Rotor Pendulum Shuttle Coordinate3 Coordinate4 VertexProperty \
 IndexedFaceSet FaceSet IndexedTriangleStripSet TriangleStripSet \
+Cube Cone Cylinder Sphere QuadMesh \
 Info Label PerspectiveCamera OrthographicCamera DirectionalLight PointLight SpotLight Environment LightModel \
 DrawStyle PickStyle Font FontStyle Texture2 Texture2Transform TextureCoordinatePlane TextureCoordinateEnvironment \
 TextureCoordinate2 TextureCoordinateBinding TextureCoordinateDefault Callback EventCallback ProfileCoordinate2 \
 ProfileCoordinate3 LinearProfile NurbsProfile Material BaseColor PackedColor MaterialBinding Normal NormalBinding \
-ShapeHints Complexity "
+ShapeHints Complexity \
+IndexedLineSet LineSet IndexedPointSet PointSet LOD LevelOfDetail Array MultipleCopy File "
 
 # One file: writes WORK_DIR/rows/N, tab-separated: file, nodes, korvel,
 # reference triangles, verdict, detail. Shell builtins only, apart from the

@@ -113,36 +113,114 @@ std::string WhereItWent(const Triangle& wanted, const std::vector<Triangle>& con
 
 }  // namespace
 
-std::string TriangleText(const Triangle& triangle) {
+namespace {
+
+// "(x y z) (x y z)": points of three numbers each.
+std::string PointsText(const float* xyz, size_t count) {
   std::string text;
   char number[32];
-  for (size_t i = 0; i < triangle.xyz.size(); ++i) {
-    std::snprintf(number, sizeof number, "%.9g", static_cast<double>(triangle.xyz[i]));
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(number, sizeof number, "%.9g", static_cast<double>(xyz[i]));
     text += i == 0 ? "(" : i % 3 == 0 ? ") (" : " ";
     text += number;
   }
   return text + ")";
 }
 
-std::optional<std::string> ReadReferenceTriangles(std::string_view text, std::vector<Triangle>& out) {
+// Whether the `count` numbers of a and b, taken three by three as points,
+// agree point for point.
+template <size_t N>
+bool SamePoints(const std::array<float, N>& a, const std::array<float, N>& b, const Tolerance& tolerance) {
+  for (size_t corner = 0; corner < N / 3; ++corner) {
+    float largest = 0;
+    for (size_t axis = 0; axis < 3; ++axis) {
+      for (const float value : {std::fabs(a[corner * 3 + axis]), std::fabs(b[corner * 3 + axis])}) {
+        if (std::isfinite(value)) largest = std::max(largest, value);
+      }
+    }
+    for (size_t axis = 0; axis < 3; ++axis) {
+      if (!Near(a[corner * 3 + axis], b[corner * 3 + axis], largest, tolerance)) return false;
+    }
+  }
+  return true;
+}
+
+// Segments or points, one for one and in order.
+template <class Item>
+Comparison CompareInOrder(const std::vector<Item>& reference, const std::vector<Item>& converted, const char* what,
+                          const Tolerance& tolerance) {
+  Comparison result;
+  const size_t common = std::min(reference.size(), converted.size());
+  while (result.compared < common && SamePoints(reference[result.compared].xyz, converted[result.compared].xyz, tolerance)) {
+    ++result.compared;
+  }
+  const size_t at = result.compared;
+  auto text = [](const Item& item) { return PointsText(item.xyz.data(), item.xyz.size()); };
+  if (at < common) {
+    result.why = std::string(what) + " " + std::to_string(at + 1) + " differs: reference " + text(reference[at]) +
+                 ", converter " + text(converted[at]);
+  } else if (reference.size() != converted.size()) {
+    const bool referenceLonger = reference.size() > converted.size();
+    result.why = "the reference has " + std::to_string(reference.size()) + " " + what + "s, the converter " +
+                 std::to_string(converted.size()) + "; the first extra one (" + std::to_string(at + 1) + ", the " +
+                 (referenceLonger ? "reference's" : "converter's") + ") is " +
+                 text(referenceLonger ? reference[at] : converted[at]);
+  } else {
+    result.equal = true;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string TriangleText(const Triangle& triangle) { return PointsText(triangle.xyz.data(), triangle.xyz.size()); }
+std::string SegmentText(const Segment& segment) { return PointsText(segment.xyz.data(), segment.xyz.size()); }
+std::string PointText(const WorldPoint& point) { return PointsText(point.xyz.data(), point.xyz.size()); }
+
+std::optional<std::string> ReadReferencePrimitives(std::string_view text, Primitives& out) {
   return ForEachLine(text, [&](size_t, std::string_view line) -> std::optional<std::string> {
-    Triangle triangle;
+    std::array<float, 9> numbers{};
+    std::string_view rest = line;
+    const std::string_view first = NextField(rest);
+    if (first.empty()) return std::nullopt;
+    const bool segment = first == "l";
+    const bool point = first == "p";
+    if (!segment && !point) rest = line;
+    const size_t wanted = segment ? 6 : point ? 3 : 9;
     size_t count = 0;
-    for (std::string_view field = NextField(line); !field.empty(); field = NextField(line)) {
-      if (count == triangle.xyz.size()) return "expected 9 numbers, found more";
-      if (!ReadFloat(field, triangle.xyz[count])) return "'" + std::string(field) + "' is not a number";
+    for (std::string_view field = NextField(rest); !field.empty(); field = NextField(rest)) {
+      if (count == wanted) return "expected " + std::to_string(wanted) + " numbers, found more";
+      if (!ReadFloat(field, numbers[count])) return "'" + std::string(field) + "' is not a number";
       ++count;
     }
-    if (count == 0) return std::nullopt;
-    if (count != triangle.xyz.size()) return "expected 9 numbers, found " + std::to_string(count);
-    out.push_back(triangle);
+    if (count != wanted) return "expected " + std::to_string(wanted) + " numbers, found " + std::to_string(count);
+    if (segment) {
+      Segment& s = out.segments.emplace_back();
+      std::copy_n(numbers.begin(), 6, s.xyz.begin());
+    } else if (point) {
+      WorldPoint& p = out.points.emplace_back();
+      std::copy_n(numbers.begin(), 3, p.xyz.begin());
+    } else {
+      out.triangles.push_back(Triangle{numbers});
+    }
     return std::nullopt;
   });
 }
 
-std::optional<std::string> ReadObjTriangles(std::string_view text, std::vector<Triangle>& out) {
+std::optional<std::string> ReadReferenceTriangles(std::string_view text, std::vector<Triangle>& out) {
+  Primitives primitives;
+  std::optional<std::string> why = ReadReferencePrimitives(text, primitives);
+  out.insert(out.end(), primitives.triangles.begin(), primitives.triangles.end());
+  return why;
+}
+
+namespace {
+
+// An OBJ text's faces as triangles and, when `lines` is set, its `l` and
+// `p` lines as segments and points.
+std::optional<std::string> ReadObj(std::string_view text, Primitives& out, bool lines) {
   std::vector<float> vertices;  // x y z of each vertex so far
-  std::vector<size_t> corners;  // vertex numbers (0-based) of the face being read
+  std::vector<size_t> corners;  // vertex numbers (0-based) of the face or line being read
   return ForEachLine(text, [&](size_t, std::string_view line) -> std::optional<std::string> {
     const std::string_view keyword = NextField(line);
     if (keyword == "v") {
@@ -154,13 +232,13 @@ std::optional<std::string> ReadObjTriangles(std::string_view text, std::vector<T
       }
       return std::nullopt;
     }
-    if (keyword != "f") return std::nullopt;
+    if (keyword != "f" && !(lines && (keyword == "l" || keyword == "p"))) return std::nullopt;
     corners.clear();
     const long count = static_cast<long>(vertices.size() / 3);
     for (std::string_view field = NextField(line); !field.empty(); field = NextField(line)) {
       long number;
       if (!ReadLong(field.substr(0, field.find('/')), number)) {
-        return "'" + std::string(field) + "' is not a face corner";
+        return "'" + std::string(field) + (keyword == "f" ? "' is not a face corner" : "' is not a corner");
       }
       const long index = number < 0 ? count + number : number - 1;
       if (number == 0 || index < 0 || index >= count) {
@@ -168,18 +246,42 @@ std::optional<std::string> ReadObjTriangles(std::string_view text, std::vector<T
       }
       corners.push_back(static_cast<size_t>(index));
     }
+    auto at = [&](size_t corner) { return vertices.begin() + static_cast<long>(corners[corner] * 3); };
+    if (keyword == "p") {
+      if (corners.empty()) return std::string("a point line without a vertex");
+      for (size_t k = 0; k < corners.size(); ++k) std::copy_n(at(k), 3, out.points.emplace_back().xyz.begin());
+      return std::nullopt;
+    }
+    if (keyword == "l") {
+      if (corners.size() < 2) return "a line of " + std::to_string(corners.size()) + " corners";
+      for (size_t k = 0; k + 1 < corners.size(); ++k) {
+        Segment& segment = out.segments.emplace_back();
+        std::copy_n(at(k), 3, segment.xyz.begin());
+        std::copy_n(at(k + 1), 3, segment.xyz.begin() + 3);
+      }
+      return std::nullopt;
+    }
     if (corners.size() < 3) return "a face of " + std::to_string(corners.size()) + " corners";
     for (size_t k = 1; k + 1 < corners.size(); ++k) {
       Triangle triangle;
-      const size_t fan[3] = {corners[0], corners[k], corners[k + 1]};
-      for (size_t c = 0; c < 3; ++c) {
-        std::copy_n(vertices.begin() + static_cast<long>(fan[c] * 3), 3, triangle.xyz.begin() + static_cast<long>(c * 3));
-      }
-      out.push_back(triangle);
+      const size_t fan[3] = {0, k, k + 1};
+      for (size_t c = 0; c < 3; ++c) std::copy_n(at(fan[c]), 3, triangle.xyz.begin() + static_cast<long>(c * 3));
+      out.triangles.push_back(triangle);
     }
     return std::nullopt;
   });
 }
+
+}  // namespace
+
+std::optional<std::string> ReadObjTriangles(std::string_view text, std::vector<Triangle>& out) {
+  Primitives primitives;
+  std::optional<std::string> why = ReadObj(text, primitives, false);
+  out.insert(out.end(), primitives.triangles.begin(), primitives.triangles.end());
+  return why;
+}
+
+std::optional<std::string> ReadObjPrimitives(std::string_view text, Primitives& out) { return ReadObj(text, out, true); }
 
 Comparison CompareTriangles(const std::vector<Triangle>& reference, const std::vector<Triangle>& converted,
                             const Tolerance& tolerance) {
@@ -203,4 +305,12 @@ Comparison CompareTriangles(const std::vector<Triangle>& reference, const std::v
     result.equal = true;
   }
   return result;
+}
+
+Comparison ComparePrimitives(const Primitives& reference, const Primitives& converted, const Tolerance& tolerance) {
+  Comparison triangles = CompareTriangles(reference.triangles, converted.triangles, tolerance);
+  if (!triangles.equal) return triangles;
+  Comparison segments = CompareInOrder(reference.segments, converted.segments, "segment", tolerance);
+  if (!segments.equal) return segments;
+  return CompareInOrder(reference.points, converted.points, "point", tolerance);
 }

@@ -3,9 +3,11 @@
 //
 // The reference side is the text coin_triangles prints: one triangle per
 // line, nine numbers "ax ay az bx by bz cx cy cz" with nine significant
-// digits, so every binary32 value reads back exactly. The OBJ side is what
-// a converter wrote: `v` and `f` lines; every other line (`o`, `g`, `#`,
-// `vn`, ...) is skipped. A face of n corners becomes the fan (0 1 2)
+// digits, so every binary32 value reads back exactly; a line segment as
+// "l ax ay az bx by bz" and a point as "p x y z". The OBJ side is what a
+// converter wrote: `v`, `f`, `l` and `p` lines; every other line (`o`, `g`,
+// `#`, `vn`, ...) is skipped. A line `l` of n corners is the n - 1
+// segments (0 1) (1 2) ..., as the reference library hands a polyline out. A face of n corners becomes the fan (0 1 2)
 // (0 2 3) ..., the split the reference library makes of a convex polygon;
 // run the converter so that it splits polygons itself when the exact split
 // matters.
@@ -27,8 +29,27 @@ struct Triangle {
   std::array<float, 9> xyz{};
 };
 
+// One line segment in world space: from a (x y z) to b.
+struct Segment {
+  std::array<float, 6> xyz{};
+};
+
+// One point in world space.
+struct WorldPoint {
+  std::array<float, 3> xyz{};
+};
+
+// Everything a scene draws, each kind in the order it was drawn.
+struct Primitives {
+  std::vector<Triangle> triangles;
+  std::vector<Segment> segments;
+  std::vector<WorldPoint> points;
+};
+
 // Reads coin_triangles output. Blank lines are skipped. Returns what is
 // wrong with the first bad line ("line 3: expected 9 numbers, found 8").
+std::optional<std::string> ReadReferencePrimitives(std::string_view text, Primitives& out);
+// The same, keeping the triangles only.
 std::optional<std::string> ReadReferenceTriangles(std::string_view text, std::vector<Triangle>& out);
 
 // Reads an OBJ text: `v x y z [w]` (w is ignored: OBJ gives it no meaning
@@ -38,6 +59,9 @@ std::optional<std::string> ReadReferenceTriangles(std::string_view text, std::ve
 // face of fewer than 3 corners, a corner naming no vertex, a number that
 // does not read.
 std::optional<std::string> ReadObjTriangles(std::string_view text, std::vector<Triangle>& out);
+// The same, with `l` lines as segments and `p` lines as points: a line of
+// fewer than 2 corners, or a point line without one, is bad too.
+std::optional<std::string> ReadObjPrimitives(std::string_view text, Primitives& out);
 
 // How far two coordinates may be apart and still agree. Both sides round
 // to binary32, but not always after the same operations (a product summed
@@ -66,5 +90,15 @@ struct Comparison {
 Comparison CompareTriangles(const std::vector<Triangle>& reference, const std::vector<Triangle>& converted,
                             const Tolerance& tolerance = {});
 
+// Triangles as CompareTriangles does; then segments, which agree when
+// segment i of one has the same two ends, in the same order, as segment i of
+// the other; then points, one for one. The first difference is described
+// as CompareTriangles does.
+Comparison ComparePrimitives(const Primitives& reference, const Primitives& converted,
+                             const Tolerance& tolerance = {});
+
 // The nine numbers of a triangle as text, for messages.
 std::string TriangleText(const Triangle& triangle);
+// The same for a segment's six and a point's three.
+std::string SegmentText(const Segment& segment);
+std::string PointText(const WorldPoint& point);

@@ -186,3 +186,78 @@ TEST(CompareTrianglesTest, TheFirstDifferenceIsDescribed) {
 }
 
 }  // namespace
+
+namespace {
+
+// "segments: (..) (..); points: (..)", for comparing what was read.
+std::string PrimitivesText(const Primitives& primitives) {
+  std::string text = "triangles " + std::to_string(primitives.triangles.size()) + "; segments:";
+  for (const Segment& segment : primitives.segments) text += " " + SegmentText(segment);
+  text += "; points:";
+  for (const WorldPoint& point : primitives.points) text += " " + PointText(point);
+  return text;
+}
+
+TEST(ObjPrimitivesTest, LinesBecomeSegmentsAndPointLinesPoints) {
+  Primitives read;
+  const auto why = ReadObjPrimitives(
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\nl 1 2 3\nl -1 -3\np 2\np 3 1\n", read);
+  ASSERT_FALSE(why) << *why;
+  EXPECT_EQ(PrimitivesText(read),
+            "triangles 1; segments: (0 0 0) (1 0 0) (1 0 0) (1 1 0) (1 1 0) (0 0 0); "
+            "points: (1 0 0) (1 1 0) (0 0 0)");
+  // The triangle reader leaves them out, as before.
+  std::vector<Triangle> triangles;
+  EXPECT_FALSE(ReadObjTriangles("v 0 0 0\nl 1\np 9\n", triangles));
+  for (const auto& [obj, error] : {std::pair{"v 0 0 0\nl 1\n", "line 2: a line of 1 corners"},
+                                   std::pair{"v 0 0 0\np\n", "line 2: a point line without a vertex"},
+                                   std::pair{"v 0 0 0\np 2\n", "line 2: corner 2 names no vertex (1 so far)"}}) {
+    Primitives bad;
+    EXPECT_EQ(ReadObjPrimitives(obj, bad).value_or("none"), error);
+  }
+}
+
+TEST(ReferencePrimitivesTest, PrefixesMarkSegmentsAndPoints) {
+  Primitives read;
+  const auto why = ReadReferencePrimitives("0 0 0 1 0 0 1 1 0\nl 0 0 0 1 0 0\np 1 1 0\n\n", read);
+  ASSERT_FALSE(why) << *why;
+  EXPECT_EQ(PrimitivesText(read), "triangles 1; segments: (0 0 0) (1 0 0); points: (1 1 0)");
+  Primitives bad;
+  EXPECT_EQ(ReadReferencePrimitives("l 0 0 0 1 0\n", bad).value_or("none"), "line 1: expected 6 numbers, found 5");
+  EXPECT_EQ(ReadReferencePrimitives("p 0 0 0 1\n", bad).value_or("none"), "line 1: expected 3 numbers, found more");
+}
+
+TEST(ComparePrimitivesTest, SegmentsAgreeEndForEndInOrderAndPointsOneForOne) {
+  const Segment ab{{0, 0, 0, 1, 0, 0}};
+  const Segment ba{{1, 0, 0, 0, 0, 0}};
+  const WorldPoint p{{1, 2, 3}};
+  const WorldPoint q{{1, 2, 3.0001f}};
+  struct Case {
+    Primitives reference;
+    Primitives converted;
+    std::string why;  // empty: equal
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {{{kUnit}, {ab}, {p}}, {{kUnit}, {ab}, {p}}, "", "the same"},
+      {{{}, {ab}, {}}, {{}, {ba}, {}}, "segment 1 differs: reference (0 0 0) (1 0 0), converter (1 0 0) (0 0 0)",
+       "a segment has a direction: the polyline's"},
+      {{{}, {ab, ab}, {}}, {{}, {ab}, {}},
+       "the reference has 2 segments, the converter 1; the first extra one (2, the reference's) is (0 0 0) (1 0 0)",
+       "a missing segment"},
+      {{{}, {}, {p}}, {{}, {}, {q}}, "point 1 differs: reference (1 2 3), converter (1 2 3.0000999)",
+       "a point further off than float rounding"},
+      {{{kUnit}, {}, {}}, {{}, {}, {}},
+       "the reference has 1 triangles, the converter 0; the first extra one (1, the reference's) is (0 0 0) (1 0 0) "
+       "(1 1 0)",
+       "triangles are compared first, as before"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    const Comparison comparison = ComparePrimitives(c.reference, c.converted);
+    EXPECT_EQ(comparison.equal, c.why.empty());
+    EXPECT_EQ(comparison.why, c.why);
+  }
+}
+
+}  // namespace

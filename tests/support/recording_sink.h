@@ -15,6 +15,8 @@ struct RecordedShape {
   std::vector<Vec3> points;  // the list as the shape saw it
   Matrix model;
   std::vector<std::vector<uint32_t>> faces;
+  std::vector<std::vector<uint32_t>> lines;
+  std::vector<uint32_t> drawnPoints;
   std::vector<Vec3> normals;    // the shape's lists, as it saw them (empty: none)
   std::vector<Vec3> texCoords;
   bool hasNormals = false, hasTexCoords = false;
@@ -43,11 +45,20 @@ struct RecordedShape {
   }
 
   // "(0 1 2) (0 2 3)": the faces as corner numbers.
-  std::string Faces() const {
+  std::string Faces() const { return Lists(faces); }
+  // "(0 1 2) (3 4)": the lines as corner numbers.
+  std::string Lines() const { return Lists(lines); }
+  // "0 3 4": the points as corner numbers.
+  std::string Points() const {
     std::ostringstream text;
-    for (size_t i = 0; i < faces.size(); ++i) {
+    for (size_t i = 0; i < drawnPoints.size(); ++i) text << (i ? " " : "") << drawnPoints[i];
+    return text.str();
+  }
+  static std::string Lists(const std::vector<std::vector<uint32_t>>& lists) {
+    std::ostringstream text;
+    for (size_t i = 0; i < lists.size(); ++i) {
       text << (i ? " (" : "(");
-      for (size_t k = 0; k < faces[i].size(); ++k) text << (k ? " " : "") << faces[i][k];
+      for (size_t k = 0; k < lists[i].size(); ++k) text << (k ? " " : "") << lists[i][k];
       text << ")";
     }
     return text.str();
@@ -87,6 +98,10 @@ class RecordingSink : public GeometrySink {
     material = text.str();
     materials.push_back(value);
   }
+  void Line(std::span<const uint32_t> corners) override {
+    shapes.back().lines.emplace_back(corners.begin(), corners.end());
+  }
+  void Point(uint32_t corner) override { shapes.back().drawnPoints.push_back(corner); }
   void EndShape() override { open = false; }
 
   // "name: faces with attributes; ...".

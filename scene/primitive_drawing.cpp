@@ -1,0 +1,104 @@
+// scene/primitive_drawing.cpp - Cube, Cone, Cylinder and Sphere out to the sink.
+//
+// The fields are read here; the triangles are made by primitive_shapes.
+// Each shape gets a point list of its own, in object space, placed by the
+// model matrix like any coordinate list.
+#include <utility>
+
+#include "scene/attribute_nodes.h"
+#include "scene/primitive_shapes.h"
+#include "scene/scene_drawer.h"
+
+namespace {
+
+float FloatField(const SceneNode& node, std::string_view name, float fallback) {
+  const FieldValue* value = node.Field(name);
+  return value && !value->floats.empty() ? value->floats[0] : fallback;
+}
+
+// A shape uses its fields whether or not they are marked ignored (~), as the
+// reference does; only `parts ~` without a value keeps the default.
+uint32_t PartsField(const SceneNode& node, PrimitiveKind kind, uint32_t fallback) {
+  const FieldValue* value = node.Field("parts");
+  if (!value || (value->ignored && value->word.empty())) return fallback;
+  return PartBits(kind, value->word);
+}
+
+struct Made {
+  PrimitiveMesh mesh;
+  float complexity = 0;  // c, as the shape used it
+};
+
+template <class Fields, class MakeMesh>
+Made WithComplexity(const Fields& fields, const TraversalState& state, MakeMesh make) {
+  float c = ComplexityFactor(state.complexity, BoxOf(fields), state.model);
+  return Made{make(fields, c), c};
+}
+
+Made MakePrimitive(const SceneNode& node, const TraversalState& state) {
+  switch (node.kind->role) {
+    case NodeRole::kCube:
+      return Made{CubeMesh({FloatField(node, "width", 2), FloatField(node, "height", 2), FloatField(node, "depth", 2)}),
+                  0};
+    case NodeRole::kCone:
+      return WithComplexity(ConeFields{PartsField(node, PrimitiveKind::kCone, kConeAll),
+                                       FloatField(node, "bottomRadius", 1), FloatField(node, "height", 2)},
+                            state, ConeMesh);
+    case NodeRole::kCylinder:
+      return WithComplexity(CylinderFields{PartsField(node, PrimitiveKind::kCylinder, kCylinderAll),
+                                           FloatField(node, "radius", 1), FloatField(node, "height", 2)},
+                            state, CylinderMesh);
+    default:
+      return WithComplexity(SphereFields{FloatField(node, "radius", 1)}, state, SphereMesh);
+  }
+}
+
+}  // namespace
+
+void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& state) {
+  const NodeRole role = node.kind->role;
+  if (role != NodeRole::kCube && state.complexity.type == ComplexityType::kScreenSpace && state.cameraInForce) {
+    warnings_.Add("screen-space-camera", node.place,
+                  std::string(node.kind->name) +
+                      " under SCREEN_SPACE complexity after a camera: cut as if seen without the camera");
+  }
+  Made made = MakePrimitive(node, state);
+  if (role == NodeRole::kSphere && 30.0f * made.complexity >= float(kMaxSphereStacks + 1)) {
+    warnings_.Add("sphere-stacks", node.place,
+                  "a Sphere's complexity asks for more than " + std::to_string(kMaxSphereStacks) +
+                      " stacks; it is cut into " + std::to_string(kMaxSphereStacks));
+  }
+  auto points = NewPointList();
+  points->points = std::move(made.mesh.points);
+
+  std::string_view own = node.name;
+  std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
+  auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
+  // Materials: the one in force, or, bound PER_PART, each part's own.
+  FaceEmitter emitter(sink_, std::move(points), state.model, FaceEmitter::Options{}, nameShape,
+                      OverallMaterialOnly(state.attributes).state);
+  const Binding binding = state.attributes.materialBinding;
+  const bool perPart = state.attributes.materials &&
+                       (binding == Binding::kPerPart || binding == Binding::kPerPartIndexed);
+  const PrimitiveKind kind = role == NodeRole::kCube     ? PrimitiveKind::kCube
+                             : role == NodeRole::kCone   ? PrimitiveKind::kCone
+                             : role == NodeRole::kCylinder ? PrimitiveKind::kCylinder
+                                                           : PrimitiveKind::kSphere;
+  // Parts left out by `parts` take no number: the reference counts the
+  // parts it draws, so a Cylinder's bottom is 1 without its top.
+  bool drawn[8] = {};
+  for (const PrimitiveTriangle& triangle : made.mesh.triangles) drawn[PerPartIndex(kind, triangle.part)] = true;
+  for (const PrimitiveTriangle& triangle : made.mesh.triangles) {
+    if (!perPart) {
+      emitter.Polygon(triangle.corners);
+      continue;
+    }
+    uint32_t part = 0;
+    for (int before = 0; before < PerPartIndex(kind, triangle.part); ++before) part += drawn[before] ? 1 : 0;
+    const uint32_t materials[3] = {part, part, part};
+    CornerValues values;
+    values.materials = materials;
+    emitter.Polygon(triangle.corners, values);
+  }
+  emitter.Finish();
+}

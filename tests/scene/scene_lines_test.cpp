@@ -1,0 +1,314 @@
+// ReadScene on line and point sets, on the groups that choose a level or
+// draw copies, and on File nodes reading other files from memory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/memory_source.h"
+#include "scene/read_scene.h"
+#include "tests/support/recording_sink.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "#Inventor V2.1 ascii\n";
+// Six points along x: point i is at (i 0 0).
+constexpr std::string_view kSixPoints = "Coordinate3 { point [ 0 0 0, 1 0 0, 2 0 0, 3 0 0, 4 0 0, 5 0 0 ] }\n";
+
+struct Result {
+  RecordingSink sink;
+  Warnings warnings;
+  std::optional<ReadError> error;
+
+  std::string Error() const {
+    if (!error) return "none";
+    return std::to_string(error->place.line) + ":" + std::to_string(error->place.column) + " " + error->message;
+  }
+  std::string WarningKinds() const {
+    std::string text;
+    for (const Warning& warning : warnings.all()) {
+      text += (text.empty() ? "" : ", ") + warning.kind + " x" + std::to_string(warning.count);
+    }
+    return text;
+  }
+  // "name: l(0 1 2) p3 4": each shape's lines and points.
+  std::string Lines() const {
+    std::string text;
+    for (const RecordedShape& shape : sink.shapes) {
+      text += (text.empty() ? "" : "; ") + shape.name + ":";
+      if (!shape.lines.empty()) text += " l" + shape.Lines();
+      if (!shape.drawnPoints.empty()) text += " p" + shape.Points();
+      if (!shape.faces.empty()) text += " f" + shape.Faces();
+    }
+    return text;
+  }
+  // Where each shape's first point lands, x only: "0 10 20".
+  std::string FirstPointsX() const {
+    std::string text;
+    for (const RecordedShape& shape : sink.shapes) {
+      uint32_t corner = shape.drawnPoints.empty() ? 0 : shape.drawnPoints[0];
+      char number[32];
+      std::snprintf(number, sizeof number, "%g", double(shape.World(corner).x));
+      text += (text.empty() ? "" : " ") + std::string(number);
+    }
+    return text;
+  }
+};
+
+Result ReadWith(std::string_view file, const ReadOptions& options) {
+  Result result;
+  MemorySource source(file);
+  result.error = ReadScene(source, options, result.sink, result.warnings);
+  EXPECT_FALSE(result.sink.open) << "a shape was begun and never ended";
+  return result;
+}
+
+Result ReadBody(std::string_view body) { return ReadWith(std::string(kHeader) + std::string(body), ReadOptions{}); }
+
+struct ShapeCase {
+  const char* why;
+  std::string_view body;  // after the six points
+  std::string_view lines; // Result::Lines
+  std::string_view warnings = "";
+};
+
+void ExpectShapes(std::span<const ShapeCase> cases) {
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    // Read streamed, and kept whole for a USE: the two paths decode alike.
+    for (std::string_view prefix : {"", "DEF S "}) {
+      Result result = ReadBody(std::string(kSixPoints) + std::string(prefix) + std::string(c.body));
+      EXPECT_EQ(result.Error(), "none");
+      std::string want(c.lines);
+      if (!prefix.empty() && !want.empty()) want = "S" + want.substr(want.find(':'));
+      EXPECT_EQ(result.Lines(), want) << prefix;
+      EXPECT_EQ(result.WarningKinds(), c.warnings) << prefix;
+    }
+  }
+}
+
+TEST(SceneLinesTest, IndexedLineSetsBecomePolylinesAndSkipBadOnes) {
+  const ShapeCase kCases[] = {
+      {"negative indices end polylines", "IndexedLineSet { coordIndex [0 1 2 -1 3 4 -7 5 0] }",
+       "IndexedLineSet_1: l(0 1 2) (3 4) (5 0)"},
+      {"a polyline of one corner is skipped (the reference joins it to the next through garbage)",
+       "IndexedLineSet { coordIndex [0 1 -1 2 -1 3 4] }", "IndexedLineSet_1: l(0 1) (3 4)", "short-line x1"},
+      {"an empty polyline too", "IndexedLineSet { coordIndex [0 1 -1 -1 3 4 -1] }",
+       "IndexedLineSet_1: l(0 1) (3 4)", "short-line x1"},
+      {"an index beyond the list skips its polyline", "IndexedLineSet { coordIndex [0 6 1 -1 2 3] }",
+       "IndexedLineSet_1: l(2 3)", "index-range x1"},
+      {"no coordIndex: no lines, no shape", "IndexedLineSet { }", ""},
+  };
+  ExpectShapes(kCases);
+}
+
+TEST(SceneLinesTest, LineSetsTakeConsecutiveCoordinates) {
+  const ShapeCase kCases[] = {
+      {"-1 alone: one polyline over all from startIndex", "LineSet { startIndex 3 }", "LineSet_1: l(3 4 5)"},
+      {"counts in turn", "LineSet { numVertices [2, 3] }", "LineSet_1: l(0 1) (2 3 4)"},
+      {"a count of 1 uses up its coordinate, as the reference does", "LineSet { numVertices [1, 2, 0, 2] }",
+       "LineSet_1: l(1 2) (3 4)", "short-line x1"},
+      {"-1 after counts takes the rest", "LineSet { numVertices [2, -1] }", "LineSet_1: l(0 1) (2 3 4 5)"},
+      {"a count beyond the list stops there", "LineSet { numVertices [2, 5, 2] }", "LineSet_1: l(0 1)",
+       "index-range x1"},
+  };
+  ExpectShapes(kCases);
+}
+
+TEST(SceneLinesTest, PointSetsGiveOnePointPerCoordinate) {
+  const ShapeCase kCases[] = {
+      {"numPoints -1: all from startIndex", "PointSet { startIndex 4 }", "PointSet_1: p4 5"},
+      {"numPoints counts from startIndex", "PointSet { startIndex 1 numPoints 2 }", "PointSet_1: p1 2"},
+      {"more points than exist: those that do", "PointSet { startIndex 3 numPoints 9 }", "PointSet_1: p3 4 5",
+       "index-range x1"},
+      {"a start beyond the list: none", "PointSet { startIndex 6 numPoints 1 }", "", "index-range x1"},
+      {"IndexedPointSet passes over negative indices", "IndexedPointSet { coordIndex [5 -1 0 -3 2] }",
+       "IndexedPointSet_1: p5 0 2"},
+      {"and skips indices beyond the list", "IndexedPointSet { coordIndex [1 6 2] }", "IndexedPointSet_1: p1 2",
+       "index-range x1"},
+  };
+  ExpectShapes(kCases);
+}
+
+TEST(SceneLinesTest, AShapesOwnVerticesServeItsLinesAndPoints) {
+  Result result = ReadBody(std::string(kSixPoints) +
+                           "PointSet { vertexProperty VertexProperty { vertex [ 7 0 0, 8 0 0 ] } }\n"
+                           "LineSet { }\n");
+  EXPECT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.Lines(), "PointSet_1: p0 1; LineSet_1: l(0 1 2 3 4 5)");
+  EXPECT_EQ(result.FirstPointsX(), "7 0");
+}
+
+// A marker at x = 1: each copy draws its point there, moved as the copy says.
+constexpr std::string_view kMarker = "Separator { Coordinate3 { point [ 1 0 0 ] } PointSet { } }";
+
+TEST(SceneLinesTest, CopiesAndLevelsPickAndPlaceTheirChildren) {
+  struct Case {
+    const char* why;
+    std::string body;
+    std::string_view xs;  // Result::FirstPointsX
+  };
+  const std::string marker(kMarker);
+  const Case kCases[] = {
+      {"Array FIRST: copies at 0, 10, 20", "Array { numElements1 3 separation1 10 0 0 " + marker + " }", "1 11 21"},
+      {"Array LAST mirrors FIRST", "Array { origin LAST numElements1 3 separation1 10 0 0 " + marker + " }",
+       "1 -9 -19"},
+      {"Array CENTER centres the row", "Array { origin CENTER numElements1 2 separation1 10 0 0 " + marker + " }",
+       "-4 6"},
+      {"element 1 runs innermost", "Array { numElements1 2 numElements2 2 separation1 10 0 0 separation2 100 0 0 " +
+                                       marker + " }",
+       "1 11 101 111"},
+      {"a count of 0 makes no copies", "Array { numElements1 0 " + marker + " }", ""},
+      {"the offset is moved by the transforms above", "Scale { scaleFactor 2 1 1 } Array { numElements1 2 " +
+                                                          marker + " }",
+       "2 4"},
+      {"MultipleCopy: each matrix acts first, then those above",
+       "Scale { scaleFactor 2 1 1 } MultipleCopy { matrix [ 1 0 0 0 0 1 0 0 0 0 1 0 5 0 0 1, "
+       "3 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ] " +
+           marker + " }",
+       "12 6"},
+      {"nothing leaks out of a copy", "Array { numElements1 2 Translation { translation 10 0 0 } " + marker +
+                                          " } PointSet { }",
+       "11 12 0"},
+      {"a -2 Switch inside picks the copy's number",
+       "Array { numElements1 2 separation1 0 0 0 Switch { whichChild -2 " + marker +
+           " Separator { Coordinate3 { point [ 2 0 0 ] } PointSet { } } } }",
+       "1 2"},
+      {"LOD: the viewer is at the origin; centre 5 0 0 is beyond range 1",
+       "LOD { range [ 1 ] center 5 0 0 PointSet { } " + marker + " }", "1"},
+      {"LOD: the centre is placed by the matrix", "Translation { translation 0.5 0 0 } LOD { range [ 1 ] " + marker +
+                                                     " PointSet { } }",
+       "1.5"},
+      {"LOD: past the last range, at most the last child", "LOD { range [ 1 2 ] center 9 0 0 " + marker + " }", "1"},
+      {"LOD: the last camera is the viewer", "PerspectiveCamera { position 0 0 10 } LOD { range [ 1 ] PointSet { } " +
+                                                 marker + " }",
+       "1"},
+      {"LOD: a camera inside a Separator is taken back",
+       "Separator { OrthographicCamera { position 0 0 10 } } LOD { range [ 1 ] " + marker + " PointSet { } }", "1"},
+      {"LOD: its state leaks out, as a Group's", "LOD { Translation { translation 3 0 0 } } " + marker, "4"},
+      {"LevelOfDetail: without a viewport, the last child", "LevelOfDetail { screenArea [ 10 ] PointSet { } " +
+                                                                 marker + " }",
+       "1"},
+      {"LevelOfDetail: an empty screenArea picks child 0", "LevelOfDetail { screenArea [ ] " + marker +
+                                                                " PointSet { } }",
+       "1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    for (std::string_view prefix : {"", "DEF G "}) {
+      Result result = ReadBody(std::string(prefix) + c.body);
+      EXPECT_EQ(result.Error(), "none");
+      EXPECT_EQ(result.FirstPointsX(), c.xs) << prefix;
+      EXPECT_EQ(result.WarningKinds(), "") << prefix;
+    }
+  }
+}
+
+TEST(SceneLinesTest, ACopyBombStopsAtTheDrawLimit) {
+  ReadOptions options;
+  options.maxKeptNodeDraws = 10000;
+  Result result = ReadWith(std::string(kHeader) +
+                               "Array { numElements1 30000 numElements2 30000 numElements3 30000 PointSet { } }",
+                           options);
+  EXPECT_NE(result.Error().find("the scene draws its DEF'd nodes more than 10000 times"), std::string::npos)
+      << result.Error();
+}
+
+// Files in memory, opened by the name the reader asks for.
+struct Files {
+  std::map<std::string, std::string> bytes;
+  std::vector<std::string> opened;
+
+  ReadOptions Options(std::string folder, std::string file) {
+    ReadOptions options;
+    options.folder = folder;
+    options.file = file;
+    options.openFile = [this](const std::filesystem::path& path, std::string& why) -> std::unique_ptr<ByteSource> {
+      opened.push_back(path.generic_string());
+      auto found = bytes.find(path.generic_string());
+      if (found == bytes.end()) {
+        why = "cannot open: No such file or directory";
+        return nullptr;
+      }
+      return std::make_unique<MemorySource>(found->second);
+    };
+    return options;
+  }
+};
+
+TEST(SceneLinesTest, FileNodesReadTheirFileFromTheIncludingFilesFolder) {
+  Files files;
+  files.bytes["models/parts/wheel.iv"] =
+      std::string(kHeader) + "Translation { translation 10 0 0 } File { name \"hub.iv\" }";
+  files.bytes["models/parts/hub.iv"] = std::string(kHeader) + "DEF Hub PointSet { }";
+  const std::string top = std::string(kHeader) + "Coordinate3 { point [ 1 0 0 ] }\n"
+                          "Separator { File { name \"parts/wheel.iv\" } PointSet { } }\n"
+                          "DEF Again File { name \"parts/hub.iv\" } USE Again\n";
+  Result result = ReadWith(top, files.Options("models", "models/car.iv"));
+  EXPECT_EQ(result.Error(), "none");
+  // A name is found in the folder of the file that gives it; a USE of a
+  // File node reads its file again.
+  EXPECT_EQ(files.opened, (std::vector<std::string>{"models/parts/wheel.iv", "models/parts/hub.iv",
+                                                    "models/parts/hub.iv", "models/parts/hub.iv"}));
+  // The wheel's translation leaks out of its File node, as out of a Group.
+  EXPECT_EQ(result.FirstPointsX(), "11 11 1 1");
+}
+
+TEST(SceneLinesTest, NamesDefinedInAnIncludedFileAreItsOwn) {
+  Files files;
+  files.bytes["hub.iv"] = std::string(kHeader) + "DEF Hub PointSet { }";
+  Result result = ReadWith(std::string(kHeader) + "File { name \"hub.iv\" } USE Hub", files.Options("", "top.iv"));
+  EXPECT_EQ(result.Error(), "2:28 USE of 'Hub', which is not defined");
+}
+
+TEST(SceneLinesTest, FileNodesThatFormACycleAreAnError) {
+  struct Case {
+    const char* why;
+    std::map<std::string, std::string> files;
+    std::string error;
+  };
+  const std::string header(kHeader);
+  const Case kCases[] = {
+      {"a file that names itself", {{"a.iv", header + "File { name \"a.iv\" }"}},
+       "2:1 File node includes 'a.iv', which is already being read: a.iv -> a.iv"},
+      {"two files that name each other",
+       {{"a.iv", header + "Separator { File { name \"sub/b.iv\" } }"}, {"sub/b.iv", header + "File { name \"../a.iv\" }"}},
+       "2:13 File node includes 'a.iv', which is already being read: a.iv -> sub/b.iv -> a.iv"},
+      {"a file that does not read",
+       {{"a.iv", header + "Group { File { name \"sub/b.iv\" } }"},
+        {"sub/b.iv", header + "File { name \"bad.iv\" }"},
+        {"sub/bad.iv", header + "Separator {"}},
+       "2:9 the file 'sub/bad.iv' named by this File node does not read: line 2, column 12: expected '}' to end "
+       "Separator, found the end of the file"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    Files files;
+    files.bytes = c.files;
+    Result result = ReadWith(files.bytes["a.iv"], files.Options("", "a.iv"));
+    EXPECT_EQ(result.Error(), c.error);
+  }
+}
+
+TEST(SceneLinesTest, AMissingFileIsAWarningAndTheSceneGoesOn) {
+  Files files;
+  Result result = ReadWith(std::string(kHeader) + "File { name \"gone.iv\" } " + std::string(kMarker),
+                           files.Options("here", "here/top.iv"));
+  EXPECT_EQ(result.Error(), "none");
+  EXPECT_EQ(result.FirstPointsX(), "1");
+  ASSERT_EQ(result.warnings.all().size(), 1u);
+  EXPECT_EQ(result.warnings.all()[0].message,
+            "File node names 'here/gone.iv': cannot open: No such file or directory; it draws nothing");
+  // Without a way to open files, the same.
+  Result unopened = ReadBody("File { name \"gone.iv\" } " + std::string(kMarker));
+  EXPECT_EQ(unopened.Error(), "none");
+  EXPECT_EQ(unopened.FirstPointsX(), "1");
+  EXPECT_EQ(unopened.warnings.all().size(), 1u);
+}
+
+}  // namespace
