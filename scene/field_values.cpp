@@ -122,7 +122,11 @@ bool SceneReader::ReadValue(const FieldSpec& spec, FieldValue* out, int depth) {
   if (spec.type == FieldType::kInteger) {
     std::vector<int32_t>* integers = out ? &out->integers : nullptr;
     return ReadIntegers(spec.name, [integers](int32_t value) {
-      if (integers) integers->push_back(value);
+      if (!integers) return;
+      // Kept index lists run to millions: growing by 4 touches and copies
+      // less memory than doubling, which the page faults make dear.
+      if (integers->size() == integers->capacity()) integers->reserve(integers->capacity() * 4 + 256);
+      integers->push_back(value);
     });
   }
   // A used list of 2-, 3- or 4-vectors is a coordinate list (texture
