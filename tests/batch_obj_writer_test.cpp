@@ -192,7 +192,8 @@ TEST_F(WriterTest, IdentityWritesPointsBitForBit) {
 TEST_F(WriterTest, LinesAndPointsStartTheObjectAndShareItsVertices) {
   // A point set alone still makes an object; a line set after a face set
   // on the same list and matrix numbers its corners over the same vertices.
-  writer.BeginShape("Dots", kTriangle, Matrix{});
+  const Matrix identity;  // the writer keeps a reference until EndShape
+  writer.BeginShape("Dots", kTriangle, identity);
   writer.Point(2);
   writer.Point(0);
   writer.EndShape();
@@ -202,7 +203,7 @@ TEST_F(WriterTest, LinesAndPointsStartTheObjectAndShareItsVertices) {
   writer.Line(std::vector<uint32_t>{0, 1, 2, 0});
   writer.Line(std::vector<uint32_t>{1, 2});
   writer.EndShape();
-  writer.BeginShape("Again", kTriangle, Matrix{});
+  writer.BeginShape("Again", kTriangle, identity);
   writer.Line(std::vector<uint32_t>{2, 1});
   writer.EndShape();
   EXPECT_EQ(Text(),
@@ -223,7 +224,8 @@ TEST_F(WriterTest, LineOfManyCornersIsOneLine) {
     corners.push_back(i);
     expected += " " + std::to_string(i + 1);
   }
-  writer.BeginShape("Ring", ring, Matrix{});
+  const Matrix identity;
+  writer.BeginShape("Ring", ring, identity);
   writer.Line(corners);
   writer.EndShape();
   const std::string text = Text();
