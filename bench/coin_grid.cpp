@@ -1,8 +1,9 @@
-// coin_grid [--attributes] TRIANGLES OUT.iv
+// coin_grid [--binary] [--attributes] TRIANGLES OUT.iv
 //
 // Writes the batch benchmarks' canonical model with the reference library's
 // own writer (SoWriteAction), so the file has exactly the layout and number
-// forms of a real Inventor file: a Separator holding a Coordinate3 and an
+// forms of a real Inventor file (with --binary, the writer's binary form:
+// the same scene as big-endian words): a Separator holding a Coordinate3 and an
 // IndexedFaceSet over a regular grid of square cells, each cell two
 // triangles (a, a+1, a+W+1) and (a, a+W+1, a+W), W points to a row.
 //
@@ -34,11 +35,19 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-  const bool attributes = argc == 4 && std::strcmp(argv[1], "--attributes") == 0;
-  if (attributes) ++argv, --argc;
+  const bool binary = argc > 1 && std::strcmp(argv[1], "--binary") == 0;
+  if (binary) {
+    --argc;
+    ++argv;
+  }
+  const bool attributes = argc > 1 && std::strcmp(argv[1], "--attributes") == 0;
+  if (attributes) {
+    --argc;
+    ++argv;
+  }
   const long triangles = argc == 3 ? std::atol(argv[1]) : 0;
   if (triangles < 2) {
-    std::fprintf(stderr, "usage: coin_grid [--attributes] TRIANGLES OUT.iv   (TRIANGLES >= 2)\n");
+    std::fprintf(stderr, "usage: coin_grid [--binary] [--attributes] TRIANGLES OUT.iv   (TRIANGLES >= 2)\n");
     return 2;
   }
   const int columns = static_cast<int>(std::min(1000L, triangles / 2));
@@ -105,6 +114,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "coin_grid: cannot write %s\n", argv[2]);
     return 1;
   }
+  output.setBinary(binary ? TRUE : FALSE);
   SoWriteAction writer(&output);
   writer.apply(root);
   output.closeFile();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs them.
 #   fuzz/run.sh SECONDS [TARGET...]        fuzzes each target for SECONDS, one after the other,
-#                                          starting from its seed corpus (fuzz/corpus/TARGET)
+#                                          starting from its seed corpus (fuzz/corpus/TARGET, and
+#                                          for binary_reader_fuzz seeds made from the corpus the
+#                                          corpus test builds in build-corpus/, when it is there)
 #   fuzz/run.sh --regressions [TARGET...]  runs each target once over its seed corpus and its
 #                                          saved crashes (fuzz/regressions/TARGET); also SECONDS = 0
 #   --no-build (first)                     uses the targets already built
@@ -14,10 +16,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
-all_targets=(text_to_number_fuzz float_text_fuzz channel_reader_fuzz program_fuzz scene_reader_fuzz)
+all_targets=(text_to_number_fuzz float_text_fuzz channel_reader_fuzz program_fuzz scene_reader_fuzz binary_reader_fuzz)
 # The longest input each target is given: a number text, a binary32 pattern,
-# a read-size byte and a file, an Inventor file, a block-size byte and an Inventor file.
-declare -A max_len=([text_to_number_fuzz]=300 [float_text_fuzz]=4 [channel_reader_fuzz]=4096 [program_fuzz]=4096 [scene_reader_fuzz]=4096)
+# a read-size byte and a file, an Inventor file, a block-size byte and an Inventor file, a
+# control byte and binary Inventor data (room for the small SGI models whole).
+declare -A max_len=([text_to_number_fuzz]=300 [float_text_fuzz]=4 [channel_reader_fuzz]=4096 [program_fuzz]=4096
+                    [scene_reader_fuzz]=4096 [binary_reader_fuzz]=16384)
+
+# Seeds made by a script from the corpus, for the targets that have one; none
+# where no corpus was made.
+corpus_seeds() {  # target dir
+  mkdir -p "$2"
+  case $1 in
+    binary_reader_fuzz) fuzz/binary_seeds.sh build-corpus "$2" "${max_len[$1]}" > /dev/null ;;
+  esac
+}
 
 usage() { echo "usage: fuzz/run.sh [--no-build] SECONDS|--regressions [TARGET...]" >&2; exit 2; }
 
@@ -58,7 +71,9 @@ for target in "${targets[@]}"; do
   log="$work/$target.log"
   if [ "$seconds" = 0 ]; then
     inputs=()
-    for file in "fuzz/corpus/$target"/* "fuzz/regressions/$target"/*; do
+    rm -rf "$work/$target-seeds"
+    corpus_seeds "$target" "$work/$target-seeds"
+    for file in "fuzz/corpus/$target"/* "fuzz/regressions/$target"/* "$work/$target-seeds"/*; do
       [ -f "$file" ] && inputs+=("$file")
     done
     status=0
@@ -67,6 +82,7 @@ for target in "${targets[@]}"; do
   else
     mkdir -p "$work/$target" "$work/artifacts/$target"
     cp -n "fuzz/corpus/$target"/* "$work/$target"/
+    corpus_seeds "$target" "$work/$target"
     dictionary=()
     [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
     status=0

@@ -7,70 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/checking_sink.h"
 #include "fuzz/fuzz_support.h"
 #include "scene/memory_source.h"
 #include "scene/read_scene.h"
-
-namespace {
-
-// Checks each call against the contract in geometry_sink.h.
-class CheckingSink : public GeometrySink {
- public:
-  void BeginShape(std::string_view name, const PointList& points, const Matrix&, VertexLists lists) override {
-    if (open_) InvariantBroken("BeginShape inside a shape");
-    if (name.empty()) InvariantBroken("a shape without a name");
-    for (char c : name) {
-      if (static_cast<unsigned char>(c) <= 0x20) InvariantBroken("a blank or control byte in the name");
-    }
-    open_ = true;
-    points_ = &points;
-    lists_ = lists;
-  }
-  void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
-            std::span<const uint32_t> texCoords) override {
-    if (!open_) InvariantBroken("a face outside a shape");
-    if (corners.size() < 3) InvariantBroken("a face of fewer than 3 corners");
-    for (uint32_t corner : corners) {
-      if (corner >= points_->points.size()) InvariantBroken("a corner beyond the point list");
-    }
-    CheckValues(normals, lists_.normals, corners.size(), "normal");
-    CheckValues(texCoords, lists_.texCoords, corners.size(), "texture coordinate");
-  }
-  void Material(const SurfaceMaterial&) override {
-    if (!open_) InvariantBroken("a material outside a shape");
-  }
-  void Line(std::span<const uint32_t> corners) override {
-    if (!open_) InvariantBroken("a line outside a shape");
-    if (corners.size() < 2) InvariantBroken("a line of fewer than 2 corners");
-    for (uint32_t corner : corners) {
-      if (corner >= points_->points.size()) InvariantBroken("a corner beyond the point list");
-    }
-  }
-  void Point(uint32_t corner) override {
-    if (!open_) InvariantBroken("a point outside a shape");
-    if (corner >= points_->points.size()) InvariantBroken("a point beyond the point list");
-  }
-  void EndShape() override {
-    if (!open_) InvariantBroken("EndShape outside a shape");
-    open_ = false;
-  }
-  bool open() const { return open_; }
-
- private:
-  void CheckValues(std::span<const uint32_t> values, const PointList* list, size_t corners, const char* what) {
-    if (values.empty()) return;
-    if (!list) InvariantBroken(what);  // values without a list
-    if (values.size() != corners) InvariantBroken(what);  // not one per corner
-    for (uint32_t value : values) {
-      if (value >= list->points.size()) InvariantBroken(what);  // beyond the list
-    }
-  }
-  VertexLists lists_;
-  bool open_ = false;
-  const PointList* points_ = nullptr;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -9,51 +9,6 @@
 
 namespace {
 
-// The names the conversion understands for the enum and bit mask fields it
-// uses; any other name is an error, as in the reference library.
-struct EnumNames {
-  std::string_view field;
-  std::string_view names;  // separated by spaces
-};
-constexpr EnumNames kEnumNames[] = {
-    {"faceType", "UNKNOWN_FACE_TYPE CONVEX"},
-    {"origin", "FIRST CENTER LAST"},
-    {"axis", "X Y Z"},
-    {"whatToReset", "TRANSFORM BBOX"},
-    {"value", "DEFAULT NONE OVERALL PER_PART PER_PART_INDEXED PER_FACE PER_FACE_INDEXED PER_VERTEX "
-              "PER_VERTEX_INDEXED"},  // the three binding nodes
-    {"normalBinding", "DEFAULT NONE OVERALL PER_PART PER_PART_INDEXED PER_FACE PER_FACE_INDEXED PER_VERTEX "
-                      "PER_VERTEX_INDEXED"},
-    {"materialBinding", "DEFAULT NONE OVERALL PER_PART PER_PART_INDEXED PER_FACE PER_FACE_INDEXED PER_VERTEX "
-                        "PER_VERTEX_INDEXED"},
-    {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
-              "INCHES POINTS YARDS MILES NAUTICAL_MILES"},
-    // Cone has no TOP, but the names are looked up by field alone.
-    {"parts", "SIDES TOP BOTTOM ALL"},
-    {"type", "OBJECT_SPACE SCREEN_SPACE BOUNDING_BOX"},
-};
-
-// The first name in `word` ("A|B" for bit masks) that `field` does not
-// allow, or empty when all are allowed.
-std::string_view UnknownEnumName(std::string_view field, std::string_view word) {
-  for (const EnumNames& entry : kEnumNames) {
-    if (entry.field != field) continue;
-    while (!word.empty()) {
-      size_t bar = word.find('|');
-      std::string_view name = word.substr(0, bar);
-      word = bar == std::string_view::npos ? std::string_view() : word.substr(bar + 1);
-      bool known = false;
-      for (std::string_view names = entry.names; !names.empty() && !known;) {
-        size_t space = names.find(' ');
-        known = names.substr(0, space) == name;
-        names = space == std::string_view::npos ? std::string_view() : names.substr(space + 1);
-      }
-      if (!known) return name.empty() ? "|" : name;
-    }
-  }
-  return {};
-}
-
 // Integer fields hold 32 bits; like the reference library (strtol, then
 // narrowing), values up to 2^32 - 1 wrap, so 0xffffffff is -1.
 bool NarrowToInt32(int64_t value, int32_t& out) {
@@ -65,8 +20,7 @@ bool NarrowToInt32(int64_t value, int32_t& out) {
 }  // namespace
 
 bool SceneReader::CheckEnumNames(const FieldSpec& spec, const FieldValue& value, Place place) {
-  if (spec.type != FieldType::kEnum && spec.type != FieldType::kBitMask) return true;
-  std::string_view unknown = UnknownEnumName(spec.name, value.word);
+  std::string_view unknown = ReadContext::UnknownEnumName(spec, value);
   if (unknown.empty()) return true;
   return Fail(place, "unknown value " + Quoted(unknown) + " for " + Quoted(spec.name));
 }
@@ -94,8 +48,9 @@ bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
 bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
   NodeRole role = node.kind->role;
   const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet;
-  // Lines and points carry plain point indices.
-  const ShapeAttributes attributes = lines ? ShapeAttributes{} : AttributesOfShape(node, state.attributes);
+  // Lines and points carry plain point indices and the overall material.
+  const ShapeAttributes attributes =
+      lines ? OverallMaterialOnly(state.attributes) : AttributesOfShape(node, state.attributes);
   std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state, attributes);
   auto stream = [&](auto& decoder) {
     bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
@@ -300,14 +255,7 @@ bool SceneReader::ReadConnection(FieldValue* out, std::string_view fieldName, in
   tokens_.PeekToken();
   std::string_view sourceField = tokens_.ReadIdentifier();
   if (sourceField.empty()) return FailExpected("a field name after '.'", fieldName);
-  // A static scene's connected field holds what its source holds.
-  if (out && source && source->kind->FindField(sourceField) >= 0) {
-    if (const FieldValue* value = source->Field(sourceField)) {
-      bool ignored = out->ignored;
-      *out = *value;
-      out->ignored = ignored;
-    }
-  }
+  ReadContext::TakeConnectedValue(out, source.get(), sourceField);
   return true;
 }
 

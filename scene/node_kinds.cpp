@@ -172,6 +172,30 @@ const KindEntry kKinds[] = {
     {"CacheHint", kIgnored, false, "SFFloat memValue, SFFloat gfxValue"},
     {"Listener", kIgnored, false, "SFVec3f position, SFRotation orientation, SFVec3f dopplerVelocity, "
                                   "SFFloat dopplerFactor, SFFloat gain"},
+    // Node kits: their parts are node fields, not children, which a binary
+    // file cannot be read without. Not converted: a kit draws its parts in
+    // an order of its own.
+    {"ShapeKit", kNotConverted, false, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
+                                       "SFEnum pickCulling, SFNode callbackList, SFNode topSeparator, "
+                                       "SFNode pickStyle, SFNode appearance, SFNode units, SFNode transform, "
+                                       "SFNode texture2Transform, SFNode childList, SFNode materialBinding, SFNode normalBinding, "
+                                       "SFNode textureCoordinateBinding, SFNode shapeHints, SFNode coordinate3, "
+                                       "SFNode coordinate4, SFNode normal, SFNode textureCoordinate2, "
+                                       "SFNode textureCoordinateFunction, SFNode profileCoordinate2, "
+                                       "SFNode profileCoordinate3, SFNode profileList, SFNode localTransform, "
+                                       "SFNode shapeSeparator, SFNode shape"},
+    {"SeparatorKit", kNotConverted, false, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
+                                       "SFEnum pickCulling, SFNode callbackList, SFNode topSeparator, "
+                                       "SFNode pickStyle, SFNode appearance, SFNode units, SFNode transform, "
+                                       "SFNode texture2Transform, SFNode childList"},
+    {"WrapperKit", kNotConverted, false, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
+                                       "SFEnum pickCulling, SFNode callbackList, SFNode topSeparator, "
+                                       "SFNode pickStyle, SFNode appearance, SFNode units, SFNode transform, "
+                                       "SFNode texture2Transform, SFNode childList, SFNode localTransform, SFNode contents"},
+    {"AppearanceKit", kIgnored, false, "SFNode callbackList, SFNode lightModel, SFNode environment, "
+                                       "SFNode drawStyle, SFNode material, SFNode complexity, SFNode texture2, "
+                                       "SFNode font"},
+    {"NodeKitListPart", kIgnored, false, "SFName containerTypeName, MFName childTypeNames, SFNode containerNode"},
 };
 
 struct TypeEntry {
@@ -252,6 +276,8 @@ bool ParseFieldType(std::string_view typeName, FieldSpec& spec) {
     if (entry.name == typeName.substr(2)) {
       spec.type = entry.type;
       spec.components = entry.components;
+      std::string_view base = entry.name;
+      spec.doubles = base == "Double" || base == "Time" || (base.starts_with("Vec") && base.ends_with('d'));
       return true;
     }
   }

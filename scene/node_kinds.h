@@ -31,6 +31,7 @@ struct FieldSpec {
   uint8_t components = 1;  // numbers per value: 3 for SFVec3f, 16 for SFMatrix
   bool multiple = false;   // an MF field: a [ list ] or one value
   bool used = false;       // the conversion reads its value
+  bool doubles = false;    // SFDouble, SFTime, SFVec3d...: 8 bytes a number in binary files
 };
 
 // What the conversion does with a node.

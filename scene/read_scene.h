@@ -55,16 +55,22 @@ struct ReadOptions {
 // IndexedLineSet, LineSet, IndexedPointSet and PointSet. Other known nodes
 // are read whole and dropped: quietly when they change no geometry, with a
 // warning per kind when they do (primitives, text, NURBS, ...). Unknown nodes
-// are read by their `fields [...]` declaration, or stepped over by their
-// braces, and warned about. A shape that has no faces is never begun.
+// are read by their `fields [...]` declaration (in binary files, their field
+// descriptions), or stepped over by their braces in ASCII, and warned about.
+// A shape that has no faces is never begun.
 //
-// Errors: a header that is not ASCII Inventor (binary ones have their own
-// message), bad grammar, an unknown field in a known node, a USE of a name
-// not yet defined or of a node inside its own definition, an integer beyond
-// 32 bits, nesting past 1000 levels, a vertexProperty with vertices,
-// normals, texture coordinates or colours after a coordIndex already drawn,
-// a binding name the reference does not know, a File node that includes a file being read (a
-// cycle) or one that does not read, and a failed read of `input`. A File
-// node whose file cannot be opened is a warning, as in the reference.
+// ASCII and binary files (V1.0 to V2.5) are read alike, included files too;
+// the header line alone says which. Errors in a binary file name their byte:
+// "at byte 1234: the file ends where ... should be", with no line in their
+// place.
+//
+// Errors: a header that is not Inventor, bad grammar, an unknown field in a
+// known node, a USE of a name not yet defined or of a node inside its own
+// definition, an integer beyond 32 bits, nesting past 1000 levels, a
+// vertexProperty with vertices after a coordIndex already drawn, a File
+// node that includes a file being read (a cycle) or one that does not read,
+// and a failed read of `input`; in binary files also a file cut off, a
+// string over 10240 bytes, and a type neither built in nor described. A
+// File node whose file cannot be opened is a warning, as in the reference.
 std::optional<ReadError> ReadScene(ByteSource& input, const ReadOptions& options, GeometrySink& sink,
                                    Warnings& warnings);

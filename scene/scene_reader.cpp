@@ -3,40 +3,44 @@
 
 #include <string_view>
 
+#include "scene/binary_input.h"
+#include "scene/binary_reader.h"
 #include "scene/shape_names.h"
 
 namespace {
 
 struct HeaderEntry {
   std::string_view text;
+  int version;
   bool binary;
 };
 
 // The headers the reference library accepts; a longer first line that
 // starts with one of them is accepted too.
 constexpr HeaderEntry kHeaders[] = {
-    {"#Inventor V2.1 ascii", false},  {"#Inventor V2.0 ascii", false},  {"#Inventor V1.0 ascii", false},
-    {"#Inventor V2.4 ascii", false},  {"#Inventor V2.5 ascii", false},  {"#VRML V1.0 ascii", false},
-    {"#Inventor V2.1 binary", true},  {"#Inventor V2.0 binary", true},  {"#Inventor V1.0 binary", true},
-    {"#Inventor V2.4 binary", true},  {"#Inventor V2.5 binary", true},
+    {"#Inventor V2.1 ascii", 21, false},  {"#Inventor V2.0 ascii", 20, false},  {"#Inventor V1.0 ascii", 10, false},
+    {"#Inventor V2.4 ascii", 24, false},  {"#Inventor V2.5 ascii", 25, false},  {"#VRML V1.0 ascii", 21, false},
+    {"#Inventor V2.1 binary", 21, true},  {"#Inventor V2.0 binary", 20, true},  {"#Inventor V1.0 binary", 10, true},
+    {"#Inventor V2.4 binary", 24, true},  {"#Inventor V2.5 binary", 25, true},
 };
 
 }  // namespace
 
-std::string SceneReader::Quoted(std::string_view text) {
-  std::string quoted = "'";
-  quoted.append(text);
-  quoted += '\'';
-  return quoted;
-}
-
 SceneReader::SceneReader(ByteSource& input, const ReadOptions& options, GeometrySink& sink, Warnings& warnings,
                          size_t blockBytes)
-    : tokens_(input, blockBytes), warnings_(warnings), ownDrawer_(std::in_place, sink, warnings, options),
-      drawer_(*ownDrawer_) {}
+    : input_(input),
+      tokens_(input, blockBytes),
+      warnings_(warnings),
+      ownDrawer_(std::in_place, sink, warnings, options),
+      drawer_(*ownDrawer_),
+      context_(drawer_, warnings) {}
 
 SceneReader::SceneReader(ByteSource& input, SceneDrawer& drawer, Warnings& warnings)
-    : tokens_(input, TokenReader::kDefaultBlockBytes), warnings_(warnings), drawer_(drawer) {}
+    : input_(input),
+      tokens_(input, TokenReader::kDefaultBlockBytes),
+      warnings_(warnings),
+      drawer_(drawer),
+      context_(drawer_, warnings) {}
 
 bool SceneReader::Fail(Place place, std::string message) {
   if (!error_) error_ = ReadError{place, std::move(message)};
@@ -69,7 +73,13 @@ std::optional<ReadError> SceneReader::Read() {
 }
 
 std::optional<ReadError> SceneReader::ReadInto(TraversalState& state, int depth) {
-  if (ReadHeader()) {
+  std::optional<Header> header = ReadHeader();
+  if (header && header->binary) {
+    // The header alone decides: the rest is words, read from where the line ended.
+    BinaryInput words(input_, tokens_.Buffered(), tokens_.Offset());
+    return BinaryReader(words, context_, header->version).ReadInto(state, depth);
+  }
+  if (header) {
     for (;;) {
       int next = tokens_.PeekToken();
       if (next == TokenReader::kEnd) break;
@@ -87,29 +97,29 @@ std::optional<ReadError> SceneReader::ReadInto(TraversalState& state, int depth)
   return drawer_.error();
 }
 
-bool SceneReader::ReadHeader() {
+std::optional<SceneReader::Header> SceneReader::ReadHeader() {
   std::string line;
   bool ended = tokens_.ReadHeaderLine(line);
-  if (line.empty() && !ended) return Fail(Place{}, "the file is empty");
+  if (line.empty() && !ended) {
+    Fail(Place{}, "the file is empty");
+    return std::nullopt;
+  }
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
   for (const HeaderEntry& header : kHeaders) {
     if (!line.starts_with(header.text)) continue;
-    if (header.binary) return Fail(Place{1, 1}, "binary Inventor files are not supported yet");
-    if (!ended) return Fail(Place{1, line.size() + 1}, "the file ends within its header line");
-    return true;
+    if (!ended) {
+      Fail(Place{1, line.size() + 1}, "the file ends within its header line");
+      return std::nullopt;
+    }
+    return Header{header.version, header.binary};
   }
-  if (line.starts_with("#VRML V2.0")) return Fail(Place{1, 1}, "VRML 2.0 files are not supported");
-  if (line.size() > 60) line = line.substr(0, 60) + "...";
-  return Fail(Place{1, 1}, "not an Inventor file: the first line is " + Quoted(line));
-}
-
-void SceneReader::WarnNotConverted(std::string_view typeName, bool unknown, Place place) {
-  std::string name(typeName);
-  if (unknown) {
-    warnings_.Add("unknown:" + name, place, "unknown node type " + Quoted(name) + " skipped");
+  if (line.starts_with("#VRML V2.0")) {
+    Fail(Place{1, 1}, "VRML 2.0 files are not supported");
   } else {
-    warnings_.Add("node:" + name, place, name + " node not converted");
+    if (line.size() > 60) line = line.substr(0, 60) + "...";
+    Fail(Place{1, 1}, "not an Inventor file: the first line is " + Quoted(line));
   }
+  return std::nullopt;
 }
 
 bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::shared_ptr<SceneNode>* result) {
@@ -127,12 +137,9 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
     // A USE name ends at a '.', which starts a field name in connections.
     std::string name(tokens_.ReadName(true));
     if (name.empty()) return FailExpected("a name after USE", "");
-    auto found = definitions_.find(name);
-    if (found == definitions_.end()) return Fail(namePlace, "USE of " + Quoted(name) + ", which is not defined");
-    std::shared_ptr<SceneNode> node = found->second;
-    if (!node->complete) {
-      return Fail(namePlace, "USE of " + Quoted(name) + " inside its own definition: the scene would contain itself");
-    }
+    std::string problem;
+    std::shared_ptr<SceneNode> node = context_.Used(name, problem);
+    if (!node) return Fail(namePlace, problem);
     if (result) *result = node;
     if (state && !keep && !drawer_.Draw(*node, *state, depth)) return false;
     return true;
@@ -157,16 +164,14 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
   if (!kind) {
     // No declaration: the body is stepped over brace by brace; names
     // DEF'd in it stay unknown.
-    WarnNotConverted(typeName, true, place);
+    context_.WarnNotConverted(typeName, true, place);
     if (!SkipBracedBody()) return false;
-    if (defined) definitions_.erase(defName);
+    if (defined) context_.Forget(defName);
     // A kept group still counts it as a child, so a Switch picks as it would here.
     if (result) *result = SkippedNode(place);
     return true;
   }
-  if (kind->role == NodeRole::kNotConverted || kind->role == NodeRole::kUnknown) {
-    WarnNotConverted(kind->name, kind->role == NodeRole::kUnknown, place);
-  }
+  context_.WarnIfNotConverted(*kind, place);
 
   bool kept = keep || defined;
   if (!kept) {
@@ -175,13 +180,7 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
     node.place = place;
     return ReadBody(node, state, false, depth);
   }
-  auto node = std::make_shared<SceneNode>();
-  node->kind = kind;
-  node->place = place;
-  if (defined) {
-    if (!IsWriterSharingName(defName)) node->name = defName;
-    definitions_[defName] = node;  // bound before the body, as the reference library does
-  }
+  std::shared_ptr<SceneNode> node = context_.KeepNode(kind, place, defName);
   if (!ReadBody(*node, nullptr, true, depth)) return false;
   node->complete = true;
   if (result) *result = node;
@@ -243,35 +242,8 @@ bool SceneReader::ReadFieldDeclarations(std::string_view typeName, const NodeKin
     if (fieldName.empty()) return FailExpected("a field name", "fields");
     fields.emplace_back(fieldName, spec);
   }
-  kind = DeclaredKind(typeName, fields);
+  kind = context_.DeclaredKind(typeName, fields);
   return true;
-}
-
-const NodeKind* SceneReader::DeclaredKind(std::string_view typeName,
-                                          const std::vector<std::pair<std::string, FieldSpec>>& fields) {
-  // Every node of an unknown type declares its fields again; one kind per
-  // distinct declaration keeps memory from growing with the file.
-  auto same = [&](const NodeKind& kind) {
-    if (kind.name != typeName || kind.fields.size() != fields.size()) return false;
-    for (size_t i = 0; i < fields.size(); ++i) {
-      const FieldSpec& a = kind.fields[i];
-      const FieldSpec& b = fields[i].second;
-      if (a.name != fields[i].first || a.type != b.type || a.components != b.components || a.multiple != b.multiple) {
-        return false;
-      }
-    }
-    return true;
-  };
-  for (const NodeKind& kind : declaredKinds_) {
-    if (same(kind)) return &kind;
-  }
-  NodeKind declared{declaredNames_.emplace_back(typeName), NodeRole::kUnknown, true, {}};
-  for (const auto& [name, spec] : fields) {
-    FieldSpec named = spec;
-    named.name = declaredNames_.emplace_back(name);
-    declared.fields.push_back(named);
-  }
-  return &declaredKinds_.emplace_back(std::move(declared));
 }
 
 bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth) {
@@ -314,13 +286,7 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
   // A Switch without children still sets the choice later -2 Switches take.
   if (!scope && kind.group && state && !keep) GroupScope(node, state, 0);
   if (keep || !state || kind.group) return true;
-  if (kind.role == NodeRole::kFile) return drawer_.Include(node, *state, depth);
-  if (IsShapeRole(kind.role)) {
-    if (!streamed) drawer_.DrawShape(node, *state);
-  } else {
-    drawer_.Apply(node, *state);
-  }
-  return true;
+  return context_.ApplyOrDraw(node, *state, streamed, depth);
 }
 
 bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalState* state, bool keep, int depth,
@@ -350,19 +316,8 @@ bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalSt
     tokens_.Take();
     if (!ReadConnection(out, spec.name, depth)) return false;
   }
-  if (streamed && spec.name == "vertexProperty" && out && out->node &&
-      out->node->kind->role == NodeRole::kVertexProperty) {
-    const SceneNode& property = *out->node;
-    auto nonEmpty = [&property](std::string_view name) {
-      const FieldValue* value = property.Field(name);
-      return value && ((value->points && !value->points->points.empty()) || !value->integers.empty());
-    };
-    for (std::string_view list : {"vertex", "normal", "texCoord", "orderedRGBA"}) {
-      if (!nonEmpty(list)) continue;
-      return Fail(place, "'vertexProperty' brings " + std::string(list) + " values after 'coordIndex' in " +
-                             std::string(node.kind->name) + ", whose faces were already drawn with those in force; "
-                             "write 'vertexProperty' before 'coordIndex'");
-    }
+  if (ReadContext::BringsVerticesLate(spec, out, streamed)) {
+    return Fail(place, ReadContext::LateVerticesMessage(node.kind->name, *out));
   }
   return true;
 }

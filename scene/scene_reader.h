@@ -19,19 +19,19 @@
 // vertexProperty first).
 //
 // scene_reader.cpp reads the header, nodes and fields; field_values.cpp the
-// values inside fields.
+// values inside fields. A binary header hands the rest of the file to
+// BinaryReader (binary_reader.h), which shares this reader's ReadContext.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "scene/diagnostics.h"
 #include "scene/geometry_sink.h"
+#include "scene/read_context.h"
 #include "scene/read_scene.h"
 #include "scene/scene_drawer.h"
 #include "scene/scene_node.h"
@@ -56,15 +56,18 @@ class SceneReader {
   std::optional<ReadError> ReadInto(TraversalState& state, int depth);
 
  private:
-  bool ReadHeader();
+  // The header's version: 10, 20, 21, 24 or 25, and whether the file is binary.
+  struct Header {
+    int version = 0;
+    bool binary = false;
+  };
+  std::optional<Header> ReadHeader();
   // One node statement: DEF, USE or a type name. Draws into `state` unless
   // it is null; builds the node in memory when `keep`. `result` (if given)
   // gets the node when it was kept, DEF'd or USEd.
   bool ReadNode(TraversalState* state, bool keep, int depth, std::shared_ptr<SceneNode>* result);
   bool ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth);
   bool ReadFieldDeclarations(std::string_view typeName, const NodeKind*& kind);
-  const NodeKind* DeclaredKind(std::string_view typeName,
-                               const std::vector<std::pair<std::string, FieldSpec>>& fields);
   bool SkipBracedBody();
   // What a kept group holds for a node stepped over by its braces.
   static std::shared_ptr<SceneNode> SkippedNode(Place place);
@@ -85,22 +88,16 @@ class SceneReader {
   bool ReadWord(std::string& word, std::string_view what, std::string_view fieldName);
   // Takes `c`, or fails with "expected 'c' <where>, found ...".
   bool Expect(char c, std::string_view where);
-  // One warning kind per node type: "Cube node not converted", "unknown node type 'Glow' skipped".
-  void WarnNotConverted(std::string_view typeName, bool unknown, Place place);
-
-  // 'text', for messages.
-  static std::string Quoted(std::string_view text);
   // Stops the read with an error at `place`; always false.
   bool Fail(Place place, std::string message);
   // "expected X in 'field', found Y" at the next token.
   bool FailExpected(std::string_view what, std::string_view fieldName);
 
+  ByteSource& input_;
   TokenReader tokens_;
   Warnings& warnings_;
   std::optional<SceneDrawer> ownDrawer_;  // the outermost file's
   SceneDrawer& drawer_;
-  std::unordered_map<std::string, std::shared_ptr<SceneNode>> definitions_;
-  std::deque<NodeKind> declaredKinds_;     // node types a file declared with fields [...]
-  std::deque<std::string> declaredNames_;  // their names and field names
+  ReadContext context_;  // this file's DEF names and declared types
   std::optional<ReadError> error_;
 };

@@ -102,6 +102,11 @@ class TokenReader {
   // Up to 24 bytes of the token at this point, for messages: "}", "1.f".
   std::string DescribeNext();
 
+  // The bytes read from the source and not yet taken, and the input offset
+  // of the first: what another reader carries on from after the header.
+  std::string_view Buffered() const { return std::string_view(buffer_.data() + pos_, end_ - pos_); }
+  uint64_t Offset() const { return base_ + pos_; }
+
   // Set when the source reported an error; the input then looks ended.
   const std::optional<ReadError>& failure() const { return failure_; }
 

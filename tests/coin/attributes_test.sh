@@ -5,8 +5,8 @@
 # (coin_attributes.cpp says how).
 #   attributes_test.sh KORVEL COIN_ATTRIBUTES SCENES_DIR CORPUS_DIR
 # The scenes of SCENES_DIR cover every binding of every face and strip
-# shape; a few SGI models from the corpus (sgi-ascii) carry normals and
-# materials as real files do. Corpus models that are missing (no corpus
+# shape; a few SGI models from the corpus (sgi-ascii, and binary ones from
+# sgi) carry normals and materials as real files do. Corpus models that are missing (no corpus
 # made yet) are named and skipped.
 set -euo pipefail
 korvel=$1 check=$2 scenes=$3 corpus=$4
@@ -58,4 +58,12 @@ for model in spongetri4.iv chair.iv engine.iv shamrock.iv; do corpus_model "$mod
 corpus_model slotMachine.iv --need m
 corpus_model machines/lathe.iv --need m
 corpus_model simple/texture.iv
+# The same through the binary reader: the models as shipped.
+for model in chair.iv spongetri4.iv slotMachine.iv; do
+  if [ -f "$corpus/sgi/$model" ]; then
+    run "$corpus/sgi/$model" --need n --need m
+  else
+    echo "skip sgi/$model: no corpus in $corpus"
+  fi
+done
 exit $failed

@@ -16,10 +16,10 @@
 #   FAILED        korvel crashed, hung or took its arguments for a usage error;
 #                 or it converted a comparable file to other triangles; or it
 #                 refused a file the reference reads whose nodes are all in
-#                 the supported list below (binary files aside)
+#                 the supported list below (ASCII and binary files alike)
 #   both-refuse   neither korvel nor the reference reads it
 #   coin-refuses  the reference does not read it, korvel does (not compared)
-#   refused       korvel refused a binary file, or one with nodes outside the list
+#   refused       korvel refused a file with nodes outside the list
 #   warned        korvel said it left nodes out ("X node not converted", "unknown
 #                 node type 'X' skipped"): not compared, since the triangles of
 #                 those nodes are missing
@@ -66,7 +66,7 @@ judge() {  # number relative-path
   # the table: the crash is in the row.)
   (timeout 300 "$korvel" --triangulate "$file" -o "$base.obj" > /dev/null 2> "$base.korvel-err"; exit $?) 2> /dev/null
   local korvel_status=$?
-  local unconverted="" first_error="" warnings=0 binary=""
+  local unconverted="" first_error="" warnings=0
   while IFS= read -r line; do
     if [[ "$line" =~ \ warning:\ ([A-Za-z0-9_]+)\ nodes?\ not\ converted ||
           "$line" =~ \ warning:\ unknown\ node\ type\ .([A-Za-z0-9_]+).\ skipped ]]; then
@@ -76,7 +76,6 @@ judge() {  # number relative-path
     elif [[ "$line" == *" error: "* && -z "$first_error" ]]; then
       first_error=${line#* error: }
     fi
-    [[ "${line,,}" == *binary* ]] && binary=yes
   done < "$base.korvel-err"
 
   local mode=(--count)
@@ -124,7 +123,7 @@ judge() {  # number relative-path
     if [ "$korvel_status" -eq 1 ]; then verdict=both-refuse; else verdict=coin-refuses; fi
     detail=${coin_err:0:100}
   elif [ "$korvel_status" -eq 1 ]; then
-    if [ -n "$binary" ] || [ -n "$outside" ]; then
+    if [ -n "$outside" ]; then
       verdict=refused
     elif [ "$coin_status" -eq 3 ]; then
       verdict=coin-fault; detail=${coin_err#fault: }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The corpus report judged on a corpus of its own, with a stand-in for korvel
 # that answers each file as the case needs: a right conversion, a wrong
-# winding, a warning, a refusal, a crash. Every verdict the report can give
+# winding, a warning, a refusal, a crash. A refusal that sounds like a
+# binary file's is no excuse: binary files are compared like the others. Every verdict the report can give
 # must come out where it belongs, and the exit status must follow FAILED.
 #
 #   tests/coin/corpus_report_test.sh CORPUS_REPORT COIN_TRIANGLES
@@ -40,7 +41,7 @@ case $name in
   winding.iv) printf '# korvel\nv 10 0 0\nv 11 0 0\nv 10 1 0\nv 11 1 0\nf 1 4 2\nf 1 3 4\n' > "$4" ;;
   warned.iv) echo "korvel: $2:2:13: warning: Cube node not converted (1 times; first here)" >&2; echo '# korvel' > "$4" ;;
   warned-kit.iv) echo "korvel: $2:2:13: warning: unknown node type 'ShapeKit' skipped" >&2; echo '# korvel' > "$4" ;;
-  binary.iv) echo "korvel: $2: error: binary Inventor files are not supported yet" >&2; exit 1 ;;
+  binary.iv) echo "korvel: $2: error: at byte 24: the file ends where a node should be" >&2; exit 1 ;;
   refused-*|both-refuse.iv) echo "korvel: $2:2:13: error: unknown node" >&2; exit 1 ;;
   crash.iv) kill -SEGV $$ ;;
 esac
@@ -65,19 +66,19 @@ expect scene.env equal "0"
 expect warned.iv warned "warned: Cube"
 expect warned-kit.iv warned "warned: ShapeKit"
 expect coin-fault.iv coin-fault "face of fewer than 3 corners"
-expect binary.iv refused "refused: binary Inventor files"
+expect binary.iv FAILED "refused a file the reference reads: at byte 24"
 expect refused-kit.iv refused "ShapeKit"
 expect both-refuse.iv both-refuse
 expect winding.iv FAILED "triangle 1 differs"
 expect sub/count.iv FAILED "the reference has 2 triangles, the converter 3"
 expect crash.iv FAILED "crashed"
 expect refused-plain.iv FAILED "refused a file the reference reads"
-grep -q '^FAILED 4, both-refuse 1, coin-fault 1, equal 2, refused 2, warned 2$' "$work/table" ||
+grep -q '^FAILED 5, both-refuse 1, coin-fault 1, equal 2, refused 1, warned 2$' "$work/table" ||
   { echo "corpus_report_test: the summary line is wrong" >&2; failures=$((failures + 1)); }
 [ "$status" -eq 1 ] || { echo "corpus_report_test: exit status $status with failures, expected 1" >&2; failures=$((failures + 1)); }
 
 # Without the files korvel gets wrong, the report passes.
-rm "$work/corpus"/{winding,crash,refused-plain}.iv "$work/corpus/sub/count.iv"
+rm "$work/corpus"/{winding,crash,refused-plain,binary}.iv "$work/corpus/sub/count.iv"
 "$report" "$work/korvel" "$coin" "$work/corpus" "$work/out" > "$work/table" 2>&1 ||
   { cat "$work/table"; echo "corpus_report_test: the report fails with no failing file" >&2; failures=$((failures + 1)); }
 

@@ -69,7 +69,8 @@ TEST(SceneReaderTest, HeadersAreAcceptedOrRefusedByTheirFirstLine) {
       {"#Inventor V2.0 ascii\r\n", "none"},                         // CR LF line ends
       {"#Inventor V1.0 ascii   \t\n", "none"},                      // trailing blanks trimmed
       {"#Inventor V2.1 ascii written by hand\n", "none"},           // a known header as a prefix
-      {"#Inventor V2.1 binary  \n", "1:1 binary Inventor files are not supported yet"},
+      {"#Inventor V2.1 binary  \n", "none"},                        // binary, with no nodes after it
+      {"#Inventor V2.1 binary", "1:22 the file ends within its header line"},
       {"#Inventor V3.0 ascii\n", "1:1 not an Inventor file: the first line is '#Inventor V3.0 ascii'"},
       {"Separator {}\n", "1:1 not an Inventor file: the first line is 'Separator {}'"},
       {"#Inventor V2.1 ascii", "1:21 the file ends within its header line"},
