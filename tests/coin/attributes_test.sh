@@ -59,11 +59,16 @@ corpus_model slotMachine.iv --need m
 corpus_model machines/lathe.iv --need m
 corpus_model simple/texture.iv
 # The same through the binary reader: the models as shipped.
-for model in chair.iv spongetri4.iv slotMachine.iv; do
+binary_model() {  # path [options]
+  local model=$1
+  shift
   if [ -f "$corpus/sgi/$model" ]; then
-    run "$corpus/sgi/$model" --need n --need m
+    run "$corpus/sgi/$model" "$@"
   else
     echo "skip sgi/$model: no corpus in $corpus"
   fi
-done
+}
+binary_model chair.iv --need n --need m
+binary_model spongetri4.iv --need n --need m
+binary_model slotMachine.iv --need m  # its primitives have no normals of the file's
 exit $failed
