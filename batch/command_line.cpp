@@ -6,7 +6,7 @@
 
 namespace {
 
-enum class OptionId { kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kHelp, kVersion };
+enum class OptionId { kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kHelp, kVersion };
 
 struct Option {
   OptionId id;
@@ -18,7 +18,8 @@ struct Option {
 constexpr Option kOptions[] = {
     {OptionId::kOutput, 'o', "output", true},     {OptionId::kJobs, 'j', "jobs", true},
     {OptionId::kQuiet, 'q', "quiet", false},      {OptionId::kVerbose, 'v', "verbose", false},
-    {OptionId::kTriangulate, 0, "triangulate", false}, {OptionId::kHelp, 'h', "help", false},
+    {OptionId::kTriangulate, 0, "triangulate", false}, {OptionId::kNoMaterials, 0, "no-mtl", false},
+    {OptionId::kHelp, 'h', "help", false},
     {OptionId::kVersion, 0, "version", false},
 };
 
@@ -129,6 +130,7 @@ class Reader {
       case OptionId::kQuiet: settings.verbosity = Verbosity::kQuiet; return;
       case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
       case OptionId::kTriangulate: settings.triangulate = true; return;
+      case OptionId::kNoMaterials: settings.materials = false; return;
       case OptionId::kHelp: result_.action = CommandLine::Action::kHelp; return;
       case OptionId::kVersion: result_.action = CommandLine::Action::kVersion; return;
     }
@@ -156,6 +158,9 @@ std::string HelpText() {
          "\n"
          "Conversion:\n"
          "      --triangulate   split polygons into triangles\n"
+         "      --no-mtl        write no .mtl file (nor mtllib and usemtl lines);\n"
+         "                      otherwise a scene's materials go to NAME.mtl next\n"
+         "                      to NAME.obj (never with standard output)\n"
          "  -j, --jobs N        convert N files at once (default: one per core)\n"
          "\n"
          "Messages (on standard error):\n"

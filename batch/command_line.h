@@ -28,6 +28,7 @@ struct BatchSettings {
   unsigned jobs = 0;                  // -j: files converted at once; 0 = one per core
   Verbosity verbosity = Verbosity::kNormal;
   bool triangulate = false;           // --triangulate: polygons split as the reference does
+  bool materials = true;              // --no-mtl turns off the .mtl file
 };
 
 struct CommandLine {

@@ -32,6 +32,33 @@ std::string SourceForHeader(const Job& job) {
 
 std::string Why(int error) { return std::strerror(error); }
 
+// The .mtl next to an OBJ written to a file, or empty for none: the OBJ
+// goes elsewhere, or its name would make the two one file or break the
+// mtllib line.
+std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
+  if (!options.materials || out.direct() || job.output == kStandardStream) return {};
+  std::filesystem::path path(job.output);
+  path.replace_extension(".mtl");
+  const std::string name = path.filename().string();
+  for (const char byte : name) {
+    if (static_cast<unsigned char>(byte) < 0x20) return {};
+  }
+  if (path.string() == job.output) return {};
+  return path.string();
+}
+
+// Writes the library into a temporary file next to the OBJ; it is renamed
+// by the caller, after both are synced.
+std::variant<OutputFile, OutputFailure> WriteMaterials(const std::string& path, const std::string& text,
+                                                       const struct stat* input, const std::atomic<int>& stop) {
+  auto output = OutputFile::Open(path, input, stop);
+  if (auto* failure = std::get_if<OutputFailure>(&output)) return *failure;
+  OutputFile& file = std::get<OutputFile>(output);
+  OutputBuffer buffer(file.fd(), &stop);
+  buffer.Append(text);
+  if (!buffer.Flush()) return OutputFailure{"cannot write '" + path + "': " + Why(buffer.error())};
+  return output;
+}
 // A file a File node names, open for the reader: it stops as the main input
 // does; its bytes are not counted in the progress line, whose total is the
 // main input's size.
@@ -78,8 +105,9 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   }
   OutputFile& out = std::get<OutputFile>(output);
 
+  const std::string materialPath = MaterialPath(job, out, options);
   OutputBuffer buffer(out.fd(), &stop);
-  SceneObjWriter writer(buffer);
+  SceneObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string());
   writer.WriteHeader(SourceForHeader(job));
   FdSource source(in.fd(), stop, buffer.errorRef(), watch.bytesRead);
   ReadOptions readOptions;
@@ -116,10 +144,26 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
     result.error = FileError{OutputName(job), {}, "cannot write: " + Why(buffer.error())};
   } else if (readError) {
     result.error = FileError{InputName(job), readError->place, readError->message};
-  } else if (std::optional<OutputFailure> failure = out.Commit()) {
-    result.error = FileError{OutputName(job), {}, failure->message};
+  } else if (writer.materials().empty()) {
+    if (std::optional<OutputFailure> failure = out.Commit()) {
+      result.error = FileError{OutputName(job), {}, failure->message};
+    } else {
+      result.converted = true;
+    }
   } else {
-    result.converted = true;
+    auto materials = WriteMaterials(materialPath, writer.materials().Text(SourceForHeader(job)), &in.status(), stop);
+    std::optional<OutputFailure> failure;
+    if (auto* opened = std::get_if<OutputFailure>(&materials)) failure = *opened;
+    OutputFile* library = std::get_if<OutputFile>(&materials);
+    if (!failure) failure = library->Sync();
+    if (!failure) failure = out.Sync();
+    if (!failure) failure = library->Commit();
+    if (!failure) failure = out.Commit();
+    if (failure) {
+      result.error = FileError{OutputName(job), {}, failure->message};
+    } else {
+      result.converted = true;
+    }
   }
   return result;  // an output not committed is abandoned with `out`
 }

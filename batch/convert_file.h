@@ -19,6 +19,10 @@ using SceneReader = std::optional<ReadError> (*)(ByteSource&, const ReadOptions&
 
 struct ConvertOptions {
   bool triangulate = false;
+  // Write the scene's materials to a .mtl file next to the OBJ (the OBJ's
+  // name with the extension .mtl). Never for an OBJ that goes to standard
+  // output, a device or a FIFO: there is no folder to put it in.
+  bool materials = true;
 };
 
 // What the work of one job is watched and stopped through; the job pool
@@ -50,5 +54,9 @@ inline constexpr const char* kStandardInputName = "<stdin>";
 inline constexpr const char* kStandardOutputName = "<stdout>";
 
 // Converts `job.input` into `job.output` (see output_file.h for how the
-// output is made whole or not at all). Never throws.
+// output is made whole or not at all), and its materials, if it has any,
+// into the .mtl file next to it: both files are written to temporary files
+// and synced before either is renamed, so a failure leaves neither (only a
+// failure of the OBJ's rename, just after the .mtl's, leaves the new .mtl
+// beside the old OBJ). Never throws.
 FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read);

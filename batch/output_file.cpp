@@ -136,6 +136,11 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 
 OutputFile::~OutputFile() { Abandon(); }
 
+std::optional<OutputFailure> OutputFile::Sync() {
+  if (temporary_.empty() || fsync(fd_) == 0) return std::nullopt;
+  return OutputFailure{"cannot write " + Quoted(shown_) + ": " + Why(errno)};
+}
+
 std::optional<OutputFailure> OutputFile::Commit() {
   if (temporary_.empty()) {
     const int fd = std::exchange(fd_, -1);

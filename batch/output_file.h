@@ -40,6 +40,13 @@ class OutputFile {
   ~OutputFile();  // abandons an output not committed
 
   int fd() const { return fd_; }
+  // True when the bytes go straight to the target (standard output, a
+  // device, a FIFO): there is nothing to commit, and no file next to it.
+  bool direct() const { return temporary_.empty(); }
+  // Syncs a temporary file to disk, so that a later Commit fails only if the
+  // rename does: two outputs that must appear together are both synced
+  // before either is renamed. Nothing for a direct output.
+  std::optional<OutputFailure> Sync();
   // Makes the output final once every byte has been written to fd(): the
   // temporary file is synced to disk and renamed over the target (its folder
   // synced too). On failure the temporary file is removed.

@@ -33,6 +33,35 @@ Vec3 PlacePoint(const Matrix& model, const Vec3& p) {
 
 bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// n · (M⁻¹)ᵀ over the upper 3 x 3, which is n · C / det with C the cofactor
+// matrix; only the sign of det matters once the result is scaled to length 1.
+Vec3 TurnNormal(const Matrix& model, const Vec3& n) {
+  const auto& m = model.m;
+  const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+  const float c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+  const float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+  const float c10 = m[0][2] * m[2][1] - m[0][1] * m[2][2];
+  const float c11 = m[0][0] * m[2][2] - m[0][2] * m[2][0];
+  const float c12 = m[0][1] * m[2][0] - m[0][0] * m[2][1];
+  const float c20 = m[0][1] * m[1][2] - m[0][2] * m[1][1];
+  const float c21 = m[0][2] * m[1][0] - m[0][0] * m[1][2];
+  const float c22 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+  const float det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+  const float sign = det < 0 ? -1.0f : 1.0f;
+  return {sign * (n.x * c00 + n.y * c10 + n.z * c20), sign * (n.x * c01 + n.y * c11 + n.z * c21),
+          sign * (n.x * c02 + n.y * c12 + n.z * c22)};
+}
+
+Vec3 Normalised(const Vec3& n) {
+  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(length > 0) || !std::isfinite(length)) return n;
+  // + 0 makes a -0 (a mirrored zero component) plain 0.
+  return {n.x / length + 0.0f, n.y / length + 0.0f, n.z / length + 0.0f};
+}
+
+// "v 1/2/3" forms: a corner's room with all three numbers.
+constexpr size_t kFullCornerRoom = 1 + 3 * kIndexRoom + 2;
+
 }  // namespace
 
 size_t SceneObjWriter::PlacedListHash::operator()(const PlacedList& key) const {
@@ -53,17 +82,22 @@ void SceneObjWriter::WriteHeader(std::string_view source) {
   out_.Append("\n");
 }
 
-void SceneObjWriter::BeginShape(std::string_view name, const PointList& points, const Matrix& model) {
+void SceneObjWriter::BeginShape(std::string_view name, const PointList& points, const Matrix& model,
+                                VertexLists lists) {
   name_.assign(name);
   points_ = &points;
   model_ = model;
+  lists_ = lists;
   objectStarted_ = false;
+  pendingMaterial_ = 0;
 }
 
-void SceneObjWriter::Face(std::span<const uint32_t> corners) {
+void SceneObjWriter::Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
+                          std::span<const uint32_t> texCoords) {
   assert(points_ != nullptr && corners.size() >= 3);
-  WriteCorners('f', corners);
   ++faces_;
+  if (!normals.empty() || !texCoords.empty()) return WriteCornerFace(corners, normals, texCoords);
+  WriteCorners('f', corners);
 }
 
 void SceneObjWriter::Line(std::span<const uint32_t> corners) {
@@ -104,25 +138,105 @@ void SceneObjWriter::WriteCorners(char keyword, std::span<const uint32_t> corner
   out_.Advance(at);
 }
 
+void SceneObjWriter::WriteCornerFace(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
+                                     std::span<const uint32_t> texCoords) {
+  assert(normals.empty() || (lists_.normals != nullptr && normals.size() == corners.size()));
+  assert(texCoords.empty() || (lists_.texCoords != nullptr && texCoords.size() == corners.size()));
+  if (!objectStarted_) StartObject();
+  char* at = out_.Room(1 + std::min(corners.size(), kCornersPerRun) * kFullCornerRoom + 1);
+  *at++ = 'f';
+  size_t inRun = 0;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    if (inRun == kCornersPerRun) {
+      out_.Advance(at);
+      at = out_.Room(kCornersPerRun * kFullCornerRoom + 1);
+      inRun = 0;
+    }
+    *at++ = ' ';
+    at = WriteIndex(at, base_ + corners[i]);
+    *at++ = '/';
+    if (!texCoords.empty()) at = WriteIndex(at, texCoordBase_ + texCoords[i]);
+    if (!normals.empty()) {
+      *at++ = '/';
+      at = WriteIndex(at, normalBase_ + normals[i]);
+    }
+    ++inRun;
+  }
+  *at++ = '\n';
+  out_.Advance(at);
+}
+
+void SceneObjWriter::Material(const SurfaceMaterial& material) {
+  if (libraryName_.empty()) return;
+  const uint32_t number = library_.NumberOf(material);
+  if (objectStarted_) {
+    UseMaterial(number);
+  } else {
+    pendingMaterial_ = number;
+  }
+}
+
+void SceneObjWriter::UseMaterial(uint32_t number) {
+  if (number == material_) return;
+  material_ = number;
+  out_.Append("usemtl ");
+  out_.Append(MaterialLibrary::Name(number));
+  out_.Append("\n");
+}
+
 void SceneObjWriter::EndShape() {
   points_ = nullptr;
+  lists_ = {};
   objectStarted_ = false;
+  pendingMaterial_ = 0;
+}
+
+uint64_t SceneObjWriter::PlaceList(std::unordered_map<PlacedList, uint64_t, PlacedListHash>& firsts,
+                                   const PointList& points, const Matrix& model, char kind) {
+  PlacedList key{points.id, {}};
+  for (size_t row = 0; row < 4; ++row) {
+    for (size_t column = 0; column < 4; ++column) {
+      key.matrixBits[row * 4 + column] = std::bit_cast<uint32_t>(model.m[row][column]);
+    }
+  }
+  uint64_t& count = kind == 'v' ? vertices_ : kind == 'n' ? normals_ : texCoords_;
+  const auto [entry, isNew] = firsts.try_emplace(key, count + 1);
+  if (isNew) {
+    if (kind == 'v') WriteVertices(points, model);
+    if (kind == 'n') WriteNormals(points, model);
+    if (kind == 't') WriteTexCoords(points);
+  }
+  return entry->second;
 }
 
 void SceneObjWriter::StartObject() {
   objectStarted_ = true;
+  if (pendingMaterial_ != 0 && !libraryNamed_) {
+    libraryNamed_ = true;
+    out_.Append("mtllib ");
+    out_.Append(libraryName_);
+    out_.Append("\n");
+  }
   out_.Append("o ");
   out_.Append(name_);
   out_.Append("\n");
-  PlacedList key{points_->id, {}};
-  for (size_t row = 0; row < 4; ++row) {
-    for (size_t column = 0; column < 4; ++column) {
-      key.matrixBits[row * 4 + column] = std::bit_cast<uint32_t>(model_.m[row][column]);
-    }
+  // An o line does not reset the material in every reader: say it again.
+  material_ = 0;
+  base_ = PlaceList(firstVertex_, *points_, model_, 'v');
+  if (lists_.normals) {
+    // Normals turn with the upper 3 x 3 alone: a translation gives the same ones.
+    Matrix turn = model_;
+    turn.m[3] = {0, 0, 0, 1};
+    for (auto& row : turn.m) row[3] = 0;
+    turn.m[3][3] = 1;
+    normalBase_ = PlaceList(firstNormal_, *lists_.normals, turn, 'n');
   }
-  const auto [entry, isNew] = firstVertex_.try_emplace(key, vertices_ + 1);
-  base_ = entry->second;
-  if (isNew) WriteVertices(*points_, model_);
+  if (lists_.texCoords) texCoordBase_ = PlaceList(firstTexCoord_, *lists_.texCoords, Matrix{}, 't');
+  if (pendingMaterial_ != 0) {
+    UseMaterial(pendingMaterial_);
+  } else if (libraryNamed_) {
+    UseMaterial(library_.NumberOf(SurfaceMaterial{}));  // the default, not the last shape's
+  }
 }
 
 void SceneObjWriter::WriteVertices(const PointList& points, const Matrix& model) {
@@ -142,4 +256,38 @@ void SceneObjWriter::WriteVertices(const PointList& points, const Matrix& model)
     out_.Advance(at);
   }
   vertices_ += points.points.size();
+}
+
+void SceneObjWriter::WriteNormals(const PointList& normals, const Matrix& model) {
+  const bool identity = model.IsIdentity();
+  for (const Vec3& normal : normals.points) {
+    const Vec3 turned = Normalised(identity ? normal : TurnNormal(model, normal));
+    char* at = out_.Room(kVertexLineRoom + 1);
+    *at++ = 'v';
+    *at++ = 'n';
+    *at++ = ' ';
+    at = WriteCoordinate(at, turned.x);
+    *at++ = ' ';
+    at = WriteCoordinate(at, turned.y);
+    *at++ = ' ';
+    at = WriteCoordinate(at, turned.z);
+    *at++ = '\n';
+    out_.Advance(at);
+  }
+  normals_ += normals.points.size();
+}
+
+void SceneObjWriter::WriteTexCoords(const PointList& texCoords) {
+  for (const Vec3& point : texCoords.points) {
+    char* at = out_.Room(kVertexLineRoom);
+    *at++ = 'v';
+    *at++ = 't';
+    *at++ = ' ';
+    at = WriteCoordinate(at, point.x);
+    *at++ = ' ';
+    at = WriteCoordinate(at, point.y);
+    *at++ = '\n';
+    out_.Advance(at);
+  }
+  texCoords_ += texCoords.points.size();
 }

@@ -4,18 +4,34 @@
 // one face, line or point becomes an object:
 //
 //   # korvel 0.2.0 from robot.iv      (WriteHeader, once, first)
+//   mtllib robot.mtl                  (before the first object with a material)
 //   o Body                            (the shape's name, at its first face)
 //   v 0 1.5 -2                        (its points in world space, unless an
 //   ...                                earlier shape wrote the same list
-//   f 1 2 3                            under the same matrix)
-//   f 1 3 4 5                         (1-based vertex numbers over the file)
+//                                      under the same matrix)
+//   vn 0 0 1                          (its normals, likewise, if it has any)
+//   vt 0.5 1                          (its texture coordinates, unless an
+//                                      earlier shape wrote the same list)
+//   usemtl material_2                 (its material, once mtllib is written)
+//   f 1 2 3                           (1-based numbers over the file)
+//   f 1/1/1 3/2/1 4/3/1               (v/t/n, v//n, v/t: what the face has)
+//   usemtl material_3                 (where the material changes)
 //   l 1 2 3                           (a polyline of a line set)
 //   p 4                               (a point of a point set)
 //
 // A shape without faces, lines or points writes nothing. Points are placed as the reference
 // library places them: p · M in binary32, divided by w; under the identity
-// they are written as read, bit for bit. Lines end in LF. The text goes to an
-// OutputBuffer, whose error() tells whether it reached the file.
+// they are written as read, bit for bit. Normals are turned by the inverse
+// transpose of M's upper 3 x 3 (in binary32, through the cofactors) and
+// scaled to length 1, as a renderer does; a zero normal stays zero.
+//
+// Materials are written only when the writer is given a library name. The
+// mtllib line then goes before the first object that has a material, and
+// from there on every object says its material: shapes without one take
+// the reference library's default. A scene without materials writes no
+// mtllib and no usemtl, and its library stays empty (no .mtl is needed).
+// Lines end in LF. The text goes to an OutputBuffer, whose error() tells
+// whether it reached the file.
 #pragma once
 
 #include <array>
@@ -25,22 +41,32 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "batch/material_library.h"
 #include "batch/output_buffer.h"
 #include "scene/geometry_sink.h"
 
 class SceneObjWriter final : public GeometrySink {
  public:
-  explicit SceneObjWriter(OutputBuffer& out) : out_(out) {}
+  // `materialLibrary` is the .mtl file's name as the OBJ refers to it
+  // (next to it); empty for no materials.
+  explicit SceneObjWriter(OutputBuffer& out, std::string materialLibrary = {})
+      : out_(out), libraryName_(std::move(materialLibrary)) {}
 
   // "# korvel VERSION from SOURCE": SOURCE is the input's base name, or
   // whatever the caller calls standard input.
   void WriteHeader(std::string_view source);
 
-  void BeginShape(std::string_view name, const PointList& points, const Matrix& model) override;
-  void Face(std::span<const uint32_t> corners) override;
+  void BeginShape(std::string_view name, const PointList& points, const Matrix& model,
+                  VertexLists lists = {}) override;
+  void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals = {},
+            std::span<const uint32_t> texCoords = {}) override;
+  void Material(const SurfaceMaterial& material) override;
   void Line(std::span<const uint32_t> corners) override;
   void Point(uint32_t corner) override;
   void EndShape() override;
+
+  // The materials used so far; empty when the OBJ refers to none.
+  const MaterialLibrary& materials() const { return library_; }
 
   // What has been written so far, for the one-line summary of a file.
   uint64_t vertices() const { return vertices_; }
@@ -65,15 +91,36 @@ class SceneObjWriter final : public GeometrySink {
 
   // The `o` line, and the vertices when they are new; sets base_.
   void StartObject();
+  // The number of the first entry of `points` under `model`, written now
+  // (with `key` before each line) unless `firsts` has it already.
+  uint64_t PlaceList(std::unordered_map<PlacedList, uint64_t, PlacedListHash>& firsts, const PointList& points,
+                     const Matrix& model, char kind);
   void WriteVertices(const PointList& points, const Matrix& model);
+  void WriteNormals(const PointList& normals, const Matrix& model);
+  void WriteTexCoords(const PointList& texCoords);
+  void WriteCornerFace(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
+                       std::span<const uint32_t> texCoords);
+  void UseMaterial(uint32_t number);
   // "KEYWORD n n n...": a face's or a line's vertex numbers.
   void WriteCorners(char keyword, std::span<const uint32_t> corners);
 
   OutputBuffer& out_;
   std::unordered_map<PlacedList, uint64_t, PlacedListHash> firstVertex_;  // 1-based number
+  std::unordered_map<PlacedList, uint64_t, PlacedListHash> firstNormal_;
+  std::unordered_map<PlacedList, uint64_t, PlacedListHash> firstTexCoord_;  // under the identity
+  std::string libraryName_;
+  MaterialLibrary library_;
+  bool libraryNamed_ = false;    // the mtllib line is written
+  uint32_t pendingMaterial_ = 0;  // asked for before the object started; 0: none
+  uint32_t material_ = 0;         // the one the last usemtl named; 0: none
   // The shape in progress: between BeginShape and EndShape.
   std::string name_;
   const PointList* points_ = nullptr;
+  VertexLists lists_;
+  uint64_t normalBase_ = 0;    // vn number of the shape's normal 0
+  uint64_t texCoordBase_ = 0;  // vt number of its texture coordinate 0
+  uint64_t normals_ = 0;       // vn lines so far
+  uint64_t texCoords_ = 0;     // vt lines so far
   Matrix model_;  // a copy: a caller's matrix need not outlive BeginShape
   bool objectStarted_ = false;
   uint64_t base_ = 0;  // vertex number of the shape's point 0

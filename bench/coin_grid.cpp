@@ -1,4 +1,4 @@
-// coin_grid [--binary] TRIANGLES OUT.iv
+// coin_grid [--binary] [--attributes] TRIANGLES OUT.iv
 //
 // Writes the batch benchmarks' canonical model with the reference library's
 // own writer (SoWriteAction), so the file has exactly the layout and number
@@ -14,12 +14,19 @@
 // the binary32 neighbours of those decimals: "-49.900002"); z is a fixed
 // function of the point, rounded to binary32. At 10^6 triangles the file is
 // 50 MB: a third points, two thirds indices.
+//
+// --attributes adds a Normal (the grid's unit normal at each point, from
+// the height's slopes) and a TextureCoordinate2 (the point's place in the
+// grid, from 0 to 1) before the face set, both bound PER_VERTEX_INDEXED
+// by coordIndex, as scanned and modelled meshes usually carry them.
 #include <Inventor/SoDB.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/actions/SoWriteAction.h>
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
+#include <Inventor/nodes/SoNormal.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoTextureCoordinate2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +40,14 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
   }
+  const bool attributes = argc > 1 && std::strcmp(argv[1], "--attributes") == 0;
+  if (attributes) {
+    --argc;
+    ++argv;
+  }
   const long triangles = argc == 3 ? std::atol(argv[1]) : 0;
   if (triangles < 2) {
-    std::fprintf(stderr, "usage: coin_grid [--binary] TRIANGLES OUT.iv   (TRIANGLES >= 2)\n");
+    std::fprintf(stderr, "usage: coin_grid [--binary] [--attributes] TRIANGLES OUT.iv   (TRIANGLES >= 2)\n");
     return 2;
   }
   const int columns = static_cast<int>(std::min(1000L, triangles / 2));
@@ -72,6 +84,30 @@ int main(int argc, char** argv) {
   faces->coordIndex.finishEditing();
 
   root->addChild(coordinates);
+  if (attributes) {
+    SoNormal* normals = new SoNormal;
+    normals->vector.setNum((rows + 1) * width);
+    SbVec3f* vectors = normals->vector.startEditing();
+    SoTextureCoordinate2* texture = new SoTextureCoordinate2;
+    texture->point.setNum((rows + 1) * width);
+    SbVec2f* coords = texture->point.startEditing();
+    for (int r = 0; r <= rows; ++r) {
+      for (int c = 0; c < width; ++c) {
+        // The slopes of height(c, r) over x = 0.1 c and y = 0.13 r.
+        const double dx = std::cos(c * 0.05) * 0.05 * std::cos(r * 0.07) * 12.5 / 0.1;
+        const double dy = -std::sin(c * 0.05) * std::sin(r * 0.07) * 0.07 * 12.5 / 0.13;
+        SbVec3f normal(static_cast<float>(-dx), static_cast<float>(-dy), 1.0f);
+        normal.normalize();
+        vectors[r * width + c] = normal;
+        coords[r * width + c].setValue(static_cast<float>(c) / static_cast<float>(columns),
+                                       static_cast<float>(r) / static_cast<float>(rows));
+      }
+    }
+    normals->vector.finishEditing();
+    texture->point.finishEditing();
+    root->addChild(normals);
+    root->addChild(texture);
+  }
   root->addChild(faces);
   SoOutput output;
   if (!output.openFile(argv[2])) {

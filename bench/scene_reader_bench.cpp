@@ -44,8 +44,10 @@ std::string GridModel(int side) {
 
 class CountingSink : public GeometrySink {
  public:
-  void BeginShape(std::string_view, const PointList& points, const Matrix&) override { pointCount += points.points.size(); }
-  void Face(std::span<const uint32_t> corners) override {
+  void BeginShape(std::string_view, const PointList& points, const Matrix&, VertexLists) override {
+    pointCount += points.points.size();
+  }
+  void Face(std::span<const uint32_t> corners, std::span<const uint32_t>, std::span<const uint32_t>) override {
     ++faces;
     cornerSum += corners[0];
   }

@@ -12,7 +12,7 @@
 // Checks each call against the contract in geometry_sink.h.
 class CheckingSink : public GeometrySink {
  public:
-  void BeginShape(std::string_view name, const PointList& points, const Matrix&) override {
+  void BeginShape(std::string_view name, const PointList& points, const Matrix&, VertexLists lists) override {
     if (open_) InvariantBroken("BeginShape inside a shape");
     if (name.empty()) InvariantBroken("a shape without a name");
     for (char c : name) {
@@ -20,13 +20,20 @@ class CheckingSink : public GeometrySink {
     }
     open_ = true;
     points_ = &points;
+    lists_ = lists;
   }
-  void Face(std::span<const uint32_t> corners) override {
+  void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
+            std::span<const uint32_t> texCoords) override {
     if (!open_) InvariantBroken("a face outside a shape");
     if (corners.size() < 3) InvariantBroken("a face of fewer than 3 corners");
     for (uint32_t corner : corners) {
       if (corner >= points_->points.size()) InvariantBroken("a corner beyond the point list");
     }
+    CheckValues(normals, lists_.normals, corners.size(), "a normal index: none in the list, too few or beyond");
+    CheckValues(texCoords, lists_.texCoords, corners.size(), "a texture index: none in the list, too few or beyond");
+  }
+  void Material(const SurfaceMaterial&) override {
+    if (!open_) InvariantBroken("a material outside a shape");
   }
   void Line(std::span<const uint32_t> corners) override {
     if (!open_) InvariantBroken("a line outside a shape");
@@ -46,6 +53,14 @@ class CheckingSink : public GeometrySink {
   bool open() const { return open_; }
 
  private:
+  void CheckValues(std::span<const uint32_t> values, const PointList* list, size_t corners, const char* broken) {
+    if (values.empty()) return;
+    if (!list || values.size() != corners) InvariantBroken(broken);
+    for (uint32_t value : values) {
+      if (value >= list->points.size()) InvariantBroken(broken);
+    }
+  }
+  VertexLists lists_;
   bool open_ = false;
   const PointList* points_ = nullptr;
 };

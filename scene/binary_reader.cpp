@@ -1,6 +1,8 @@
 // scene/binary_reader.cpp - node and field records of binary files.
 #include "scene/binary_reader.h"
 
+#include "scene/attribute_nodes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -256,7 +258,8 @@ bool BinaryReader::ReadField(SceneNode& node, TraversalState* state, bool keep, 
   int index = node.kind->FindField(name);
   if (index < 0) return Fail(at, "unknown field '" + Printable(name) + "' in " + std::string(node.kind->name));
   const FieldSpec& spec = node.kind->fields[size_t(index)];
-  bool streams = state && !keep && IsShapeRole(node.kind->role) && spec.name == "coordIndex";
+  bool streams = state && !keep && IsShapeRole(node.kind->role) && spec.name == "coordIndex" &&
+                 drawer_.CanStream(node, *state);
   FieldValue* out = spec.used && (keep || state) && !streams ? &node.SetField(index) : nullptr;
   uint64_t valueAt = input_.Offset();
   if (streams) {
@@ -278,7 +281,7 @@ bool BinaryReader::ReadField(SceneNode& node, TraversalState* state, bool keep, 
   if ((flags & kFieldIgnored) && out) out->ignored = true;
   if ((flags & kFieldConnected) && !ReadConnection(out, spec.name, depth)) return false;
   if (ReadContext::BringsVerticesLate(spec, out, streamed)) {
-    return Fail(at, ReadContext::LateVerticesMessage(node.kind->name));
+    return Fail(at, ReadContext::LateVerticesMessage(node.kind->name, *out));
   }
   return true;
 }
@@ -319,7 +322,7 @@ bool BinaryReader::ReadNumbers(const FieldSpec& spec, uint64_t count, FieldValue
     uint64_t at = input_.Offset();
     return input_.Skip(words * 4) || FailEnded(at, "the values of " + Quoted(spec.name));
   }
-  if (list && spec.type == FieldType::kFloats && (spec.components == 3 || spec.components == 4)) {
+  if (list && spec.type == FieldType::kFloats && spec.components >= 2 && spec.components <= 4) {
     // A used list of vectors is a coordinate list.
     std::shared_ptr<PointList> points = drawer_.NewPointList();
     bool ok = ReadPoints(spec, count, *points);
@@ -383,7 +386,12 @@ bool BinaryReader::ReadPoints(const FieldSpec& spec, uint64_t count, PointList& 
 bool BinaryReader::StreamCoordIndex(SceneNode& node, const TraversalState& state) {
   uint64_t count;
   if (!ReadCount(count, "coordIndex")) return false;
-  std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state);
+  NodeRole role = node.kind->role;
+  const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet;
+  // Lines and points carry plain point indices and the overall material.
+  const ShapeAttributes attributes =
+      lines ? OverallMaterialOnly(state.attributes) : AttributesOfShape(node, state.attributes);
+  std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state, attributes);
   auto stream = [&](auto& decoder) {
     auto noPlace = [] { return Place{}; };
     for (uint64_t left = count; left > 0;) {
@@ -398,12 +406,12 @@ bool BinaryReader::StreamCoordIndex(SceneNode& node, const TraversalState& state
     return true;
   };
   bool ok;
-  NodeRole role = node.kind->role;
-  if (role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
+  if (lines) {
     IndexedLineDecoder decoder(*emitter, context_.warnings(), role == NodeRole::kIndexedPointSet);
     ok = stream(decoder);
   } else {
-    IndexedFaceDecoder decoder(*emitter, context_.warnings(), role == NodeRole::kIndexedTriangleStripSet);
+    CornerAttributes corners(attributes, SceneDrawer::FormOf(node), context_.warnings(), node.place);
+    IndexedFaceDecoder decoder(*emitter, context_.warnings(), role == NodeRole::kIndexedTriangleStripSet, &corners);
     ok = stream(decoder);
   }
   emitter->Finish();

@@ -1,6 +1,8 @@
 // scene/field_values.cpp - field values: numbers, lists, names, nodes and connections.
 #include "scene/scene_reader.h"
 
+#include "scene/attribute_nodes.h"
+
 #include <string_view>
 
 #include "scene/shape_lines.h"
@@ -44,7 +46,12 @@ bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
 }
 
 bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
-  std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state);
+  NodeRole role = node.kind->role;
+  const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet;
+  // Lines and points carry plain point indices and the overall material.
+  const ShapeAttributes attributes =
+      lines ? OverallMaterialOnly(state.attributes) : AttributesOfShape(node, state.attributes);
+  std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state, attributes);
   auto stream = [&](auto& decoder) {
     bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
       decoder.Add(index, [this] { return tokens_.NumberPlace(); });
@@ -53,12 +60,12 @@ bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state,
     return ok;
   };
   bool ok;
-  NodeRole role = node.kind->role;
-  if (role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
+  if (lines) {
     IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet);
     ok = stream(decoder);
   } else {
-    IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet);
+    CornerAttributes corners(attributes, SceneDrawer::FormOf(node), warnings_, node.place);
+    IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet, &corners);
     ok = stream(decoder);
   }
   emitter->Finish();
@@ -70,12 +77,17 @@ bool SceneReader::ReadValue(const FieldSpec& spec, FieldValue* out, int depth) {
   if (spec.type == FieldType::kInteger) {
     std::vector<int32_t>* integers = out ? &out->integers : nullptr;
     return ReadIntegers(spec.name, [integers](int32_t value) {
-      if (integers) integers->push_back(value);
+      if (!integers) return;
+      // Kept index lists run to millions: growing by 4 touches and copies
+      // less memory than doubling, which the page faults make dear.
+      if (integers->size() == integers->capacity()) integers->reserve(integers->capacity() * 4 + 256);
+      integers->push_back(value);
     });
   }
-  // A used list of 3- or 4-vectors is a coordinate list; a matrix list stays floats.
+  // A used list of 2-, 3- or 4-vectors is a coordinate list (texture
+  // coordinates, points, normals, colours); a matrix list stays floats.
   std::shared_ptr<PointList> points;
-  if (out && spec.type == FieldType::kFloats && (spec.components == 3 || spec.components == 4)) {
+  if (out && spec.type == FieldType::kFloats && (spec.components >= 2 && spec.components <= 4)) {
     points = drawer_.NewPointList();
   }
   bool ok = true;
@@ -205,8 +217,10 @@ bool SceneReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList
 }
 
 bool SceneReader::ReadPoint(const FieldSpec& spec, PointList& points) {
-  float x, y, z, w = 1;
-  if (!ReadFloatNumber(x, spec.name) || !ReadFloatNumber(y, spec.name) || !ReadFloatNumber(z, spec.name)) return false;
+  float x, y, z = 0, w = 1;
+  if (!ReadFloatNumber(x, spec.name) || !ReadFloatNumber(y, spec.name)) return false;
+  // Texture coordinates have two components: kept as (s, t, 0).
+  if (spec.components >= 3 && !ReadFloatNumber(z, spec.name)) return false;
   if (spec.components == 4) {
     // Coordinate4 points are homogeneous: the shapes see them divided by w.
     if (!ReadFloatNumber(w, spec.name)) return false;

@@ -30,3 +30,16 @@ struct PointList {
   uint64_t id = 0;
   std::vector<Vec3> points;
 };
+
+// The surface a face is drawn with, as the reference library reports it for
+// one material index: colours are RGB in 0..1, shininess 0..1 (a fraction of
+// the renderer's largest exponent), transparency 0 (opaque) to 1.
+struct SurfaceMaterial {
+  Vec3 ambient{0.2f, 0.2f, 0.2f};
+  Vec3 diffuse{0.8f, 0.8f, 0.8f};
+  Vec3 specular{0, 0, 0};
+  Vec3 emissive{0, 0, 0};
+  float shininess = 0.2f;
+  float transparency = 0;
+  friend bool operator==(const SurfaceMaterial&, const SurfaceMaterial&) = default;
+};

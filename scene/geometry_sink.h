@@ -11,6 +11,15 @@
 
 #include "scene/geometry.h"
 
+// The lists a shape's faces index besides its points; null for a list the
+// scene does not give (then no face of the shape refers to it). Like the
+// points, they stay alive and unchanged until EndShape, and the same list
+// (by id) may come again for another shape.
+struct VertexLists {
+  const PointList* normals = nullptr;    // in object space, as the file gave them (any length)
+  const PointList* texCoords = nullptr;  // (s, t) in x and y; z is 0
+};
+
 class GeometrySink {
  public:
   virtual ~GeometrySink() = default;
@@ -20,11 +29,25 @@ class GeometrySink {
   // bytes above 0x20. Its faces, lines and points index `points`, which the reader keeps alive
   // and unchanged until EndShape; `model` places them in world space. The
   // same list under the same matrix may come again for another shape.
-  virtual void BeginShape(std::string_view name, const PointList& points, const Matrix& model) = 0;
+  virtual void BeginShape(std::string_view name, const PointList& points, const Matrix& model,
+                          VertexLists lists = {}) = 0;
 
   // One face of the current shape: at least 3 corners, each an index below
-  // points.size(), in the order that gives the face its winding.
-  virtual void Face(std::span<const uint32_t> corners) = 0;
+  // points.size(), in the order that gives the face its winding. `normals`
+  // and `texCoords` are either empty (this face has none) or parallel to
+  // `corners`, indexing the shape's lists; they are empty whenever the
+  // shape's list is null.
+  virtual void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals = {},
+                    std::span<const uint32_t> texCoords = {}) = 0;
+
+  // The material of the faces that follow, up to the next call or the end of
+  // the shape. Called only for shapes drawn under a material the scene
+  // gives (a Material, BaseColor or colours in a VertexProperty; a shape
+  // under none gets no call, and has the default): after BeginShape, before
+  // the shape's first face, and again before any face whose material
+  // differs from the one before it. A sink that writes no materials
+  // ignores it.
+  virtual void Material(const SurfaceMaterial& /*material*/) {}
 
   // One polyline of the current shape: at least 2 corners, each an index
   // below points.size(), joined in order (a line set's lines).

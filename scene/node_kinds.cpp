@@ -20,8 +20,8 @@ constexpr std::string_view kCameraFields =
     "SFEnum viewportMapping, SFVec3f position, SFRotation orientation, SFFloat nearDistance, "
     "SFFloat farDistance, SFFloat aspectRatio, SFFloat focalDistance";
 constexpr std::string_view kIndexedShapeFields =
-    "SFNode vertexProperty*, MFInt32 coordIndex*, MFInt32 materialIndex, MFInt32 normalIndex, "
-    "MFInt32 textureCoordIndex";
+    "SFNode vertexProperty*, MFInt32 coordIndex*, MFInt32 materialIndex*, MFInt32 normalIndex*, "
+    "MFInt32 textureCoordIndex*";
 constexpr std::string_view kCountedShapeFields = "SFNode vertexProperty*, SFInt32 startIndex*, MFInt32 numVertices*";
 
 using enum NodeRole;
@@ -72,9 +72,9 @@ const KindEntry kKinds[] = {
     // Coordinates and hints.
     {"Coordinate3", kCoordinate3, false, "MFVec3f point*"},
     {"Coordinate4", kCoordinate4, false, "MFVec4f point*"},
-    {"VertexProperty", kVertexProperty, false, "MFVec3f vertex*, MFVec3f normal, MFVec2f texCoord, "
-                                               "MFUInt32 orderedRGBA, MFVec3f texCoord3, MFInt32 textureUnit, "
-                                               "SFEnum normalBinding, SFEnum materialBinding"},
+    {"VertexProperty", kVertexProperty, false, "MFVec3f vertex*, MFVec3f normal*, MFVec2f texCoord*, "
+                                               "MFUInt32 orderedRGBA*, MFVec3f texCoord3, MFInt32 textureUnit, "
+                                               "SFEnum normalBinding*, SFEnum materialBinding*"},
     {"ShapeHints", kShapeHints, false, "SFEnum vertexOrdering, SFEnum shapeType, SFEnum faceType*, "
                                        "SFFloat creaseAngle, SFBitMask hints"},
     // Shapes drawn.
@@ -114,14 +114,14 @@ const KindEntry kKinds[] = {
     // No geometry: appearance, lights, cameras, text on screen, notes.
     {"Info", kIgnored, false, "SFString string"},
     {"Label", kIgnored, false, "SFName label"},
-    {"Material", kIgnored, false, "MFColor ambientColor, MFColor diffuseColor, MFColor specularColor, "
-                                  "MFColor emissiveColor, MFFloat shininess, MFFloat transparency"},
-    {"BaseColor", kIgnored, false, "MFColor rgb"},
+    {"Material", kMaterial, false, "MFColor ambientColor*, MFColor diffuseColor*, MFColor specularColor*, "
+                                   "MFColor emissiveColor*, MFFloat shininess*, MFFloat transparency*"},
+    {"BaseColor", kBaseColor, false, "MFColor rgb*"},
     {"PackedColor", kIgnored, false, "MFUInt32 orderedRGBA"},
     {"ColorIndex", kIgnored, false, "MFInt32 index"},
-    {"MaterialBinding", kIgnored, false, "SFEnum value"},
-    {"Normal", kIgnored, false, "MFVec3f vector"},
-    {"NormalBinding", kIgnored, false, "SFEnum value"},
+    {"MaterialBinding", kMaterialBinding, false, "SFEnum value*"},
+    {"Normal", kNormal, false, "MFVec3f vector*"},
+    {"NormalBinding", kNormalBinding, false, "SFEnum value*"},
     {"DrawStyle", kIgnored, false, "SFEnum style, SFFloat pointSize, SFFloat lineWidth, SFUShort linePattern, "
                                    "SFInt32 linePatternScaleFactor"},
     {"LightModel", kIgnored, false, "SFEnum model"},
@@ -147,15 +147,15 @@ const KindEntry kKinds[] = {
                                   "SFColor blendColor, SFBool enableCompressedTexture"},
     {"Texture2Transform", kIgnored, false, "SFVec2f translation, SFFloat rotation, SFVec2f scaleFactor, "
                                            "SFVec2f center"},
-    {"TextureCoordinate2", kIgnored, false, "MFVec2f point"},
+    {"TextureCoordinate2", kTextureCoordinate2, false, "MFVec2f point*"},
     {"TextureCoordinate3", kIgnored, false, "MFVec3f point"},
-    {"TextureCoordinateBinding", kIgnored, false, "SFEnum value"},
-    {"TextureCoordinateDefault", kIgnored, false, ""},
-    {"TextureCoordinateEnvironment", kIgnored, false, ""},
-    {"TextureCoordinatePlane", kIgnored, false, "SFVec3f directionS, SFVec3f directionT, SFVec3f directionR"},
-    {"TextureCoordinateSphere", kIgnored, false, ""},
-    {"TextureCoordinateCylinder", kIgnored, false, ""},
-    {"TextureCoordinateCube", kIgnored, false, ""},
+    {"TextureCoordinateBinding", kTextureCoordinateBinding, false, "SFEnum value*"},
+    {"TextureCoordinateDefault", kTextureFunction, false, ""},
+    {"TextureCoordinateEnvironment", kTextureFunction, false, ""},
+    {"TextureCoordinatePlane", kTextureFunction, false, "SFVec3f directionS, SFVec3f directionT, SFVec3f directionR"},
+    {"TextureCoordinateSphere", kTextureFunction, false, ""},
+    {"TextureCoordinateCylinder", kTextureFunction, false, ""},
+    {"TextureCoordinateCube", kTextureFunction, false, ""},
     {"TextureMatrixTransform", kIgnored, false, "SFMatrix matrix"},
     {"TextureUnit", kIgnored, false, "SFInt32 unit, SFEnum mappingMethod"},
     {"TransparencyType", kIgnored, false, "SFEnum value"},

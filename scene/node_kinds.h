@@ -79,6 +79,15 @@ enum class NodeRole : uint8_t {
   kQuadMesh,
   kComplexity,
   kCamera,         // draws nothing; a LOD measures from it, SCREEN_SPACE complexity would look through it
+  // Normals, texture coordinates and materials (attributes).
+  kNormal,
+  kNormalBinding,
+  kTextureCoordinate2,
+  kTextureCoordinateBinding,
+  kMaterial,
+  kBaseColor,
+  kMaterialBinding,
+  kTextureFunction,  // texture coordinates computed, not given: none are written
   // Node kits: parts are node fields, drawn in the kit's own order (node_kits.h).
   kShapeKit,
   kSeparatorKit,

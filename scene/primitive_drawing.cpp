@@ -5,6 +5,7 @@
 // model matrix like any coordinate list.
 #include <utility>
 
+#include "scene/attribute_nodes.h"
 #include "scene/primitive_shapes.h"
 #include "scene/scene_drawer.h"
 
@@ -73,7 +74,31 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   std::string_view own = node.name;
   std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
-  FaceEmitter emitter(sink_, std::move(points), state.model, FaceEmitter::Options{}, nameShape);
-  for (const PrimitiveTriangle& triangle : made.mesh.triangles) emitter.Polygon(triangle.corners);
+  // Materials: the one in force, or, bound PER_PART, each part's own.
+  FaceEmitter emitter(sink_, std::move(points), state.model, FaceEmitter::Options{}, nameShape,
+                      OverallMaterialOnly(state.attributes).state);
+  const Binding binding = state.attributes.materialBinding;
+  const bool perPart = state.attributes.materials &&
+                       (binding == Binding::kPerPart || binding == Binding::kPerPartIndexed);
+  const PrimitiveKind kind = role == NodeRole::kCube     ? PrimitiveKind::kCube
+                             : role == NodeRole::kCone   ? PrimitiveKind::kCone
+                             : role == NodeRole::kCylinder ? PrimitiveKind::kCylinder
+                                                           : PrimitiveKind::kSphere;
+  // Parts left out by `parts` take no number: the reference counts the
+  // parts it draws, so a Cylinder's bottom is 1 without its top.
+  bool drawn[8] = {};
+  for (const PrimitiveTriangle& triangle : made.mesh.triangles) drawn[PerPartIndex(kind, triangle.part)] = true;
+  for (const PrimitiveTriangle& triangle : made.mesh.triangles) {
+    if (!perPart) {
+      emitter.Polygon(triangle.corners);
+      continue;
+    }
+    uint32_t part = 0;
+    for (int before = 0; before < PerPartIndex(kind, triangle.part); ++before) part += drawn[before] ? 1 : 0;
+    const uint32_t materials[3] = {part, part, part};
+    CornerValues values;
+    values.materials = materials;
+    emitter.Polygon(triangle.corners, values);
+  }
   emitter.Finish();
 }

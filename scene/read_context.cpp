@@ -14,6 +14,12 @@ constexpr EnumNames kEnumNames[] = {
     {"origin", "FIRST CENTER LAST"},
     {"axis", "X Y Z"},
     {"whatToReset", "TRANSFORM BBOX"},
+    {"value", "DEFAULT NONE OVERALL PER_PART PER_PART_INDEXED PER_FACE PER_FACE_INDEXED PER_VERTEX "
+              "PER_VERTEX_INDEXED"},  // the three binding nodes
+    {"normalBinding", "DEFAULT NONE OVERALL PER_PART PER_PART_INDEXED PER_FACE PER_FACE_INDEXED PER_VERTEX "
+                      "PER_VERTEX_INDEXED"},
+    {"materialBinding", "DEFAULT NONE OVERALL PER_PART PER_PART_INDEXED PER_FACE PER_FACE_INDEXED PER_VERTEX "
+                        "PER_VERTEX_INDEXED"},
     {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
               "INCHES POINTS YARDS MILES NAUTICAL_MILES"},
     // Cone has no TOP, but the names are looked up by field alone.
@@ -126,13 +132,20 @@ std::string_view ReadContext::UnknownEnumName(const FieldSpec& spec, const Field
 bool ReadContext::BringsVerticesLate(const FieldSpec& spec, const FieldValue* value, bool facesStreamed) {
   if (!facesStreamed || spec.name != "vertexProperty" || !value || !value->node) return false;
   if (value->node->kind->role != NodeRole::kVertexProperty) return false;
-  const FieldValue* vertex = value->node->Field("vertex");
-  return vertex && vertex->points && !vertex->points->points.empty();
+  return !LateList(*value->node).empty();
 }
 
-std::string ReadContext::LateVerticesMessage(std::string_view kindName) {
-  return "'vertexProperty' brings vertices after 'coordIndex' in " + std::string(kindName) +
-         ", whose faces were already drawn with the coordinates in force; "
+std::string_view ReadContext::LateList(const SceneNode& vertexProperty) {
+  for (std::string_view list : {"vertex", "normal", "texCoord", "orderedRGBA"}) {
+    const FieldValue* value = vertexProperty.Field(list);
+    if (value && ((value->points && !value->points->points.empty()) || !value->integers.empty())) return list;
+  }
+  return {};
+}
+
+std::string ReadContext::LateVerticesMessage(std::string_view kindName, const FieldValue& vertexProperty) {
+  return "'vertexProperty' brings " + std::string(LateList(*vertexProperty.node)) + " values after 'coordIndex' in " +
+         std::string(kindName) + ", whose faces were already drawn with those in force; "
          "write 'vertexProperty' before 'coordIndex'";
 }
 

@@ -48,7 +48,9 @@ struct ReadOptions {
 // Switch), LOD, LevelOfDetail, Array, MultipleCopy, File (the file it names,
 // through options.openFile), the transform nodes (Rotor, Pendulum and
 // Shuttle as they stand at time zero), Units, Coordinate3, Coordinate4,
-// VertexProperty, ShapeHints' faceType, IndexedFaceSet, FaceSet,
+// VertexProperty, ShapeHints' faceType, Normal, TextureCoordinate2,
+// Material, BaseColor and their bindings (vertex_attributes.h),
+// IndexedFaceSet, FaceSet,
 // IndexedTriangleStripSet and TriangleStripSet, and as lines and points
 // IndexedLineSet, LineSet, IndexedPointSet and PointSet. Other known nodes
 // are read whole and dropped: quietly when they change no geometry, with a

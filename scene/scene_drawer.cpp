@@ -1,6 +1,7 @@
 // scene/scene_drawer.cpp - node effects and the drawing of kept nodes.
 #include "scene/scene_drawer.h"
 
+#include "scene/attribute_nodes.h"
 #include "scene/group_copies.h"
 #include "scene/level_of_detail.h"
 #include "scene/shape_lines.h"
@@ -213,6 +214,17 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
       if (const FieldValue* vertex = node.Field("vertex"); vertex && vertex->points && !vertex->points->points.empty()) {
         state.coordinates = vertex->points;
       }
+      ApplyAttributeNode(node, state.attributes);
+      break;
+    case NodeRole::kNormal:
+    case NodeRole::kNormalBinding:
+    case NodeRole::kTextureCoordinate2:
+    case NodeRole::kTextureCoordinateBinding:
+    case NodeRole::kMaterial:
+    case NodeRole::kBaseColor:
+    case NodeRole::kMaterialBinding:
+    case NodeRole::kTextureFunction:
+      ApplyAttributeNode(node, state.attributes);
       break;
     case NodeRole::kCamera:
       // Only where it stands matters to a LOD; it is placed as a point is.
@@ -252,13 +264,32 @@ std::shared_ptr<const PointList> SceneDrawer::ShapeCoordinates(const SceneNode& 
   return state.coordinates;
 }
 
+ShapeForm SceneDrawer::FormOf(const SceneNode& node) {
+  switch (node.kind->role) {
+    case NodeRole::kIndexedFaceSet: return ShapeForm::kIndexedFaces;
+    case NodeRole::kIndexedTriangleStripSet: return ShapeForm::kIndexedStrips;
+    case NodeRole::kTriangleStripSet: return ShapeForm::kCountedStrips;
+    default: return ShapeForm::kCountedFaces;
+  }
+}
+
+bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) const {
+  return !NeedsIndexFields(AttributesOfShape(node, state.attributes).state, FormOf(node));
+}
+
 std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, const TraversalState& state) {
+  return StartShape(node, state, OverallMaterialOnly(state.attributes));
+}
+
+std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, const TraversalState& state,
+                                                     const ShapeAttributes& attributes) {
   std::string_view own = node.name;
   std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
   // The name is made when the first face goes out; the strings outlive the emitter.
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
   FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces};
-  return std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions, nameShape);
+  return std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions, nameShape,
+                                       attributes.state);
 }
 
 void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) {
@@ -267,13 +298,20 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
     DrawPrimitive(node, state);
     return;
   }
-  std::unique_ptr<FaceEmitter> emitter = StartShape(node, state);
+  const bool faces = role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
+                     role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
+  // Face and strip sets carry normals, texture coordinates and bound
+  // materials; the other shapes take the overall material alone.
+  const ShapeAttributes attributes =
+      faces ? AttributesOfShape(node, state.attributes) : OverallMaterialOnly(state.attributes);
+  std::unique_ptr<FaceEmitter> emitter = StartShape(node, state, attributes);
+  CornerAttributes corners(attributes, FormOf(node), warnings_, node.place);
   const FieldValue* coordIndex = node.Field("coordIndex");
   switch (role) {
     case NodeRole::kIndexedFaceSet:
     case NodeRole::kIndexedTriangleStripSet:
       if (coordIndex) {
-        IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet);
+        IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet, &corners);
         for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
         decoder.End(node.place);
       }
@@ -304,7 +342,8 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
       if (role == NodeRole::kLineSet) {
         DrawCountedLines(*emitter, warnings_, start, numVertices, node.place);
       } else {
-        DrawCountedFaces(*emitter, warnings_, start, numVertices, role == NodeRole::kTriangleStripSet, node.place);
+        DrawCountedFaces(*emitter, warnings_, start, numVertices, role == NodeRole::kTriangleStripSet, node.place,
+                         &corners);
       }
       break;
     }

@@ -87,7 +87,16 @@ class SceneDrawer {
   void DrawShape(const SceneNode& node, const TraversalState& state);
   // An emitter for a shape whose coordIndex is about to be streamed: the
   // coordinates are the vertexProperty's if it has vertices, else the state's.
+  std::unique_ptr<FaceEmitter> StartShape(const SceneNode& node, const TraversalState& state,
+                                          const ShapeAttributes& attributes);
+  // The same for a shape that takes only the overall material in force
+  // (primitives, quad meshes, lines and points).
   std::unique_ptr<FaceEmitter> StartShape(const SceneNode& node, const TraversalState& state);
+  // False when the shape's attributes are looked up in index fields that
+  // may follow its coordIndex: then the coordIndex is kept and the shape
+  // drawn at its end.
+  bool CanStream(const SceneNode& node, const TraversalState& state) const;
+  static ShapeForm FormOf(const SceneNode& node);
 
   const std::optional<ReadError>& error() const { return error_; }
 

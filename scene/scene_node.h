@@ -15,6 +15,7 @@
 #include "scene/diagnostics.h"
 #include "scene/geometry.h"
 #include "scene/node_kinds.h"
+#include "scene/vertex_attributes.h"
 #include "scene/primitive_shapes.h"
 
 struct SceneNode;
@@ -66,4 +67,5 @@ struct TraversalState {
   Complexity complexity;       // how finely Cone, Cylinder and Sphere are cut
   bool cameraInForce = false;  // SCREEN_SPACE complexity is judged as if there were none
   Vec3 viewer{0, 0, 0};      // the last camera's place in world space: what a LOD measures from
+  AttributeState attributes;  // normals, texture coordinates, materials (vertex_attributes.h)
 };

@@ -292,7 +292,8 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
 bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalState* state, bool keep, int depth,
                             bool& streamed) {
   const FieldSpec& spec = node.kind->fields[size_t(index)];
-  bool streams = state && !keep && IsShapeRole(node.kind->role) && spec.name == "coordIndex";
+  bool streams = state && !keep && IsShapeRole(node.kind->role) && spec.name == "coordIndex" &&
+                 drawer_.CanStream(node, *state);
   FieldValue* out = spec.used && (keep || state) && !streams ? &node.SetField(index) : nullptr;
   int next = tokens_.PeekToken();
   Place valuePlace = tokens_.Here();
@@ -316,7 +317,7 @@ bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalSt
     if (!ReadConnection(out, spec.name, depth)) return false;
   }
   if (ReadContext::BringsVerticesLate(spec, out, streamed)) {
-    return Fail(place, ReadContext::LateVerticesMessage(node.kind->name));
+    return Fail(place, ReadContext::LateVerticesMessage(node.kind->name, *out));
   }
   return true;
 }

@@ -7,12 +7,16 @@
 //
 // A Switch that inherits a choice (whichChild -2) is the other exception:
 // the choice wraps around its child count, so its children are kept until
-// its end and drawn then.
+// its end and drawn then. So is a shape whose normals, texture coordinates
+// or materials are looked up in index fields (normalIndex and the like),
+// which files give after coordIndex: its coordIndex is kept, and the shape
+// drawn at its end. Without such bindings coordIndex streams.
 //
 // The one order this cannot follow: a shape whose vertexProperty brings
-// vertices after its coordIndex was streamed. Its faces already went out
-// against the coordinates in force, so that is an error naming both fields
-// (every Inventor writer puts vertexProperty first).
+// vertices (or normals, texture coordinates, colours) after its coordIndex
+// was streamed. Its faces already went out against the lists in force, so
+// that is an error naming both fields (every Inventor writer puts
+// vertexProperty first).
 //
 // scene_reader.cpp reads the header, nodes and fields; field_values.cpp the
 // values inside fields. A binary header hands the rest of the file to

@@ -8,58 +8,94 @@
 #include "scene/tessellator.h"
 
 FaceEmitter::FaceEmitter(GeometrySink& sink, std::shared_ptr<const PointList> points, const Matrix& model,
-                         Options options, std::function<std::string()> nameShape)
-    : sink_(sink), points_(std::move(points)), model_(model), options_(options), nameShape_(std::move(nameShape)) {}
+                         Options options, std::function<std::string()> nameShape, const AttributeState& attributes)
+    : sink_(sink), points_(std::move(points)), model_(model), options_(options), nameShape_(std::move(nameShape)) {
+  if (attributes.normals && !attributes.normals->points.empty()) normals_ = attributes.normals;
+  if (attributes.texCoords && !attributes.texCoords->points.empty()) texCoords_ = attributes.texCoords;
+  materials_ = attributes.materials;
+}
 
 void FaceEmitter::Begin() {
   begun_ = true;
   std::string name = nameShape_();
-  sink_.BeginShape(name, *points_, model_);
+  sink_.BeginShape(name, *points_, model_, VertexLists{normals_.get(), texCoords_.get()});
+  material_ = UINT64_MAX;
 }
 
-void FaceEmitter::Triangle(uint32_t a, uint32_t b, uint32_t c) {
-  const uint32_t corners[3] = {a, b, c};
-  sink_.Face(corners);
+void FaceEmitter::UseMaterial(uint32_t index) {
+  if (index == material_) return;
+  material_ = index;
+  sink_.Material(materials_->At(index));
 }
 
-void FaceEmitter::Polygon(std::span<const uint32_t> corners) {
+void FaceEmitter::Triangle(std::span<const uint32_t> corners, const CornerValues& values, size_t a, size_t b,
+                           size_t c, size_t triangle) {
+  const uint32_t points[3] = {corners[a], corners[b], corners[c]};
+  uint32_t normals[3], texCoords[3];
+  std::span<const uint32_t> normalSpan, texCoordSpan;
+  if (!values.normals.empty()) {
+    if (values.normalsPerTriangle) {
+      normals[0] = normals[1] = normals[2] = values.normals[triangle];
+    } else {
+      normals[0] = values.normals[a], normals[1] = values.normals[b], normals[2] = values.normals[c];
+    }
+    normalSpan = normals;
+  }
+  if (!values.texCoords.empty()) {
+    texCoords[0] = values.texCoords[a], texCoords[1] = values.texCoords[b], texCoords[2] = values.texCoords[c];
+    texCoordSpan = texCoords;
+  }
+  if (!values.materials.empty()) UseMaterial(values.materials[values.materialsPerTriangle ? triangle : a]);
+  sink_.Face(points, normalSpan, texCoordSpan);
+}
+
+void FaceEmitter::UseOverallMaterial() {
+  if (materials_ && material_ == UINT64_MAX) UseMaterial(0);
+}
+
+void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues& values) {
   if (!begun_) Begin();
+  if (values.materials.empty()) UseOverallMaterial();
   size_t n = corners.size();
   if (!options_.triangulate || n == 3) {
-    sink_.Face(corners);
+    if (!values.materials.empty()) UseMaterial(values.materials[0]);
+    sink_.Face(corners, values.normals, values.texCoords);
   } else if (n == 4 || options_.convexFaces) {
     // Quads are always split (0 1 2)(0 2 3), even when concave; larger
     // convex faces fan out from their first corner.
-    for (size_t i = 1; i + 1 < n; ++i) Triangle(corners[0], corners[i], corners[i + 1]);
+    for (size_t i = 1; i + 1 < n; ++i) Triangle(corners, values, 0, i, i + 1);
   } else {
     polygon_.clear();
     for (uint32_t corner : corners) polygon_.push_back(points_->points[corner]);
     triangles_.clear();
     TessellatePolygon(polygon_, triangles_);
-    for (const auto& t : triangles_) Triangle(corners[t[0]], corners[t[1]], corners[t[2]]);
+    for (const auto& t : triangles_) Triangle(corners, values, t[0], t[1], t[2]);
   }
 }
 
-void FaceEmitter::Strip(std::span<const uint32_t> corners) {
+void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& values) {
   if (!begun_) Begin();
+  if (values.materials.empty()) UseOverallMaterial();
   // (s0 s1 s2), (s2 s1 s3), (s2 s3 s4), (s4 s3 s5): every other triangle
   // swaps its first two corners so all keep the first one's winding.
   for (size_t k = 0; k + 2 < corners.size(); ++k) {
     if (k % 2 == 0) {
-      Triangle(corners[k], corners[k + 1], corners[k + 2]);
+      Triangle(corners, values, k, k + 1, k + 2, k);
     } else {
-      Triangle(corners[k + 1], corners[k], corners[k + 2]);
+      Triangle(corners, values, k + 1, k, k + 2, k);
     }
   }
 }
 
 void FaceEmitter::Line(std::span<const uint32_t> corners) {
   if (!begun_) Begin();
+  UseOverallMaterial();
   sink_.Line(corners);
 }
 
 void FaceEmitter::Point(uint32_t corner) {
   if (!begun_) Begin();
+  UseOverallMaterial();
   sink_.Point(corner);
 }
 
@@ -85,21 +121,25 @@ void WarnShort(Warnings& warnings, Place place, size_t corners, bool strips) {
 }  // namespace
 
 void IndexedFaceDecoder::Close() {
+  const bool drawn = !outOfRange_ && face_.size() >= 3;
+  const CornerValues values = attributes_ ? attributes_->EndFace(drawn) : CornerValues{};
   if (outOfRange_) {
     WarnOutOfRange(warnings_, badPlace_, badIndex_, pointCount_, strips_);
   } else if (face_.size() < 3) {
     WarnShort(warnings_, closePlace_, face_.size(), strips_);
   } else if (strips_) {
-    emitter_.Strip(face_);
+    emitter_.Strip(face_, values);
   } else {
-    emitter_.Polygon(face_);
+    emitter_.Polygon(face_, values);
   }
   face_.clear();
   outOfRange_ = false;
 }
 
 void DrawCountedFaces(FaceEmitter& emitter, Warnings& warnings, int64_t startIndex,
-                      std::span<const int32_t> numVertices, bool strips, Place place) {
+                      std::span<const int32_t> numVertices, bool strips, Place place,
+                      CornerAttributes* attributes) {
+  if (attributes && !attributes->active()) attributes = nullptr;
   int64_t pointCount = int64_t(emitter.pointCount());
   int64_t next = startIndex;
   std::vector<uint32_t> corners;
@@ -115,15 +155,21 @@ void DrawCountedFaces(FaceEmitter& emitter, Warnings& warnings, int64_t startInd
       WarnOutOfRange(warnings, place, next + count - 1, size_t(pointCount), strips);
       return;
     }
+    CornerValues values;
+    if (attributes) {
+      // Counted shapes number their vertices from the first one drawn.
+      for (int64_t k = next; k < next + count; ++k) attributes->AddCorner(uint64_t(k - startIndex), k);
+      values = attributes->EndFace(count >= 3);
+    }
     if (count < 3) {
       WarnShort(warnings, place, size_t(count), strips);
     } else {
       corners.resize(size_t(count));
       std::iota(corners.begin(), corners.end(), uint32_t(next));
       if (strips) {
-        emitter.Strip(corners);
+        emitter.Strip(corners, values);
       } else {
-        emitter.Polygon(corners);
+        emitter.Polygon(corners, values);
       }
     }
     next += count;

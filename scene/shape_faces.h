@@ -3,7 +3,11 @@
 // FaceEmitter hands faces to the sink: the shape begins at its first face
 // (a shape without faces is never begun, so it takes no name), polygons are
 // split as the reference library splits them when triangles are asked for,
-// and strips become triangles that keep the first one's winding.
+// and strips become triangles that keep the first one's winding. Each
+// corner keeps its own normal and texture coordinate through the split; a
+// triangle of a strip whose binding goes per triangle takes that triangle's.
+// A face's material is its first corner's (OBJ has one material per face):
+// the first corner of each triangle when polygons are split.
 //
 // The decoders read the lists as the shapes define them and, where the
 // reference library misbehaves, do the sound thing and warn:
@@ -29,6 +33,7 @@
 
 #include "scene/diagnostics.h"
 #include "scene/geometry_sink.h"
+#include "scene/vertex_attributes.h"
 
 class FaceEmitter {
  public:
@@ -37,16 +42,17 @@ class FaceEmitter {
     bool convexFaces = true;   // ShapeHints faceType CONVEX: fans; otherwise the ear clipper
   };
 
-  // `nameShape` is asked once, when the first face goes out.
+  // `nameShape` is asked once, when the first face goes out. `attributes`
+  // gives the lists the corner values index.
   FaceEmitter(GeometrySink& sink, std::shared_ptr<const PointList> points, const Matrix& model, Options options,
-              std::function<std::string()> nameShape);
+              std::function<std::string()> nameShape, const AttributeState& attributes = {});
   FaceEmitter(const FaceEmitter&) = delete;
   FaceEmitter& operator=(const FaceEmitter&) = delete;
 
-  // A face of at least 3 corners, all within points().
-  void Polygon(std::span<const uint32_t> corners);
+  // A face of at least 3 corners, all within points(), with their values.
+  void Polygon(std::span<const uint32_t> corners, const CornerValues& values = {});
   // A triangle strip of at least 3 corners, all within points().
-  void Strip(std::span<const uint32_t> corners);
+  void Strip(std::span<const uint32_t> corners, const CornerValues& values = {});
   // A polyline of at least 2 corners, all within points().
   void Line(std::span<const uint32_t> corners);
   // A point within points().
@@ -57,8 +63,15 @@ class FaceEmitter {
   size_t pointCount() const { return points_->points.size(); }
 
  private:
-  void Triangle(uint32_t a, uint32_t b, uint32_t c);
+  // The triangle of the corners at positions a, b, c; `triangle` is its
+  // number within a strip, for values given per triangle.
+  void Triangle(std::span<const uint32_t> corners, const CornerValues& values, size_t a, size_t b, size_t c,
+                size_t triangle = 0);
   void Begin();
+  void UseMaterial(uint32_t index);
+  // Material 0 when the shape has materials and none was sent yet: faces
+  // (lines, points) without material values of their own.
+  void UseOverallMaterial();
 
   GeometrySink& sink_;
   std::shared_ptr<const PointList> points_;
@@ -66,6 +79,10 @@ class FaceEmitter {
   Options options_;
   std::function<std::string()> nameShape_;
   bool begun_ = false;
+  std::shared_ptr<const PointList> normals_;    // null when the shape has none
+  std::shared_ptr<const PointList> texCoords_;  // null when the shape has none
+  std::shared_ptr<const MaterialLists> materials_;
+  uint64_t material_ = UINT64_MAX;              // the index last sent to the sink
   std::vector<Vec3> polygon_;                            // a polygon's points, for the ear clipper
   std::vector<std::array<uint32_t, 3>> triangles_;       // what the ear clipper made
 };
@@ -75,17 +92,24 @@ class FaceEmitter {
 // and the end of the list ends the last one.
 class IndexedFaceDecoder {
  public:
-  IndexedFaceDecoder(FaceEmitter& emitter, Warnings& warnings, bool strips)
-      : emitter_(emitter), warnings_(warnings), strips_(strips), pointCount_(emitter.pointCount()) {}
+  // `attributes` (if any) is told every corner and face.
+  IndexedFaceDecoder(FaceEmitter& emitter, Warnings& warnings, bool strips, CornerAttributes* attributes = nullptr)
+      : emitter_(emitter),
+        warnings_(warnings),
+        strips_(strips),
+        pointCount_(emitter.pointCount()),
+        attributes_(attributes && attributes->active() ? attributes : nullptr) {}
 
   // `placeOf()` gives the index's place; it is asked only for a warning.
   template <class PlaceOf>
   void Add(int64_t index, PlaceOf placeOf) {
+    uint64_t position = position_++;
     if (index < 0) {
       if (face_.size() < 3 && !outOfRange_) closePlace_ = placeOf();
       Close();
       return;
     }
+    if (attributes_) attributes_->AddCorner(position, index);
     if (uint64_t(index) >= pointCount_ && !outOfRange_) {
       outOfRange_ = true;
       badIndex_ = index;
@@ -106,6 +130,8 @@ class IndexedFaceDecoder {
   Warnings& warnings_;
   bool strips_;
   size_t pointCount_;
+  CornerAttributes* attributes_;
+  uint64_t position_ = 0;  // in coordIndex
   std::vector<uint32_t> face_;
   bool outOfRange_ = false;
   int64_t badIndex_ = 0;
@@ -133,4 +159,5 @@ void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields
 // numVertices of a FaceSet (faces) or TriangleStripSet (strips) over the
 // coordinates from startIndex on; `place` is the shape's, for warnings.
 void DrawCountedFaces(FaceEmitter& emitter, Warnings& warnings, int64_t startIndex,
-                      std::span<const int32_t> numVertices, bool strips, Place place);
+                      std::span<const int32_t> numVertices, bool strips, Place place,
+                      CornerAttributes* attributes = nullptr);

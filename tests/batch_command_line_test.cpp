@@ -26,6 +26,7 @@ std::string Describe(const CommandLine& line) {
   if (s.verbosity == Verbosity::kQuiet) text << " quiet";
   if (s.verbosity == Verbosity::kVerbose) text << " verbose";
   if (s.triangulate) text << " tri";
+  if (!s.materials) text << " no-mtl";
   return text.str();
 }
 
@@ -50,6 +51,8 @@ TEST(CommandLineTest, WordsBecomeSettings) {
       {{"-qj2", "a.iv"}, "in=a.iv j=2 quiet", "bundled flags, the last one takes the rest as value"},
       {{"-j", "8", "--triangulate", "a.iv"}, "in=a.iv j=8 tri", "jobs and triangulation"},
       {{"--verb", "a.iv"}, "in=a.iv verbose", "an unambiguous prefix of a long option"},
+      {{"a.iv", "--no-mtl"}, "in=a.iv no-mtl", "materials turned off"},
+      {{"--no", "a.iv"}, "in=a.iv no-mtl", "the one option starting with --no"},
       {{"--tri", "--jo=3", "a.iv"}, "in=a.iv j=3 tri", "prefixes, with '='"},
       {{"-q", "-v", "a.iv"}, "in=a.iv verbose", "the last of -q and -v counts"},
       {{"--", "-o", "--help"}, "in=-o,--help", "'--' ends the options"},

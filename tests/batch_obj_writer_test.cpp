@@ -246,6 +246,119 @@ TEST_F(WriterTest, FaceOfManyCornersIsOneLine) {
   EXPECT_EQ(text.substr(text.rfind("\nf ") + 1), expected + "\n");
 }
 
+// A writer with a material library, for the attribute tests.
+class AttributeWriterTest : public WriterTest {
+ protected:
+  SceneObjWriter materialWriter{buffer, "robot.mtl"};
+};
+
+const Matrix kIdentity;  // the writer keeps the matrix until EndShape
+const PointList kNormals{20, {{0, 0, 2}, {0, 3, 0}}};
+const PointList kTexCoords{21, {{0.5f, 1, 0}, {0, 0.25f, 0}}};
+
+TEST_F(WriterTest, CornersNameTheirNormalsAndTextureCoordinates) {
+  writer.BeginShape("A", kTriangle, kIdentity, VertexLists{&kNormals, &kTexCoords});
+  writer.Face(std::vector<uint32_t>{0, 1, 2}, std::vector<uint32_t>{0, 1, 0}, std::vector<uint32_t>{1, 1, 0});
+  writer.Face(std::vector<uint32_t>{0, 1, 2}, std::vector<uint32_t>{1, 1, 1});  // v//n
+  writer.Face(std::vector<uint32_t>{0, 1, 2}, {}, std::vector<uint32_t>{0, 1, 0});  // v/t
+  writer.Face(std::vector<uint32_t>{2, 1, 0});  // a face without either keeps the plain form
+  writer.EndShape();
+  // The same lists again: nothing written twice; the normals under a
+  // translation are the same normals.
+  const Matrix lifted = Translation(0, 0, 5);
+  writer.BeginShape("B", kTriangle, lifted, VertexLists{&kNormals, &kTexCoords});
+  writer.Face(std::vector<uint32_t>{0, 1, 2}, std::vector<uint32_t>{1, 0, 1}, std::vector<uint32_t>{0, 0, 1});
+  writer.EndShape();
+  EXPECT_EQ(Text(),
+            "o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+            "vn 0 0 1\nvn 0 1 0\n"  // scaled to length 1
+            "vt 0.5 1\nvt 0 0.25\n"
+            "f 1/2/1 2/2/2 3/1/1\nf 1//2 2//2 3//2\nf 1/1 2/2 3/1\nf 3 2 1\n"
+            "o B\nv 0 0 5\nv 1 0 5\nv 0 1 5\nf 4/1/2 5/1/1 6/2/2\n");
+}
+
+TEST_F(WriterTest, NormalsTurnByTheInverseTranspose) {
+  struct Case {
+    Matrix model;
+    Vec3 normal;
+    const char* line;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {{{{{2, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}}, {1, 1, 0}, "vn 0.4472136 0.8944272 0\n",
+       "stretching x tilts a normal away from x"},
+      {{{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {7, 8, 9, 1}}}}, {1, 0, 0}, "vn 0 1 0\n",
+       "a rotation turns it as it turns points; translation does nothing"},
+      {{{{{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}}, {1, 0, 1}, "vn -0.70710677 0 0.70710677\n",
+       "a mirror flips the mirrored component only"},
+      {{{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}}, {0, 0, 0}, "vn 0 0 0\n",
+       "a zero normal stays zero rather than becoming nan"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    const int caseFd = memfd_create("obj", 0);
+    OutputBuffer caseBuffer(caseFd);
+    SceneObjWriter caseWriter(caseBuffer);
+    const PointList normals{30, {c.normal}};
+    caseWriter.BeginShape("S", kTriangle, c.model, VertexLists{&normals, nullptr});
+    caseWriter.Face(std::vector<uint32_t>{0, 1, 2}, std::vector<uint32_t>{0, 0, 0});
+    caseWriter.EndShape();
+    ASSERT_TRUE(caseBuffer.Flush());
+    std::string text(static_cast<size_t>(lseek(caseFd, 0, SEEK_END)), '\0');
+    EXPECT_EQ(pread(caseFd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    close(caseFd);
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
+  }
+}
+
+TEST_F(AttributeWriterTest, UsemtlWhereTheMaterialChangesAndOneNewmtlPerValue) {
+  SceneObjWriter& w = materialWriter;
+  w.WriteHeader("robot.iv");
+  Shape("Plain", kTriangle, kIdentity, {});  // no faces: nothing, not even mtllib
+  w.BeginShape("Before", kTriangle, kIdentity, {});  // no material yet: no usemtl, no mtllib
+  w.Face(std::vector<uint32_t>{0, 1, 2});
+  w.EndShape();
+  SurfaceMaterial red;
+  red.diffuse = {1, 0, 0};
+  red.specular = {0.5f, 0.5f, 0.5f};
+  red.shininess = 0.5f;
+  red.transparency = 0.25f;
+  w.BeginShape("Red", kTriangle, kIdentity, {});
+  w.Material(red);
+  w.Face(std::vector<uint32_t>{0, 1, 2});
+  w.Material(red);  // no change: no line
+  w.Face(std::vector<uint32_t>{0, 1, 2});
+  w.Material(SurfaceMaterial{});
+  w.Face(std::vector<uint32_t>{0, 1, 2});
+  w.EndShape();
+  w.BeginShape("Default", kTriangle, kIdentity, {});  // after mtllib, a shape without one says the default
+  w.Face(std::vector<uint32_t>{0, 1, 2});
+  w.EndShape();
+  w.BeginShape("RedAgain", kTriangle, kIdentity, {});
+  w.Material(red);
+  w.Face(std::vector<uint32_t>{0, 1, 2});
+  w.EndShape();
+  EXPECT_EQ(Text(),
+            "# korvel " KORVEL_VERSION " from robot.iv\n"
+            "o Before\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+            "mtllib robot.mtl\no Red\nusemtl material_1\nf 1 2 3\nf 1 2 3\nusemtl material_2\nf 1 2 3\n"
+            "o Default\nusemtl material_2\nf 1 2 3\n"
+            "o RedAgain\nusemtl material_1\nf 1 2 3\n");
+  EXPECT_EQ(w.materials().Text("robot.iv"),
+            "# korvel " KORVEL_VERSION " from robot.iv\n"
+            "\nnewmtl material_1\nKa 0.2 0.2 0.2\nKd 1 0 0\nKs 0.5 0.5 0.5\nKe 0 0 0\nNs 64\nd 0.75\nillum 2\n"
+            "\nnewmtl material_2\nKa 0.2 0.2 0.2\nKd 0.8 0.8 0.8\nKs 0 0 0\nKe 0 0 0\nNs 25.6\nd 1\nillum 1\n");
+}
+
+TEST_F(WriterTest, MaterialsAreIgnoredWithoutALibrary) {
+  writer.BeginShape("Red", kTriangle, kIdentity, {});
+  writer.Material(SurfaceMaterial{});
+  writer.Face(std::vector<uint32_t>{0, 1, 2});
+  writer.EndShape();
+  EXPECT_EQ(Text(), "o Red\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  EXPECT_TRUE(writer.materials().empty());
+}
+
 TEST(OutputBufferTest, FullDiskIsKeptAsTheFirstError) {
   const int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);

@@ -363,3 +363,58 @@ TEST_F(BatchProcessTest, ManyInputsIntoOneFolder) {
 }
 
 }  // namespace
+
+// A model with a material: its OBJ names model.mtl, which holds it.
+const std::string kColouredModel =
+    "#Inventor V2.1 ascii\n"
+    "Separator {\n"
+    "  Material { diffuseColor 1 0 0 }\n"
+    "  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+    "  DEF Body FaceSet { }\n"
+    "}\n";
+const std::string kColouredMtl =
+    "\nnewmtl material_1\nKa 0.2 0.2 0.2\nKd 1 0 0\nKs 0 0 0\nKe 0 0 0\nNs 25.6\nd 1\nillum 1\n";
+
+TEST_F(BatchProcessTest, MaterialsGoToAnMtlFileNextToTheObjUnlessTurnedOff) {
+  dir.Write("model.iv", kColouredModel);
+  ASSERT_EQ(RunBatchProcess(dir, {"model.iv"}).status, 0);
+  EXPECT_EQ(dir.Read("model.obj"),
+            Header("model.iv") + "mtllib model.mtl\no Body\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl material_1\nf 1 2 3\n");
+  EXPECT_EQ(dir.Read("model.mtl"), Header("model.iv") + kColouredMtl);
+
+  SCOPED_TRACE("--no-mtl: no file, no mtllib, no usemtl; an old .mtl is left alone");
+  dir.Write("model.mtl", "old bytes");
+  ASSERT_EQ(RunBatchProcess(dir, {"--no-mtl", "model.iv", "-o", "plain.obj"}).status, 0);
+  EXPECT_EQ(dir.Read("plain.obj"), Header("model.iv") + "o Body\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  EXPECT_EQ(Listing(dir), "model.iv model.mtl model.obj plain.obj");
+
+  SCOPED_TRACE("standard output has no folder for a .mtl: none, and no mtllib");
+  const BatchExit exit = RunBatchProcess(dir, {"model.iv", "-o", "-"});
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.out, Header("model.iv") + "o Body\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  EXPECT_EQ(Listing(dir), "model.iv model.mtl model.obj plain.obj");
+}
+
+TEST_F(BatchProcessTest, ObjAndMtlAppearTogetherOrNotAtAll) {
+  {
+    SCOPED_TRACE("a scene cut short: both old files stay, no temporary file");
+    dir.Write("cut.iv", kColouredModel.substr(0, kColouredModel.size() - 3));
+    dir.Write("cut.obj", "old obj");
+    dir.Write("cut.mtl", "old mtl");
+    EXPECT_EQ(RunBatchProcess(dir, {"cut.iv"}).status, 1);
+    EXPECT_EQ(dir.Read("cut.obj"), "old obj");
+    EXPECT_EQ(dir.Read("cut.mtl"), "old mtl");
+  }
+  {
+    SCOPED_TRACE("the .mtl cannot be made: the OBJ is not replaced either");
+    dir.Write("blocked.iv", kColouredModel);
+    dir.Write("blocked.obj", "old obj");
+    std::filesystem::create_directory(dir.Path("blocked.mtl"));
+    const BatchExit exit = RunBatchProcess(dir, {"blocked.iv"});
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err,
+              "korvel: blocked.obj: error: output 'blocked.mtl' is a folder; name a file, or end it with '/'\n");
+    EXPECT_EQ(dir.Read("blocked.obj"), "old obj");
+  }
+  EXPECT_EQ(Listing(dir), "blocked.iv blocked.mtl blocked.obj cut.iv cut.mtl cut.obj");
+}

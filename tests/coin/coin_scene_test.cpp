@@ -18,11 +18,11 @@ namespace {
 // What korvel's reader draws, placed in world space as the writer places it.
 class WorldSink : public GeometrySink {
  public:
-  void BeginShape(std::string_view, const PointList& points, const Matrix& model) override {
+  void BeginShape(std::string_view, const PointList& points, const Matrix& model, VertexLists) override {
     points_ = &points;
     model_ = model;
   }
-  void Face(std::span<const uint32_t> corners) override {
+  void Face(std::span<const uint32_t> corners, std::span<const uint32_t>, std::span<const uint32_t>) override {
     for (size_t k = 1; k + 1 < corners.size(); ++k) {
       Triangle& triangle = primitives.triangles.emplace_back();
       Place({corners[0], corners[k], corners[k + 1]}, triangle.xyz.data());

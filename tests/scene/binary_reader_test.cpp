@@ -448,8 +448,8 @@ TEST(BinaryReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
     size_t given = 0;
   };
   struct FirstFaceSink : GeometrySink {
-    void BeginShape(std::string_view, const PointList&, const Matrix&) override {}
-    void Face(std::span<const uint32_t>) override {
+    void BeginShape(std::string_view, const PointList&, const Matrix&, VertexLists) override {}
+    void Face(std::span<const uint32_t>, std::span<const uint32_t>, std::span<const uint32_t>) override {
       if (givenAtFirstFace == 0) givenAtFirstFace = source->given;
     }
     void Line(std::span<const uint32_t>) override {}

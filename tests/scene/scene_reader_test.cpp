@@ -463,8 +463,13 @@ TEST(SceneReaderTest, BadInputStopsWithItsPlace) {
       {"ShapeHints { faceType CONCAVE }", "2:23 unknown value 'CONCAVE' for 'faceType'"},
       {"ResetTransform { whatToReset (BBOX | ALL) }", "2:30 unknown value 'ALL' for 'whatToReset'"},
       {"IndexedFaceSet { coordIndex [0 1 2] vertexProperty VertexProperty { vertex [0 0 0, 1 0 0, 0 1 0] } }",
-       "2:37 'vertexProperty' brings vertices after 'coordIndex' in IndexedFaceSet, whose faces were already "
-       "drawn with the coordinates in force; write 'vertexProperty' before 'coordIndex'"},
+       "2:37 'vertexProperty' brings vertex values after 'coordIndex' in IndexedFaceSet, whose faces were "
+       "already drawn with those in force; write 'vertexProperty' before 'coordIndex'"},
+      {"FaceSet { numVertices 3 } IndexedFaceSet { coordIndex [0 1 2] vertexProperty VertexProperty { "
+       "normal [0 0 1] normalBinding OVERALL } }",
+       "2:63 'vertexProperty' brings normal values after 'coordIndex' in IndexedFaceSet, whose faces were "
+       "already drawn with those in force; write 'vertexProperty' before 'coordIndex'"},
+      {"MaterialBinding { value PER_TRIANGLE }", "2:25 unknown value 'PER_TRIANGLE' for 'value'"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.body);
@@ -523,8 +528,8 @@ TEST(SceneReaderTest, UsesThatMultiplyWithoutEndStopTheRead) {
   options.maxKeptNodeDraws = 100000;
   // Counting faces only: the sink need not keep 2^39 of them.
   struct CountingSink : GeometrySink {
-    void BeginShape(std::string_view, const PointList&, const Matrix&) override {}
-    void Face(std::span<const uint32_t>) override { ++faces; }
+    void BeginShape(std::string_view, const PointList&, const Matrix&, VertexLists) override {}
+    void Face(std::span<const uint32_t>, std::span<const uint32_t>, std::span<const uint32_t>) override { ++faces; }
     void Line(std::span<const uint32_t>) override {}
     void Point(uint32_t) override {}
     void EndShape() override {}
@@ -550,8 +555,8 @@ TEST(SceneReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
     size_t given = 0;
   };
   struct FirstFaceSink : GeometrySink {
-    void BeginShape(std::string_view, const PointList&, const Matrix&) override {}
-    void Face(std::span<const uint32_t>) override {
+    void BeginShape(std::string_view, const PointList&, const Matrix&, VertexLists) override {}
+    void Face(std::span<const uint32_t>, std::span<const uint32_t>, std::span<const uint32_t>) override {
       if (givenAtFirstFace == 0) givenAtFirstFace = source->given;
     }
     void Line(std::span<const uint32_t>) override {}

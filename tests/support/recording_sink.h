@@ -17,6 +17,32 @@ struct RecordedShape {
   std::vector<std::vector<uint32_t>> faces;
   std::vector<std::vector<uint32_t>> lines;
   std::vector<uint32_t> drawnPoints;
+  std::vector<Vec3> normals;    // the shape's lists, as it saw them (empty: none)
+  std::vector<Vec3> texCoords;
+  bool hasNormals = false, hasTexCoords = false;
+  // Per face: its normal and texture indices, and the material in force
+  // (written as its diffuse red, "-" for none).
+  std::vector<std::vector<uint32_t>> faceNormals, faceTexCoords;
+  std::vector<std::string> faceMaterials;
+
+  // "(0 1 2 n0 0 0 t0 1 2 m1)": the faces with what they carry.
+  std::string Attributes() const {
+    std::ostringstream text;
+    for (size_t i = 0; i < faces.size(); ++i) {
+      text << (i ? " (" : "(");
+      for (size_t k = 0; k < faces[i].size(); ++k) text << (k ? " " : "") << faces[i][k];
+      auto list = [&text](char key, const std::vector<uint32_t>& values) {
+        if (values.empty()) return;
+        text << ' ' << key;
+        for (size_t k = 0; k < values.size(); ++k) text << (k ? " " : "") << values[k];
+      };
+      list('n', faceNormals[i]);
+      list('t', faceTexCoords[i]);
+      if (faceMaterials[i] != "-") text << " m" << faceMaterials[i];
+      text << ")";
+    }
+    return text.str();
+  }
 
   // "(0 1 2) (0 2 3)": the faces as corner numbers.
   std::string Faces() const { return Lists(faces); }
@@ -43,18 +69,50 @@ struct RecordedShape {
 
 class RecordingSink : public GeometrySink {
  public:
-  void BeginShape(std::string_view name, const PointList& points, const Matrix& model) override {
-    shapes.push_back(RecordedShape{std::string(name), points.id, points.points, model, {}, {}, {}});
+  void BeginShape(std::string_view name, const PointList& points, const Matrix& model,
+                  VertexLists lists) override {
+    RecordedShape shape;
+    shape.name = name;
+    shape.listId = points.id;
+    shape.points = points.points;
+    shape.model = model;
+    shape.hasNormals = lists.normals != nullptr;
+    shape.hasTexCoords = lists.texCoords != nullptr;
+    if (lists.normals) shape.normals = lists.normals->points;
+    if (lists.texCoords) shape.texCoords = lists.texCoords->points;
+    shapes.push_back(std::move(shape));
+    material = "-";
     open = true;
   }
-  void Face(std::span<const uint32_t> corners) override {
-    shapes.back().faces.emplace_back(corners.begin(), corners.end());
+  void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
+            std::span<const uint32_t> texCoords) override {
+    RecordedShape& shape = shapes.back();
+    shape.faces.emplace_back(corners.begin(), corners.end());
+    shape.faceNormals.emplace_back(normals.begin(), normals.end());
+    shape.faceTexCoords.emplace_back(texCoords.begin(), texCoords.end());
+    shape.faceMaterials.push_back(material);
+  }
+  void Material(const SurfaceMaterial& value) override {
+    std::ostringstream text;
+    text << value.diffuse.x;
+    material = text.str();
+    materials.push_back(value);
   }
   void Line(std::span<const uint32_t> corners) override {
     shapes.back().lines.emplace_back(corners.begin(), corners.end());
   }
   void Point(uint32_t corner) override { shapes.back().drawnPoints.push_back(corner); }
   void EndShape() override { open = false; }
+
+  // "name: faces with attributes; ...".
+  std::string AttributeSummary() const {
+    std::string text;
+    for (const RecordedShape& shape : shapes) {
+      if (!text.empty()) text += "; ";
+      text += shape.name + ": " + shape.Attributes();
+    }
+    return text;
+  }
 
   // "name: faces; name: faces".
   std::string Summary() const {
@@ -67,5 +125,7 @@ class RecordingSink : public GeometrySink {
   }
 
   std::vector<RecordedShape> shapes;
+  std::vector<SurfaceMaterial> materials;  // every Material call, in order
+  std::string material = "-";
   bool open = false;
 };

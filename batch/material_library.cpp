@@ -1,0 +1,64 @@
+// batch/material_library.cpp - newmtl entries, written once per distinct material.
+#include "batch/material_library.h"
+
+#include <bit>
+
+#include "batch/obj_numbers.h"
+
+namespace {
+
+void AppendNumber(std::string& text, float value) {
+  char digits[kCoordinateRoom];
+  text += ' ';
+  text.append(digits, WriteCoordinate(digits, value));
+}
+
+void AppendColour(std::string& text, const char* key, Vec3 colour) {
+  text += key;
+  AppendNumber(text, colour.x);
+  AppendNumber(text, colour.y);
+  AppendNumber(text, colour.z);
+  text += '\n';
+}
+
+}  // namespace
+
+size_t MaterialLibrary::Hash::operator()(const SurfaceMaterial& material) const {
+  const float values[] = {material.ambient.x,  material.ambient.y,  material.ambient.z,  material.diffuse.x,
+                          material.diffuse.y,  material.diffuse.z,  material.specular.x, material.specular.y,
+                          material.specular.z, material.emissive.x, material.emissive.y, material.emissive.z,
+                          material.shininess,  material.transparency};
+  uint64_t hash = 14695981039346656037ull;
+  for (const float value : values) {
+    hash ^= std::bit_cast<uint32_t>(value + 0.0f);  // -0 equals 0, so it hashes as 0
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
+std::string MaterialLibrary::Name(uint32_t number) { return "material_" + std::to_string(number); }
+
+uint32_t MaterialLibrary::NumberOf(const SurfaceMaterial& material) {
+  const auto [entry, isNew] = numbers_.try_emplace(material, count_ + 1);
+  if (!isNew) return entry->second;
+  ++count_;
+  entries_ += "\nnewmtl " + Name(count_) + "\n";
+  AppendColour(entries_, "Ka", material.ambient);
+  AppendColour(entries_, "Kd", material.diffuse);
+  AppendColour(entries_, "Ks", material.specular);
+  AppendColour(entries_, "Ke", material.emissive);
+  entries_ += "Ns";
+  AppendNumber(entries_, material.shininess * 128.0f);
+  entries_ += "\nd";
+  AppendNumber(entries_, 1.0f - material.transparency);
+  const bool specular = material.specular.x != 0 || material.specular.y != 0 || material.specular.z != 0;
+  entries_ += specular ? "\nillum 2\n" : "\nillum 1\n";
+  return count_;
+}
+
+std::string MaterialLibrary::Text(std::string_view source) const {
+  std::string text = "# korvel " KORVEL_VERSION " from ";
+  text += source;
+  text += '\n';
+  return text + entries_;
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The read-back check of normals, texture coordinates and materials: each
+# scene is converted by korvel (--triangulate), loaded back with its .mtl
+# through assimp, and compared corner by corner with the reference
+# (coin_attributes.cpp says how).
+#   attributes_test.sh KORVEL COIN_ATTRIBUTES SCENES_DIR CORPUS_DIR
+# The scenes of SCENES_DIR cover every binding of every face and strip
+# shape; a few SGI models from the corpus (sgi-ascii, and binary ones from
+# sgi) carry normals and materials as real files do. Corpus models that are missing (no corpus
+# made yet) are named and skipped.
+set -euo pipefail
+korvel=$1 check=$2 scenes=$3 corpus=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+run() {  # SCENE [coin_attributes options...]
+  local scene=$1
+  shift
+  local name
+  name=$(basename "$scene" .iv)
+  if ! "$korvel" -q --triangulate "$scene" -o "$work/$name.obj"; then
+    echo "FAIL $scene: korvel did not convert it"
+    failed=1
+    return
+  fi
+  if out=$("$check" "$@" "$scene" "$work/$name.obj" 2>&1); then
+    echo "ok   $scene: ${out##*$'\n'}"
+  else
+    echo "FAIL $scene:"
+    echo "$out"
+    failed=1
+  fi
+}
+
+# Every triangle carries all three: the scenes give them everywhere.
+for scene in indexed_faces counted_faces strips; do
+  run "$scenes/$scene.iv" --need n --need t --need m
+done
+# One shape there has no normals or texture coordinates of its own.
+run "$scenes/vertex_property.iv" --need m
+# Primitives and quad meshes: the material in force, or per part.
+run "$scenes/primitives.iv" --need m
+
+# Corpus models: normals per vertex and per face, materials by
+# orderedRGBA and Material, on face sets and on primitives; texture.iv has
+# texture coordinates on a face set beside primitives (which have none).
+corpus_model() {  # path [options]
+  local model=$1
+  shift
+  if [ -f "$corpus/sgi-ascii/$model" ]; then
+    run "$corpus/sgi-ascii/$model" "$@"
+  else
+    echo "skip $model: no corpus in $corpus"
+  fi
+}
+for model in spongetri4.iv chair.iv engine.iv shamrock.iv; do corpus_model "$model" --need n; done
+corpus_model slotMachine.iv --need m
+corpus_model machines/lathe.iv --need m
+corpus_model simple/texture.iv
+# The same through the binary reader: the models as shipped.
+binary_model() {  # path [options]
+  local model=$1
+  shift
+  if [ -f "$corpus/sgi/$model" ]; then
+    run "$corpus/sgi/$model" "$@"
+  else
+    echo "skip sgi/$model: no corpus in $corpus"
+  fi
+}
+binary_model chair.iv --need n --need m
+binary_model spongetri4.iv --need n --need m
+binary_model slotMachine.iv --need m  # its primitives have no normals of the file's
+exit $failed
