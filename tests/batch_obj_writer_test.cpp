@@ -222,7 +222,8 @@ TEST_F(WriterTest, LineOfManyCornersIsOneLine) {
   for (uint32_t i = 0; i < 10000; ++i) {
     ring.points.push_back({static_cast<float>(i), 0, 0});
     corners.push_back(i);
-    expected += " " + std::to_string(i + 1);
+    expected += ' ';
+    expected += std::to_string(i + 1);
   }
   const Matrix identity;
   writer.BeginShape("Ring", ring, identity);
@@ -239,7 +240,8 @@ TEST_F(WriterTest, FaceOfManyCornersIsOneLine) {
   for (uint32_t i = 0; i < 10000; ++i) {
     ring.points.push_back({static_cast<float>(i), 0, 0});
     corners.push_back(i);
-    expected += " " + std::to_string(i + 1);
+    expected += ' ';
+    expected += std::to_string(i + 1);
   }
   Shape("Ring", ring, Matrix{}, {corners});
   const std::string text = Text();

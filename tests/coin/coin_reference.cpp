@@ -64,6 +64,7 @@ void Place(SoCallbackAction* action, std::initializer_list<const SoPrimitiveVert
   const SbMatrix& model = action->getModelMatrix();
   size_t at = 0;
   for (const SoPrimitiveVertex* corner : corners) {
+    if (at + 3 > N) break;  // never: each caller gives N / 3 corners; it lets the optimiser see the bound
     SbVec3f world;
     model.multVecMatrix(corner->getPoint(), world);
     for (int axis = 0; axis < 3; ++axis) xyz[at++] = world[axis];

@@ -4,9 +4,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <system_error>
 
 namespace {
+
+// Messages are built by appending: GCC 12 at -O3 takes `"'" + std::string(x)`
+// for an overlapping copy and warns (-Wrestrict).
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
+}
 
 // Cuts `text` into lines without their LF or CR LF, calling `take(number,
 // line)` with 1-based numbers until it returns a message.
@@ -20,7 +29,7 @@ std::optional<std::string> ForEachLine(std::string_view text, Take take) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++number;
     if (std::optional<std::string> why = take(number, line)) {
-      return "line " + std::to_string(number) + ": " + *why;
+      return Joined({"line ", std::to_string(number), ": ", *why});
     }
   }
   return std::nullopt;
@@ -190,7 +199,7 @@ std::optional<std::string> ReadReferencePrimitives(std::string_view text, Primit
     size_t count = 0;
     for (std::string_view field = NextField(rest); !field.empty(); field = NextField(rest)) {
       if (count == wanted) return "expected " + std::to_string(wanted) + " numbers, found more";
-      if (!ReadFloat(field, numbers[count])) return "'" + std::string(field) + "' is not a number";
+      if (!ReadFloat(field, numbers[count])) return Joined({"'", field, "' is not a number"});
       ++count;
     }
     if (count != wanted) return "expected " + std::to_string(wanted) + " numbers, found " + std::to_string(count);
@@ -227,7 +236,7 @@ std::optional<std::string> ReadObj(std::string_view text, Primitives& out, bool 
       for (int axis = 0; axis < 3; ++axis) {
         float value;
         const std::string_view field = NextField(line);
-        if (!ReadFloat(field, value)) return "'" + std::string(field) + "' is not a vertex coordinate";
+        if (!ReadFloat(field, value)) return Joined({"'", field, "' is not a vertex coordinate"});
         vertices.push_back(value);
       }
       return std::nullopt;
@@ -238,7 +247,7 @@ std::optional<std::string> ReadObj(std::string_view text, Primitives& out, bool 
     for (std::string_view field = NextField(line); !field.empty(); field = NextField(line)) {
       long number;
       if (!ReadLong(field.substr(0, field.find('/')), number)) {
-        return "'" + std::string(field) + (keyword == "f" ? "' is not a face corner" : "' is not a corner");
+        return Joined({"'", field, keyword == "f" ? "' is not a face corner" : "' is not a corner"});
       }
       const long index = number < 0 ? count + number : number - 1;
       if (number == 0 || index < 0 || index >= count) {
