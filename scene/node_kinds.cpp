@@ -172,30 +172,33 @@ const KindEntry kKinds[] = {
     {"CacheHint", kIgnored, false, "SFFloat memValue, SFFloat gfxValue"},
     {"Listener", kIgnored, false, "SFVec3f position, SFRotation orientation, SFVec3f dopplerVelocity, "
                                   "SFFloat dopplerFactor, SFFloat gain"},
-    // Node kits: their parts are node fields, not children, which a binary
-    // file cannot be read without. Not converted: a kit draws its parts in
-    // an order of its own.
-    {"ShapeKit", kNotConverted, false, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
-                                       "SFEnum pickCulling, SFNode callbackList, SFNode topSeparator, "
-                                       "SFNode pickStyle, SFNode appearance, SFNode units, SFNode transform, "
-                                       "SFNode texture2Transform, SFNode childList, SFNode materialBinding, SFNode normalBinding, "
-                                       "SFNode textureCoordinateBinding, SFNode shapeHints, SFNode coordinate3, "
-                                       "SFNode coordinate4, SFNode normal, SFNode textureCoordinate2, "
-                                       "SFNode textureCoordinateFunction, SFNode profileCoordinate2, "
-                                       "SFNode profileCoordinate3, SFNode profileList, SFNode localTransform, "
-                                       "SFNode shapeSeparator, SFNode shape"},
-    {"SeparatorKit", kNotConverted, false, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
-                                       "SFEnum pickCulling, SFNode callbackList, SFNode topSeparator, "
-                                       "SFNode pickStyle, SFNode appearance, SFNode units, SFNode transform, "
-                                       "SFNode texture2Transform, SFNode childList"},
-    {"WrapperKit", kNotConverted, false, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
-                                       "SFEnum pickCulling, SFNode callbackList, SFNode topSeparator, "
-                                       "SFNode pickStyle, SFNode appearance, SFNode units, SFNode transform, "
-                                       "SFNode texture2Transform, SFNode childList, SFNode localTransform, SFNode contents"},
-    {"AppearanceKit", kIgnored, false, "SFNode callbackList, SFNode lightModel, SFNode environment, "
-                                       "SFNode drawStyle, SFNode material, SFNode complexity, SFNode texture2, "
-                                       "SFNode font"},
-    {"NodeKitListPart", kIgnored, false, "SFName containerTypeName, MFName childTypeNames, SFNode containerNode"},
+    // Node kits: their parts are node fields, which a binary file cannot be
+    // read without. A kit draws its parts in an order of its own, whatever
+    // order the file wrote them in (node_kits.cpp); topSeparator and
+    // shapeSeparator are the kit's own structure and are rebuilt, not read.
+    {"ShapeKit", kShapeKit, false, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
+                                   "SFEnum pickCulling, SFNode callbackList*, SFNode topSeparator, "
+                                   "SFNode pickStyle*, SFNode appearance*, SFNode units*, SFNode transform*, "
+                                   "SFNode texture2Transform*, SFNode childList*, SFNode materialBinding*, "
+                                   "SFNode normalBinding*, SFNode textureCoordinateBinding*, SFNode shapeHints*, "
+                                   "SFNode coordinate3*, SFNode coordinate4*, SFNode normal*, "
+                                   "SFNode textureCoordinate2*, SFNode textureCoordinateFunction*, "
+                                   "SFNode profileCoordinate2*, SFNode profileCoordinate3*, SFNode profileList*, "
+                                   "SFNode localTransform*, SFNode shapeSeparator, SFNode shape*"},
+    {"SeparatorKit", kSeparatorKit, false, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
+                                           "SFEnum pickCulling, SFNode callbackList*, SFNode topSeparator, "
+                                           "SFNode pickStyle*, SFNode appearance*, SFNode units*, SFNode transform*, "
+                                           "SFNode texture2Transform*, SFNode childList*"},
+    {"WrapperKit", kWrapperKit, false, "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, "
+                                       "SFEnum pickCulling, SFNode callbackList*, SFNode topSeparator, "
+                                       "SFNode pickStyle*, SFNode appearance*, SFNode units*, SFNode transform*, "
+                                       "SFNode texture2Transform*, SFNode childList*, SFNode localTransform*, "
+                                       "SFNode contents*"},
+    {"AppearanceKit", kAppearanceKit, false, "SFNode callbackList*, SFNode lightModel*, SFNode environment*, "
+                                             "SFNode drawStyle*, SFNode material*, SFNode complexity*, "
+                                             "SFNode texture2*, SFNode font*"},
+    {"NodeKitListPart", kNodeKitListPart, false,
+     "SFName containerTypeName, MFName childTypeNames, SFNode containerNode*"},
 };
 
 struct TypeEntry {
@@ -289,6 +292,11 @@ bool IsShapeRole(NodeRole role) {
          role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet || role == NodeRole::kIndexedLineSet ||
          role == NodeRole::kLineSet || role == NodeRole::kIndexedPointSet || role == NodeRole::kPointSet ||
          role == NodeRole::kQuadMesh || IsPrimitiveRole(role);
+}
+
+bool IsKitRole(NodeRole role) {
+  return role == NodeRole::kShapeKit || role == NodeRole::kSeparatorKit || role == NodeRole::kWrapperKit ||
+         role == NodeRole::kAppearanceKit || role == NodeRole::kNodeKitListPart;
 }
 
 bool IsPrimitiveRole(NodeRole role) {

@@ -88,6 +88,12 @@ enum class NodeRole : uint8_t {
   kBaseColor,
   kMaterialBinding,
   kTextureFunction,  // texture coordinates computed, not given: none are written
+  // Node kits: parts are node fields, drawn in the kit's own order (node_kits.h).
+  kShapeKit,
+  kSeparatorKit,
+  kWrapperKit,
+  kAppearanceKit,
+  kNodeKitListPart,
 };
 
 struct NodeKind {
@@ -108,5 +114,7 @@ bool ParseFieldType(std::string_view typeName, FieldSpec& spec);
 
 // True for the roles that draw shapes: faces, strips, lines and points.
 bool IsShapeRole(NodeRole role);
+// True for the node kits and the list part that holds their children.
+bool IsKitRole(NodeRole role);
 // True for Cube, Cone, Cylinder and Sphere: shapes made from a few sizes.
 bool IsPrimitiveRole(NodeRole role);

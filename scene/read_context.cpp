@@ -106,6 +106,7 @@ void ReadContext::WarnNotConverted(std::string_view typeName, bool unknown, Plac
 
 bool ReadContext::ApplyOrDraw(const SceneNode& node, TraversalState& state, bool facesStreamed, int depth) {
   if (node.kind->role == NodeRole::kFile) return drawer_.Include(node, state, depth);
+  if (IsKitRole(node.kind->role)) return drawer_.DrawKit(node, state, depth);
   if (IsShapeRole(node.kind->role)) {
     if (!facesStreamed) drawer_.DrawShape(node, state);
   } else {

@@ -396,6 +396,7 @@ bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) 
     return ok;
   }
   if (role == NodeRole::kFile) return Include(node, state, depth);
+  if (IsKitRole(role)) return DrawKit(node, state, depth);
   if (IsShapeRole(role)) {
     DrawShape(node, state);
   } else {

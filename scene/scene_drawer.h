@@ -75,6 +75,9 @@ class SceneDrawer {
   // A kept node of any kind, with what is inside it. False when the drawing
   // had to stop; error() says why.
   bool Draw(const SceneNode& node, TraversalState& state, int depth);
+  // A node kit's parts, or a NodeKitListPart's container, in the order the
+  // reference library traverses them (node_kits.cpp).
+  bool DrawKit(const SceneNode& kit, TraversalState& state, int depth);
   // A File node: reads the file it names into `state`, as a Group's
   // children would be (file_include.cpp). False when the read must stop
   // (the file includes itself, or does not read); error() says why. A
@@ -103,6 +106,8 @@ class SceneDrawer {
   // (primitive_drawing.cpp).
   void DrawPrimitive(const SceneNode& node, const TraversalState& state);
   bool Stop(Place place, std::string message);
+  // The parts of `kit` whose parent in its catalog is `parent`, in order.
+  bool DrawKitParts(const SceneNode& kit, std::string_view parent, TraversalState& state, int depth);
   // Array and MultipleCopy: every child, once per copy.
   bool DrawCopies(const SceneNode& group, TraversalState& state, int depth);
 

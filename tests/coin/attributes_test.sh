@@ -41,6 +41,8 @@ done
 run "$scenes/vertex_property.iv" --need m
 # Primitives and quad meshes: the material in force, or per part.
 run "$scenes/primitives.iv" --need m
+# Node kits: the same properties given as a kit's parts, in the kit's order.
+run "$scenes/node_kits.iv" --need m
 
 # Corpus models: normals per vertex and per face, materials by
 # orderedRGBA and Material, on face sets and on primitives; texture.iv has

@@ -1,7 +1,8 @@
 // korvel's reader against the reference library on small scenes: every
 // triangle, line segment and point in world space, in order. The scenes are
 // the ones whose traversal is easy to get subtly wrong: groups that draw
-// their children once per copy or pick one of them, and line and point sets.
+// their children once per copy or pick one of them, line and point sets, and
+// node kits, which draw their parts in an order of their own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,6 +126,38 @@ TEST(KorvelAgainstCoinTest, CopiesAndLevelsMatchTheReference) {
       "Separator { PerspectiveCamera { position 0 3 0 } } LOD { range [ 2 ] " + shapes + " Group { } }",
       "LevelOfDetail { screenArea [ ] " + shapes + " Group { } }",
       "LevelOfDetail { screenArea [ 100 ] " + shapes + " }",
+  };
+  for (const std::string& body : kBodies) {
+    SCOPED_TRACE(body);
+    ExpectSameAsCoin(body);
+  }
+}
+
+TEST(KorvelAgainstCoinTest, NodeKitsDrawTheirPartsInCatalogOrder) {
+  const std::string shapes(kShapes);
+  const std::string kBodies[] = {
+      // No shape given: the kit draws its default Cube.
+      "ShapeKit { }",
+      // Parts written back to front: transform still comes first, the
+      // child list before localTransform, and localTransform moves only the shape.
+      "ShapeKit { shape Cone { } localTransform Transform { translation 0 0 4 scaleFactor 2 1 1 }"
+      " childList NodeKitListPart { containerTypeName \"Separator\" containerNode Separator {"
+      "   ShapeKit { shape Sphere { radius 0.5 } transform Transform { translation 3 0 0 } } } }"
+      " transform Transform { translation 1 2 3 rotation 0 1 0 0.5 } } " + shapes,
+      // A Group container leaks into the parts after it, but not out of the kit.
+      "ShapeKit { childList NodeKitListPart { containerNode Group { Translation { translation 0 5 0 } } }"
+      " shape Cylinder { } } Cube { }",
+      // Appearance parts apply in the kit's separator; coordinates as a part feed the shape.
+      "ShapeKit { appearance AppearanceKit { complexity Complexity { value 0.2 } } shape Sphere { } } Sphere { }",
+      "ShapeKit { shape IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 2, 3, 0 ] }"
+      " coordinate3 Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 1 ] } }",
+      "SeparatorKit { transform Transform { translation 5 0 0 } childList NodeKitListPart {"
+      " containerNode Separator { " + shapes + " } } } " + shapes,
+      "WrapperKit { contents Separator { " + shapes + " } localTransform Transform { scaleFactor 1 3 1 }"
+      " transform Transform { translation 0 0 -2 } } " + shapes,
+      // A DEF'd kit drawn again where it is used.
+      "DEF K ShapeKit { transform Transform { translation 1 0 0 } shape Cube { width 0.5 } }"
+      " Translation { translation 0 4 0 } USE K",
   };
   for (const std::string& body : kBodies) {
     SCOPED_TRACE(body);

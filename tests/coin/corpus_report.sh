@@ -51,7 +51,8 @@ DrawStyle PickStyle Font FontStyle Texture2 Texture2Transform TextureCoordinateP
 TextureCoordinate2 TextureCoordinateBinding TextureCoordinateDefault Callback EventCallback ProfileCoordinate2 \
 ProfileCoordinate3 LinearProfile NurbsProfile Material BaseColor PackedColor MaterialBinding Normal NormalBinding \
 ShapeHints Complexity \
-IndexedLineSet LineSet IndexedPointSet PointSet LOD LevelOfDetail Array MultipleCopy File "
+IndexedLineSet LineSet IndexedPointSet PointSet LOD LevelOfDetail Array MultipleCopy File \
+ShapeKit SeparatorKit WrapperKit AppearanceKit NodeKitListPart "
 
 # One file: writes WORK_DIR/rows/N, tab-separated: file, nodes, korvel,
 # reference triangles, verdict, detail. Shell builtins only, apart from the

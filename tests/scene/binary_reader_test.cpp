@@ -220,6 +220,24 @@ std::vector<TwinCase> TwinCases() {
                          "Array { numElements1 3 separation1 2 0 0 IndexedFaceSet { coordIndex [0 1 2] } }",
                      file.bytes()});
   }
+  {
+    Words file;
+    SixPoints(file);
+    // A kit's parts are node fields: a field name, the node, the field's flags.
+    file.Node("ShapeKit", 4).String("shape");
+    FaceSet(file, {0, 1, 2}).Flags()
+        .String("localTransform").Node("Transform", 1).String("scaleFactor").Floats({2, 2, 2}).Flags().Flags()
+        .String("childList").Node("NodeKitListPart", 1).String("containerNode").Group("Separator", 0).Word(1);
+    FaceSet(file, {1, 4, 5}).Flags().Flags()
+        .String("transform").Node("Transform", 1).String("translation").Floats({5, 0, 0}).Flags().Flags();
+    cases.push_back({"a ShapeKit's parts, written back to front, drawn in the kit's order",
+                     std::string(kSixPoints) +
+                         "ShapeKit { shape IndexedFaceSet { coordIndex [0 1 2] }"
+                         " localTransform Transform { scaleFactor 2 2 2 }"
+                         " childList NodeKitListPart { containerNode Separator { IndexedFaceSet { coordIndex [1 4 5] } } }"
+                         " transform Transform { translation 5 0 0 } }",
+                     file.bytes()});
+  }
   return cases;
 }
 
