@@ -62,6 +62,16 @@ Vec3 Normalised(const Vec3& n) {
 // "v 1/2/3" forms: a corner's room with all three numbers.
 constexpr size_t kFullCornerRoom = 1 + 3 * kIndexRoom + 2;
 
+// Writes `value`; when it equals `written`, whose `length` digits are in
+// `digits` (kIndexRoom bytes), copies them instead: a copy of a fixed
+// size is a couple of moves, where one of the exact length is a call. The
+// bytes past the number lie within the corner's room and are overwritten.
+char* WriteSameIndex(char* out, uint64_t value, uint64_t written, const char* digits, size_t length) {
+  if (value != written) return WriteIndex(out, value);
+  std::memcpy(out, digits, kIndexRoom);
+  return out + length;
+}
+
 }  // namespace
 
 size_t SceneObjWriter::PlacedListHash::operator()(const PlacedList& key) const {
@@ -153,12 +163,18 @@ void SceneObjWriter::WriteCornerFace(std::span<const uint32_t> corners, std::spa
       inRun = 0;
     }
     *at++ = ' ';
-    at = WriteIndex(at, base_ + corners[i]);
+    const uint64_t vertex = base_ + corners[i];
+    char digits[kIndexRoom];
+    const size_t length = size_t(WriteIndex(digits, vertex) - digits);
+    std::memcpy(at, digits, kIndexRoom);
+    at += length;
     *at++ = '/';
-    if (!texCoords.empty()) at = WriteIndex(at, texCoordBase_ + texCoords[i]);
+    // Per-vertex lists laid out like the points give the same number
+    // three times: its digits are copied rather than worked out again.
+    if (!texCoords.empty()) at = WriteSameIndex(at, texCoordBase_ + texCoords[i], vertex, digits, length);
     if (!normals.empty()) {
       *at++ = '/';
-      at = WriteIndex(at, normalBase_ + normals[i]);
+      at = WriteSameIndex(at, normalBase_ + normals[i], vertex, digits, length);
     }
     ++inRun;
   }

@@ -279,6 +279,32 @@ TEST_F(WriterTest, CornersNameTheirNormalsAndTextureCoordinates) {
             "o B\nv 0 0 5\nv 1 0 5\nv 0 1 5\nf 4/1/2 5/1/1 6/2/2\n");
 }
 
+TEST_F(WriterTest, LongFacesWithOneNumberPerCornerWriteEachCornerWhole) {
+  // Lists laid out like the points give each corner one number three
+  // times (copied, not formatted again); a face longer than one run of
+  // corners, with four- and five-digit numbers, must still come out whole.
+  constexpr uint32_t kCorners = 10000;
+  PointList ring{30, {}};
+  std::vector<uint32_t> corners, other;
+  for (uint32_t i = 0; i < kCorners; ++i) {
+    ring.points.push_back({float(i), 0, 0});
+    corners.push_back(i);
+    other.push_back(kCorners - 1 - i);
+  }
+  writer.BeginShape("Ring", ring, kIdentity, VertexLists{&ring, &ring});
+  writer.Face(corners, corners, corners);
+  writer.Face(corners, corners, other);  // texture numbers differ from the rest
+  writer.EndShape();
+  std::string same = "f", mixed = "f";
+  for (uint32_t i = 1; i <= kCorners; ++i) {
+    const std::string n = std::to_string(i), t = std::to_string(kCorners + 1 - i);
+    same += " " + n + "/" + n + "/" + n;
+    mixed += " " + n + "/" + t + "/" + n;
+  }
+  const std::string text = Text();
+  EXPECT_NE(text.find("\n" + same + "\n" + mixed + "\n"), std::string::npos);
+}
+
 TEST_F(WriterTest, NormalsTurnByTheInverseTranspose) {
   struct Case {
     Matrix model;
