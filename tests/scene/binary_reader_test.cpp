@@ -13,6 +13,7 @@
 #include "scene/memory_source.h"
 #include "scene/read_scene.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/scene_read_result.h"
 
 namespace {
 
@@ -60,24 +61,7 @@ class Words {
   std::string bytes_;
 };
 
-struct Result {
-  RecordingSink sink;
-  Warnings warnings;
-  std::optional<ReadError> error;
-
-  std::string Error() const {
-    if (!error) return "none";
-    return (error->place.line ? std::to_string(error->place.line) + ":" + std::to_string(error->place.column) + " "
-                              : "") +
-           error->message;
-  }
-  std::string WarningKinds() const {
-    std::string text;
-    for (const Warning& warning : warnings.all()) {
-      text += (text.empty() ? "" : ", ") + warning.kind + " x" + std::to_string(warning.count);
-    }
-    return text;
-  }
+struct Result : SceneReadResult {
   // Every shape's name, faces and world-space corners: all a writer sees.
   std::string Drawn() const {
     std::string text = sink.Summary();
@@ -94,13 +78,9 @@ struct Result {
 };
 
 Result Read(std::string_view file, size_t blockBytes = SIZE_MAX) {
-  Result result;
-  MemorySource source(file, blockBytes);
   ReadOptions options;
   options.triangulate = true;
-  result.error = ReadScene(source, options, result.sink, result.warnings);
-  EXPECT_FALSE(result.sink.open) << "a shape was begun and never ended";
-  return result;
+  return ReadFromMemory<Result>(file, options, blockBytes);
 }
 
 // Coordinate3 with the unit square and two points along x.

@@ -10,6 +10,7 @@
 #include "scene/memory_source.h"
 #include "scene/read_scene.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/scene_read_result.h"
 
 namespace {
 
@@ -22,20 +23,12 @@ constexpr std::string_view kLists =
     "TextureCoordinate2 { point [ 0 0, 1 0, 2 0, 3 0, 4 0, 5 0, 6 0, 7 0, 8 0, 9 0 ] }\n"
     "Material { diffuseColor [ 0 0 0, 1 0 0, 2 0 0, 3 0 0, 4 0 0, 5 0 0, 6 0 0, 7 0 0, 8 0 0, 9 0 0 ] }\n";
 
-struct Result {
-  RecordingSink sink;
-  Warnings warnings;
-  std::optional<ReadError> error;
-};
+using Result = SceneReadResult;
 
 Result Read(std::string_view body, bool triangulate = false) {
-  Result result;
-  const std::string file = std::string(kLists) + std::string(body);
-  MemorySource source(file, SIZE_MAX);
   ReadOptions options;
   options.triangulate = triangulate;
-  result.error = ReadScene(source, options, result.sink, result.warnings);
-  return result;
+  return ReadFromMemory(std::string(kLists) + std::string(body), options);
 }
 
 struct BindingCase {

@@ -13,6 +13,7 @@
 #include "scene/memory_source.h"
 #include "scene/read_scene.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/scene_read_result.h"
 
 namespace {
 
@@ -20,22 +21,7 @@ constexpr std::string_view kHeader = "#Inventor V2.1 ascii\n";
 // Six points along x: point i is at (i 0 0).
 constexpr std::string_view kSixPoints = "Coordinate3 { point [ 0 0 0, 1 0 0, 2 0 0, 3 0 0, 4 0 0, 5 0 0 ] }\n";
 
-struct Result {
-  RecordingSink sink;
-  Warnings warnings;
-  std::optional<ReadError> error;
-
-  std::string Error() const {
-    if (!error) return "none";
-    return std::to_string(error->place.line) + ":" + std::to_string(error->place.column) + " " + error->message;
-  }
-  std::string WarningKinds() const {
-    std::string text;
-    for (const Warning& warning : warnings.all()) {
-      text += (text.empty() ? "" : ", ") + warning.kind + " x" + std::to_string(warning.count);
-    }
-    return text;
-  }
+struct Result : SceneReadResult {
   // "name: l(0 1 2) p3 4": each shape's lines and points.
   std::string Lines() const {
     std::string text;
@@ -61,11 +47,7 @@ struct Result {
 };
 
 Result ReadWith(std::string_view file, const ReadOptions& options) {
-  Result result;
-  MemorySource source(file);
-  result.error = ReadScene(source, options, result.sink, result.warnings);
-  EXPECT_FALSE(result.sink.open) << "a shape was begun and never ended";
-  return result;
+  return ReadFromMemory<Result>(file, options);
 }
 
 Result ReadBody(std::string_view body) { return ReadWith(std::string(kHeader) + std::string(body), ReadOptions{}); }

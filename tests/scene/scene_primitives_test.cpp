@@ -14,6 +14,7 @@
 #include "scene/read_scene.h"
 #include "scene/transforms.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/scene_read_result.h"
 
 namespace {
 
@@ -208,18 +209,7 @@ TEST(PrimitiveShapesTest, PartNamesBecomeBitsOfTheirShape) {
 
 // The reader's side: the shapes drawn, their state and their warnings.
 
-struct Result {
-  RecordingSink sink;
-  Warnings warnings;
-  std::optional<ReadError> error;
-
-  std::string WarningKinds() const {
-    std::string text;
-    for (const Warning& warning : warnings.all()) {
-      text += (text.empty() ? "" : ", ") + warning.kind + " x" + std::to_string(warning.count);
-    }
-    return text;
-  }
+struct Result : SceneReadResult {
   // "name:triangles" per shape.
   std::string Counts() const {
     std::string text;
@@ -231,12 +221,8 @@ struct Result {
 };
 
 Result ReadBody(std::string_view body) {
-  Result result;
-  std::string file = "#Inventor V2.1 ascii\n" + std::string(body);
-  MemorySource source(file, SIZE_MAX);
-  result.error = ReadScene(source, ReadOptions{}, result.sink, result.warnings);
+  Result result = ReadFromMemory<Result>("#Inventor V2.1 ascii\n" + std::string(body), ReadOptions{});
   EXPECT_FALSE(result.error) << result.error->message;
-  EXPECT_FALSE(result.sink.open);
   return result;
 }
 
@@ -290,10 +276,7 @@ TEST(PrimitiveReadingTest, ScreenSpaceAfterACameraIsWarnedAbout) {
 }
 
 TEST(PrimitiveReadingTest, AnUnknownPartNameIsAnError) {
-  Result result;
-  std::string file = "#Inventor V2.1 ascii\nCylinder { parts (SIDES | LID) }";
-  MemorySource source(file, SIZE_MAX);
-  result.error = ReadScene(source, ReadOptions{}, result.sink, result.warnings);
+  Result result = ReadFromMemory<Result>("#Inventor V2.1 ascii\nCylinder { parts (SIDES | LID) }", ReadOptions{});
   ASSERT_TRUE(result.error);
   EXPECT_EQ(result.error->message, "unknown value 'LID' for 'parts'");
 }

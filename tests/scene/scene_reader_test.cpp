@@ -12,6 +12,7 @@
 #include "scene/memory_source.h"
 #include "scene/read_scene.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/scene_read_result.h"
 
 namespace {
 
@@ -20,33 +21,12 @@ constexpr std::string_view kHeader = "#Inventor V2.1 ascii\n";
 constexpr std::string_view kTenPoints =
     "Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 2 0 0, 2 1 0, 3 0 0, 3 1 0, 4 0 0, 4 1 0 ] }\n";
 
-struct Result {
-  RecordingSink sink;
-  Warnings warnings;
-  std::optional<ReadError> error;
-
-  std::string Error() const {
-    if (!error) return "none";
-    return std::to_string(error->place.line) + ":" + std::to_string(error->place.column) + " " + error->message;
-  }
-  // "kind x count" for every warning, in order.
-  std::string WarningKinds() const {
-    std::string text;
-    for (const Warning& warning : warnings.all()) {
-      text += (text.empty() ? "" : ", ") + warning.kind + " x" + std::to_string(warning.count);
-    }
-    return text;
-  }
-};
+using Result = SceneReadResult;
 
 Result Read(std::string_view file, bool triangulate = false, size_t blockBytes = SIZE_MAX) {
-  Result result;
-  MemorySource source(file, blockBytes);
   ReadOptions options;
   options.triangulate = triangulate;
-  result.error = ReadScene(source, options, result.sink, result.warnings);
-  EXPECT_FALSE(result.sink.open) << "a shape was begun and never ended";
-  return result;
+  return ReadFromMemory(file, options, blockBytes);
 }
 
 // A scene body under the usual header.
@@ -74,7 +54,7 @@ TEST(SceneReaderTest, HeadersAreAcceptedOrRefusedByTheirFirstLine) {
       {"#Inventor V3.0 ascii\n", "1:1 not an Inventor file: the first line is '#Inventor V3.0 ascii'"},
       {"Separator {}\n", "1:1 not an Inventor file: the first line is 'Separator {}'"},
       {"#Inventor V2.1 ascii", "1:21 the file ends within its header line"},
-      {"", "0:0 the file is empty"},
+      {"", "the file is empty"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);

@@ -1,0 +1,54 @@
+// tests/support/scene_read_result.h - a scene read from memory, and what it gave.
+//
+// The reader tests each summarise what they read in their own way (faces,
+// lines, counts); they share how the read is made and how its error and
+// warnings read, so that a message's form is checked the same everywhere.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scene/memory_source.h"
+#include "scene/read_scene.h"
+#include "tests/support/recording_sink.h"
+
+struct SceneReadResult {
+  RecordingSink sink;
+  Warnings warnings;
+  std::optional<ReadError> error;
+
+  // "none", or "LINE:COLUMN message"; an error without a line (a binary
+  // file's, which says its byte offset) is the message alone.
+  std::string Error() const {
+    if (!error) return "none";
+    if (error->place.line == 0) return error->message;
+    return std::to_string(error->place.line) + ":" + std::to_string(error->place.column) + " " + error->message;
+  }
+  // "kind x count" for every warning, in order.
+  std::string WarningKinds() const {
+    std::string text;
+    for (const Warning& warning : warnings.all()) {
+      if (!text.empty()) text += ", ";
+      text += warning.kind;
+      text += " x";
+      text += std::to_string(warning.count);
+    }
+    return text;
+  }
+};
+
+// Reads `file` in blocks of `blockBytes` into a `Result` (SceneReadResult
+// or a test's own summaries over it), and checks that every shape begun was
+// ended, however the read went.
+template <class Result = SceneReadResult>
+Result ReadFromMemory(std::string_view file, const ReadOptions& options, size_t blockBytes = SIZE_MAX) {
+  Result result;
+  MemorySource source(file, blockBytes);
+  result.error = ReadScene(source, options, result.sink, result.warnings);
+  EXPECT_FALSE(result.sink.open) << "a shape was begun and never ended";
+  return result;
+}
