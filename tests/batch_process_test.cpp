@@ -358,7 +358,7 @@ TEST_F(BatchProcessTest, ManyInputsIntoOneFolder) {
   EXPECT_EQ(exit.status, 0);
   EXPECT_EQ(exit.err, "");
   for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(dir.Read("out/m" + std::to_string(i) + ".obj"), Header("m" + std::to_string(i) + ".iv") + kObjBody);
+    EXPECT_EQ(dir.Read(std::string("out/m") + std::to_string(i) + ".obj"), Header(std::string("m") + std::to_string(i) + ".iv") + kObjBody);
   }
 }
 

@@ -166,11 +166,11 @@ TEST(TextToNumberTest, DigitsBeyondTheRoomStillCountAndRound) {
   EXPECT_EQ(BitsOf(Convert(padded + "001")), BitsOf(0x1.0000000000000002p+0L))
       << "a dropped digit other than 0 lifts the value above the tie";
   // The same digits with the point 20 places on and an exponent that moves it back.
-  const std::string digits = "1" + padded.substr(2);
-  EXPECT_EQ(BitsOf(Convert("-" + digits.substr(0, 20) + "." + digits.substr(20) + "7e-19")),
+  const std::string digits = std::string("1") + padded.substr(2);
+  EXPECT_EQ(BitsOf(Convert(std::string("-") + digits.substr(0, 20) + "." + digits.substr(20) + "7e-19")),
             BitsOf(-0x1.0000000000000002p+0L))
       << "with sign, places and exponent";
-  EXPECT_EQ(BitsOf(Convert("1" + std::string(299, '0'))), BitsOf(0x1.31cfd3999f7afb7cp+993L))
+  EXPECT_EQ(BitsOf(Convert(std::string("1") + std::string(299, '0'))), BitsOf(0x1.31cfd3999f7afb7cp+993L))
       << "whole digits past the room still count their places";
   EXPECT_EQ(BitsOf(Convert("0." + std::string(300, '0') + "1")), BitsOf(0x1.124e63593f5e0adep-1000L))
       << "zeros before the first significant digit take no room";

@@ -191,10 +191,10 @@ namespace {
 
 // "segments: (..) (..); points: (..)", for comparing what was read.
 std::string PrimitivesText(const Primitives& primitives) {
-  std::string text = "triangles " + std::to_string(primitives.triangles.size()) + "; segments:";
-  for (const Segment& segment : primitives.segments) text += " " + SegmentText(segment);
+  std::string text = std::string("triangles ") + std::to_string(primitives.triangles.size()) + "; segments:";
+  for (const Segment& segment : primitives.segments) (text += ' ') += SegmentText(segment);
   text += "; points:";
-  for (const WorldPoint& point : primitives.points) text += " " + PointText(point);
+  for (const WorldPoint& point : primitives.points) (text += ' ') += PointText(point);
   return text;
 }
 

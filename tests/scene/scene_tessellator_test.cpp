@@ -13,7 +13,9 @@ namespace {
 std::string Triangles(const std::vector<std::array<uint32_t, 3>>& triangles, bool sorted) {
   std::vector<std::string> parts;
   for (const auto& t : triangles) {
-    parts.push_back("(" + std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) + ")");
+    std::string part = "(";
+    part += std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) + ")";
+    parts.push_back(part);
   }
   if (sorted) std::sort(parts.begin(), parts.end());
   std::string text;
@@ -54,7 +56,8 @@ TEST(SceneTessellatorTest, MatchesTheReferenceTriangles) {
       // Same set of triangles, each with the polygon's winding.
       std::string want = c.triangles;
       for (const auto& t : triangles) {
-        std::string part = "(" + std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) + ")";
+        std::string part = "(";
+        part += std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) + ")";
         EXPECT_NE(want.find(part), std::string::npos) << part;
       }
     } else {
