@@ -417,27 +417,6 @@ TEST(BinaryReaderTest, AFileCutAnywhereIsAnErrorWithinWhatWasRead) {
 TEST(BinaryReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
   // As in ASCII: a group's children and a shape's coordIndex are drawn as
   // they arrive; a DEF'd group is kept whole first, for the USEs that may follow.
-  struct CountingSource : ByteSource {
-    explicit CountingSource(std::string_view bytes) : inner(bytes, 4096) {}
-    long Read(char* data, size_t size) override {
-      long count = inner.Read(data, size);
-      if (count > 0) given += size_t(count);
-      return count;
-    }
-    MemorySource inner;
-    size_t given = 0;
-  };
-  struct FirstFaceSink : GeometrySink {
-    void BeginShape(std::string_view, const PointList&, const Matrix&, VertexLists) override {}
-    void Face(std::span<const uint32_t>, std::span<const uint32_t>, std::span<const uint32_t>) override {
-      if (givenAtFirstFace == 0) givenAtFirstFace = source->given;
-    }
-    void Line(std::span<const uint32_t>) override {}
-    void Point(uint32_t) override {}
-    void EndShape() override {}
-    const CountingSource* source = nullptr;
-    size_t givenAtFirstFace = 0;
-  };
   for (bool defined : {false, true}) {
     SCOPED_TRACE(defined);
     Words file;
@@ -446,15 +425,11 @@ TEST(BinaryReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
     SixPoints(file).Node("IndexedFaceSet", 1).String("coordIndex").Int(80000);
     for (int i = 0; i < 20000; ++i) file.Ints({0, 1, 2, -1});
     file.Flags();
-    CountingSource source(file.bytes());
-    FirstFaceSink sink;
-    sink.source = &source;
-    Warnings warnings;
-    ASSERT_FALSE(ReadScene(source, ReadOptions{}, sink, warnings).has_value());
+    const size_t givenAtFirstFace = BytesReadBeforeFirstFace(file.bytes());
     if (!defined) {
-      EXPECT_LT(sink.givenAtFirstFace, file.size() / 10);
+      EXPECT_LT(givenAtFirstFace, file.size() / 10);
     } else {
-      EXPECT_GT(sink.givenAtFirstFace, file.size() - 4096);
+      EXPECT_GT(givenAtFirstFace, file.size() - 4096);
     }
   }
 }

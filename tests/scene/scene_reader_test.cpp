@@ -524,41 +524,16 @@ TEST(SceneReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
   // A source that says how much it has handed out, and a sink that notes it
   // at the first face: a streamed coordIndex gives faces long before its end;
   // a DEF'd one is kept whole first, for the USEs that may follow.
-  struct CountingSource : ByteSource {
-    explicit CountingSource(std::string_view bytes) : inner(bytes, 4096) {}
-    long Read(char* data, size_t size) override {
-      long count = inner.Read(data, size);
-      if (count > 0) given += size_t(count);
-      return count;
-    }
-    MemorySource inner;
-    size_t given = 0;
-  };
-  struct FirstFaceSink : GeometrySink {
-    void BeginShape(std::string_view, const PointList&, const Matrix&, VertexLists) override {}
-    void Face(std::span<const uint32_t>, std::span<const uint32_t>, std::span<const uint32_t>) override {
-      if (givenAtFirstFace == 0) givenAtFirstFace = source->given;
-    }
-    void Line(std::span<const uint32_t>) override {}
-    void Point(uint32_t) override {}
-    void EndShape() override {}
-    const CountingSource* source = nullptr;
-    size_t givenAtFirstFace = 0;
-  };
   for (std::string_view prefix : {"", "DEF Kept "}) {
     SCOPED_TRACE(prefix);
     std::string file = std::string(kHeader) + std::string(kTenPoints) + std::string(prefix) + "IndexedFaceSet { coordIndex [";
     for (int i = 0; i < 20000; ++i) file += " 0, 1, 2, -1,\n";
     file += "] }\n";
-    CountingSource source(file);
-    FirstFaceSink sink;
-    sink.source = &source;
-    Warnings warnings;
-    ASSERT_FALSE(ReadScene(source, ReadOptions{}, sink, warnings).has_value());
+    const size_t givenAtFirstFace = BytesReadBeforeFirstFace(file);
     if (prefix.empty()) {
-      EXPECT_LT(sink.givenAtFirstFace, file.size() / 10);
+      EXPECT_LT(givenAtFirstFace, file.size() / 10);
     } else {
-      EXPECT_GT(sink.givenAtFirstFace, file.size() - 4096);
+      EXPECT_GT(givenAtFirstFace, file.size() - 4096);
     }
   }
 }

@@ -52,3 +52,36 @@ Result ReadFromMemory(std::string_view file, const ReadOptions& options, size_t 
   EXPECT_FALSE(result.sink.open) << "a shape was begun and never ended";
   return result;
 }
+
+// How many bytes of `file` the reader had taken, in blocks of 4096, when the
+// first face reached the sink (0 for none): what shows that faces are drawn
+// while their list is still being read.
+inline size_t BytesReadBeforeFirstFace(std::string_view file) {
+  struct CountingSource : ByteSource {
+    explicit CountingSource(std::string_view bytes) : inner(bytes, 4096) {}
+    long Read(char* data, size_t size) override {
+      long count = inner.Read(data, size);
+      if (count > 0) given += size_t(count);
+      return count;
+    }
+    MemorySource inner;
+    size_t given = 0;
+  };
+  struct FirstFaceSink : GeometrySink {
+    void BeginShape(std::string_view, const PointList&, const Matrix&, VertexLists) override {}
+    void Face(std::span<const uint32_t>, std::span<const uint32_t>, std::span<const uint32_t>) override {
+      if (givenAtFirstFace == 0) givenAtFirstFace = source->given;
+    }
+    void Line(std::span<const uint32_t>) override {}
+    void Point(uint32_t) override {}
+    void EndShape() override {}
+    const CountingSource* source = nullptr;
+    size_t givenAtFirstFace = 0;
+  };
+  CountingSource source(file);
+  FirstFaceSink sink;
+  sink.source = &source;
+  Warnings warnings;
+  EXPECT_FALSE(ReadScene(source, ReadOptions{}, sink, warnings).has_value());
+  return sink.givenAtFirstFace;
+}
