@@ -147,6 +147,7 @@ bool BinaryReader::ReadNode(TraversalState* state, bool keep, int depth, std::sh
   const NodeKind* kind = FindNodeKind(word);
   uint32_t nodeFlags = 0;
   if (version_ >= 21 && !ReadWord(nodeFlags, "the flags of " + word)) return false;
+  if (kind && kind->role == NodeRole::kTypedEngine && !ReadEngineType(kind)) return false;
   // Old versions write no field word for groups: V2.0 for a plain Group, V1.0 for all.
   bool hasFieldWord = !(kind && kind->group && (version_ < 20 || (version_ == 20 && word == "Group")));
   uint32_t fieldCount = 0;
@@ -183,6 +184,27 @@ bool BinaryReader::ReadUse(TraversalState* state, bool keep, int depth, std::sha
   if (!node) return Fail(at, problem);
   if (result) *result = node;
   if (state && !keep && !drawer_.Draw(*node, *state, depth)) return false;
+  return true;
+}
+
+bool BinaryReader::ReadEngineType(const NodeKind*& kind) {
+  // Written as a field before the field word: its name, its value, its flags.
+  uint64_t at = input_.Offset();
+  std::string name, typeName;
+  if (!ReadString(name, "'type' in " + std::string(kind->name))) return false;
+  if (name != "type") {
+    return Fail(at, "expected 'type' first in " + std::string(kind->name) + ", found '" + Printable(name) + "'");
+  }
+  at = input_.Offset();
+  if (!ReadString(typeName, "the 'type' of " + std::string(kind->name))) return false;
+  uint32_t flags;
+  if (!ReadWord(flags, "the flags of 'type'")) return false;
+  const NodeKind* typed = context_.TypedEngineKind(*kind, typeName);
+  if (!typed) {
+    return Fail(at, "'" + Printable(typeName) + "' is not a list field type, in the 'type' of " +
+                        std::string(kind->name));
+  }
+  kind = typed;
   return true;
 }
 
@@ -287,12 +309,13 @@ bool BinaryReader::ReadField(SceneNode& node, TraversalState* state, bool keep, 
 }
 
 bool BinaryReader::ReadConnection(FieldValue* out, std::string_view fieldName, int depth) {
-  // The source node (a USE, usually), then the name of its field.
+  // The source node (a USE, usually, or a node or engine kept until its
+  // value is taken), then the name of its field.
   std::shared_ptr<SceneNode> source;
-  if (!ReadNode(nullptr, false, depth + 1, &source)) return false;
+  if (!ReadNode(nullptr, true, depth + 1, &source)) return false;
   std::string sourceField;
   if (!ReadString(sourceField, "the source field connected to " + Quoted(fieldName))) return false;
-  ReadContext::TakeConnectedValue(out, source.get(), sourceField);
+  context_.Connect(out, fieldName, source.get(), sourceField);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // scene/scene_drawer.cpp - node effects and the drawing of kept nodes.
 #include "scene/scene_drawer.h"
 
+#include "scene/anti_squish.h"
 #include "scene/attribute_nodes.h"
 #include "scene/group_copies.h"
 #include "scene/level_of_detail.h"
@@ -50,6 +51,23 @@ void ApplyComplexity(const SceneNode& node, Complexity& complexity) {
   }
   const FieldValue* value = node.Field("value");
   if (!value || !value->ignored) complexity.value = value && !value->floats.empty() ? value->floats[0] : 0.5f;
+}
+
+// An AntiSquish: the matrix in force made uniform in scale. With
+// recalcAlways FALSE the matrix found at its first draw serves every later
+// one (a USE, a copy of an Array), as in the reference library.
+void ApplyAntiSquish(const SceneNode& node, Matrix& model) {
+  if (node.keptUnsquishing) {
+    PreMultiply(model, *node.keptUnsquishing);
+    return;
+  }
+  const FieldValue* sizing = node.Field("sizing");
+  std::optional<AntiSquishSizing> named = AntiSquishSizingNamed(sizing ? std::string_view(sizing->word) : "");
+  std::optional<Matrix> unsquishing =
+      UnsquishingMatrix(model, named.value_or(AntiSquishSizing::kAverageDimension));
+  if (!unsquishing) return;
+  PreMultiply(model, *unsquishing);
+  if (IntegerField(node, "recalcAlways", 1) == 0) node.keptUnsquishing = std::make_unique<const Matrix>(*unsquishing);
 }
 
 }  // namespace
@@ -245,6 +263,9 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     }
     case NodeRole::kComplexity:
       ApplyComplexity(node, state.complexity);
+      break;
+    case NodeRole::kAntiSquish:
+      ApplyAntiSquish(node, model);
       break;
     default:
       break;

@@ -110,7 +110,7 @@ TEST(SceneReaderTest, GrammarAllowsCommentsCommasBracketsAndStrings) {
       {"a connection copies its source's value; an engine source is stepped over",
        "DEF T Translation { translation 5 0 0 } Translation { translation 0 0 0 = USE T.translation } "
        "Scale { scaleFactor 1 1 1 = ElapsedTime { speed 2 } . timeOut } IndexedFaceSet { coordIndex [0 1 2] }",
-       "IndexedFaceSet_1: (0 1 2)", "unknown:ElapsedTime x1"},
+       "IndexedFaceSet_1: (0 1 2)", "engine:ElapsedTime x1"},
       {"NULL as a node value means none", "IndexedFaceSet { vertexProperty NULL coordIndex [0 1 2] }",
        "IndexedFaceSet_1: (0 1 2)"},
   };
