@@ -67,6 +67,7 @@ class IncludedSource final : public ByteSource {
   IncludedSource(InputFile file, const std::atomic<int>& stop, const int& outputError)
       : file_(std::move(file)), source_(file_.fd(), stop, outputError, bytesRead_) {}
   long Read(char* data, size_t size) override { return source_.Read(data, size); }
+  long ReadAt(uint64_t offset, char* data, size_t size) override { return source_.ReadAt(offset, data, size); }
 
  private:
   InputFile file_;
