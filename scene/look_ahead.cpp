@@ -14,6 +14,15 @@ bool IsIdentifierPart(int c) { return IsIdentifierStart(c) || (c >= '0' && c <= 
 // A letter after one of these is inside a number or a name ("1e5", "0x1F"), not a word.
 bool ContinuesWord(int c) { return IsIdentifierPart(c) || c == '.' || c == '+' || c == '-'; }
 
+// The bytes of numbers and lists, which the scan need not look at one by one.
+constexpr auto kListBytes = [] {
+  struct Table {
+    bool taken[256] = {};
+  } table;
+  for (const char c : std::string_view("0123456789 ,-+.[]\t\n\r")) table.taken[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 }  // namespace
 
 bool LookAhead::Refill() {
@@ -26,6 +35,15 @@ bool LookAhead::Refill() {
     pos_ = 0;
     offset_ += uint64_t(count);
     return true;
+  }
+}
+
+int LookAhead::SkipWhile(const bool (&taken)[256], int last) {
+  for (;;) {
+    const size_t start = pos_;
+    while (pos_ < bytes_.size() && taken[static_cast<unsigned char>(bytes_[pos_])]) ++pos_;
+    if (pos_ > start) last = static_cast<unsigned char>(bytes_[pos_ - 1]);
+    if (pos_ < bytes_.size() || !Refill()) return last;
   }
 }
 
@@ -52,6 +70,11 @@ bool AsciiBodyLacksFields(LookAhead& bytes, std::span<const std::string_view> fi
   int previous = ' ';
   int c = bytes.Next();
   while (c >= 0) {
+    if (kListBytes.taken[c]) {
+      previous = bytes.SkipWhile(kListBytes.taken, c);
+      c = bytes.Next();
+      continue;
+    }
     if (c == '#') {
       while (c >= 0 && c != '\n' && c != '\r') c = bytes.Next();
       previous = ' ';

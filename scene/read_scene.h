@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "scene/diagnostics.h"
 #include "scene/geometry_sink.h"
@@ -26,6 +28,12 @@ class ByteSource {
   // pipe; the reader then holds in memory what it would have drawn while
   // reading.
   virtual long ReadAt(uint64_t /*offset*/, char* /*data*/, size_t /*size*/) { return -ESPIPE; }
+  // Words for a failure that Read returned; the reader puts them after
+  // "cannot read the input: ". A source whose data itself can be bad (a
+  // compressed stream) says what is wrong with it.
+  virtual std::string FailureText(long error) const {
+    return error == -ECANCELED ? "the read was cancelled" : std::strerror(int(-error));
+  }
 };
 
 struct ReadOptions {
