@@ -8,6 +8,7 @@
 #include <new>
 #include <variant>
 
+#include "batch/decompressing_source.h"
 #include "batch/input_file.h"
 #include "batch/output_buffer.h"
 #include "batch/output_file.h"
@@ -60,18 +61,21 @@ std::variant<OutputFile, OutputFailure> WriteMaterials(const std::string& path, 
   return output;
 }
 // A file a File node names, open for the reader: it stops as the main input
-// does; its bytes are not counted in the progress line, whose total is the
-// main input's size.
+// does, and may be compressed as it may; its bytes are not counted in the
+// progress line, whose total is the main input's size.
 class IncludedSource final : public ByteSource {
  public:
   IncludedSource(InputFile file, const std::atomic<int>& stop, const int& outputError)
-      : file_(std::move(file)), source_(file_.fd(), stop, outputError, bytesRead_) {}
-  long Read(char* data, size_t size) override { return source_.Read(data, size); }
+      : file_(std::move(file)), source_(file_.fd(), stop, outputError, bytesRead_), text_(source_) {}
+  long Read(char* data, size_t size) override { return text_.Read(data, size); }
+  long ReadAt(uint64_t offset, char* data, size_t size) override { return text_.ReadAt(offset, data, size); }
+  std::string FailureText(long error) const override { return text_.FailureText(error); }
 
  private:
   InputFile file_;
   std::atomic<uint64_t> bytesRead_{0};
   FdSource source_;
+  DecompressingSource text_;
 };
 
 // Reads the scene into `writer`; exceptions become errors (the reader may
@@ -109,7 +113,8 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   OutputBuffer buffer(out.fd(), &stop);
   SceneObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string());
   writer.WriteHeader(SourceForHeader(job));
-  FdSource source(in.fd(), stop, buffer.errorRef(), watch.bytesRead);
+  FdSource file(in.fd(), stop, buffer.errorRef(), watch.bytesRead);
+  DecompressingSource source(file);
   ReadOptions readOptions;
   readOptions.triangulate = options.triangulate;
   readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")

@@ -40,16 +40,22 @@ class InputFile {
 // signal interrupts one, it asks whether to go on: a stop makes it return
 // -ECANCELED, a failed output the output's -errno, so that the reader stops
 // soon after either. Counts the bytes read for the progress line.
+//
+// A regular file is also read ahead at offsets (pread), which leaves the
+// position alone; those bytes are not counted, as they are read again.
 class FdSource final : public ByteSource {
  public:
-  FdSource(int fd, const std::atomic<int>& stop, const int& outputError, std::atomic<uint64_t>& bytesRead)
-      : fd_(fd), stop_(stop), outputError_(outputError), bytesRead_(bytesRead) {}
+  FdSource(int fd, const std::atomic<int>& stop, const int& outputError, std::atomic<uint64_t>& bytesRead);
   long Read(char* data, size_t size) override;
+  long ReadAt(uint64_t offset, char* data, size_t size) override;
 
  private:
   long Interruption() const;
 
   int fd_;
+  // Where the input started in the file (standard input may be handed over
+  // part read), or -1 when it cannot be read at offsets.
+  off_t start_ = -1;
   const std::atomic<int>& stop_;
   const int& outputError_;
   std::atomic<uint64_t>& bytesRead_;

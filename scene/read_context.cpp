@@ -150,26 +150,6 @@ std::string_view ReadContext::UnknownEnumName(const FieldSpec& spec, const Field
   return {};
 }
 
-bool ReadContext::BringsVerticesLate(const FieldSpec& spec, const FieldValue* value, bool facesStreamed) {
-  if (!facesStreamed || spec.name != "vertexProperty" || !value || !value->node) return false;
-  if (value->node->kind->role != NodeRole::kVertexProperty) return false;
-  return !LateList(*value->node).empty();
-}
-
-std::string_view ReadContext::LateList(const SceneNode& vertexProperty) {
-  for (std::string_view list : {"vertex", "normal", "texCoord", "orderedRGBA"}) {
-    const FieldValue* value = vertexProperty.Field(list);
-    if (value && ((value->points && !value->points->points.empty()) || !value->integers.empty())) return list;
-  }
-  return {};
-}
-
-std::string ReadContext::LateVerticesMessage(std::string_view kindName, const FieldValue& vertexProperty) {
-  return "'vertexProperty' brings " + std::string(LateList(*vertexProperty.node)) + " values after 'coordIndex' in " +
-         std::string(kindName) + ", whose faces were already drawn with those in force; "
-         "write 'vertexProperty' before 'coordIndex'";
-}
-
 void ReadContext::Connect(FieldValue* out, std::string_view fieldName, const SceneNode* source,
                           std::string_view sourceField) {
   if (!out || !source) return;

@@ -4,6 +4,7 @@
 #include "scene/anti_squish.h"
 #include "scene/attribute_nodes.h"
 #include "scene/group_copies.h"
+#include "scene/indexed_drawing.h"
 #include "scene/level_of_detail.h"
 #include "scene/shape_lines.h"
 #include "scene/transforms.h"
@@ -319,32 +320,25 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
     DrawPrimitive(node, state);
     return;
   }
-  const bool faces = role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
-                     role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
+  if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
+      role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
+    const FieldValue* coordIndex = node.Field("coordIndex");
+    DrawCoordIndex(*this, warnings_, node, state, [&](auto& decoder) {
+      if (!coordIndex) return true;
+      for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
+      decoder.End(node.place);
+      return true;
+    });
+    return;
+  }
+  const bool faces = role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
   // Face and strip sets carry normals, texture coordinates and bound
   // materials; the other shapes take the overall material alone.
   const ShapeAttributes attributes =
       faces ? AttributesOfShape(node, state.attributes) : OverallMaterialOnly(state.attributes);
   std::unique_ptr<FaceEmitter> emitter = StartShape(node, state, attributes);
   CornerAttributes corners(attributes, FormOf(node), warnings_, node.place);
-  const FieldValue* coordIndex = node.Field("coordIndex");
   switch (role) {
-    case NodeRole::kIndexedFaceSet:
-    case NodeRole::kIndexedTriangleStripSet:
-      if (coordIndex) {
-        IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet, &corners);
-        for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
-        decoder.End(node.place);
-      }
-      break;
-    case NodeRole::kIndexedLineSet:
-    case NodeRole::kIndexedPointSet:
-      if (coordIndex) {
-        IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet);
-        for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
-        decoder.End(node.place);
-      }
-      break;
     case NodeRole::kPointSet:
       DrawCountedPoints(*emitter, warnings_, IntegerField(node, "startIndex", 0), IntegerField(node, "numPoints", -1),
                         node.place);

@@ -15,7 +15,8 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-BUILD_PACKAGES=(cmake make g++ libncurses-dev)
+# zlib and libbz2: gzip and bzip2 compressed input.
+BUILD_PACKAGES=(cmake make g++ libncurses-dev zlib1g-dev libbz2-dev)
 # The Coin comparison: the reference library, assimp for the corpus meshes,
 # and the sample data the corpus is made from.
 TEST_PACKAGES=(libgtest-dev tmux libcoin-dev libassimp-dev inventor-data inventor-clients assimp-testmodels)
