@@ -84,8 +84,9 @@ const NodeKind* ReadContext::DeclaredKind(std::string_view typeName,
     }
     return true;
   };
-  for (const NodeKind& kind : declaredKinds_) {
-    if (same(kind)) return &kind;
+  auto [first, last] = declaredByName_.equal_range(typeName);
+  for (auto found = first; found != last; ++found) {
+    if (same(*found->second)) return found->second;
   }
   NodeKind declared{declaredNames_.emplace_back(typeName), role, role == NodeRole::kUnknown, {}};
   for (const auto& [name, spec] : fields) {
@@ -93,7 +94,9 @@ const NodeKind* ReadContext::DeclaredKind(std::string_view typeName,
     named.name = declaredNames_.emplace_back(name);
     declared.fields.push_back(named);
   }
-  return &declaredKinds_.emplace_back(std::move(declared));
+  const NodeKind* kind = &declaredKinds_.emplace_back(std::move(declared));
+  declaredByName_.emplace(kind->name, kind);
+  return kind;
 }
 
 const NodeKind* ReadContext::TypedEngineKind(const NodeKind& engine, std::string_view fieldType) {

@@ -91,6 +91,8 @@ class ReadContext {
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> definitions_;
   std::deque<NodeKind> declaredKinds_;     // node types the file declared
   std::deque<std::string> declaredNames_;  // their names and field names
+  // The declared kinds by type name: a file may declare thousands of types.
+  std::unordered_multimap<std::string_view, const NodeKind*> declaredByName_;
 };
 
 // 'text', for messages.
