@@ -97,7 +97,6 @@ Ring Project(std::span<const Vec3> corners) {
   }
   ring.alive.assign(n, true);
   ring.weight.resize(n);
-  for (uint32_t i = 0; i < n; ++i) ring.weight[i] = EarWeight(ring, i);
   return ring;
 }
 
@@ -112,7 +111,8 @@ uint32_t Lightest(const Ring& ring) {
 
 }  // namespace
 
-void TessellatePolygon(std::span<const Vec3> corners, std::vector<std::array<uint32_t, 3>>& triangles) {
+void TessellatePolygon(std::span<const Vec3> corners, std::vector<std::array<uint32_t, 3>>& triangles,
+                       StopCheck* stop) {
   size_t left = corners.size();
   if (left < 3) return;
   if (left == 3) {
@@ -120,8 +120,14 @@ void TessellatePolygon(std::span<const Vec3> corners, std::vector<std::array<uin
     return;
   }
   Ring ring = Project(corners);
+  // Each weight, like each ear cut below, looks at every corner.
+  for (uint32_t i = 0; i < ring.points.size(); ++i) {
+    if (stop != nullptr && stop->Stopped(corners.size())) return;
+    ring.weight[i] = EarWeight(ring, i);
+  }
   uint32_t current = 0;
   while (left > 4) {
+    if (stop != nullptr && stop->Stopped(corners.size())) return;
     uint32_t v = Lightest(ring);
     if (ring.weight[v] == kInfinite) break;
     CutEar(ring, v, triangles);

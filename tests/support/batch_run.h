@@ -77,6 +77,7 @@ class BatchProcess {
   BatchProcess& operator=(const BatchProcess&) = delete;
 
   void Signal(int signal) const { kill(pid_, signal); }
+  pid_t pid() const { return pid_; }
 
   BatchExit Wait(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     BatchExit result;
