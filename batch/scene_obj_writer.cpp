@@ -21,8 +21,8 @@ constexpr size_t kCornerRoom = 1 + kIndexRoom;
 
 // p · M divided by w, in binary32 and in the reference library's order of
 // operations, so that placed points agree with it to the last bit. (The
-// batch library is built without floating-point contraction: a fused
-// multiply-add would round differently.)
+// build turns floating-point contraction off: a fused multiply-add would
+// round differently.)
 Vec3 PlacePoint(const Matrix& model, const Vec3& p) {
   const auto& m = model.m;
   const float w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];

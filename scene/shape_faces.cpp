@@ -71,6 +71,7 @@ void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues&
     for (uint32_t corner : corners) polygon_.push_back(points_->points[corner]);
     triangles_.clear();
     TessellatePolygon(polygon_, triangles_, options_.stop);
+    if (options_.stop != nullptr && options_.stop->stopped()) return;  // cut short: not the polygon
     for (const auto& t : triangles_) Triangle(corners, values, t[0], t[1], t[2]);
   }
 }
