@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -33,7 +35,25 @@ bool IsFolder(const std::string& name) {
   return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-void WriteOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// False when the text did not reach standard output; `why` says why.
+bool WriteOut(const std::string& text, bool closed, std::string& why) {
+  if (closed) {
+    why = "standard output is closed";
+    return false;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
+  why = std::string("cannot write to standard output: ") + std::strerror(errno);
+  return false;
+}
+
+// --help and --version: a text that went nowhere is a failure like any other.
+int Show(const std::string& text, bool standardOutputClosed) {
+  std::string why;
+  if (WriteOut(text, standardOutputClosed, why)) return 0;
+  const std::string message = "korvel: error: " + why + "\n";
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  return 1;
+}
 
 // The cores this process may run on (taskset and cpusets narrow them), not
 // all the machine has.
@@ -72,13 +92,18 @@ struct Progress {
   }
 };
 
-int ConvertAll(const BatchSettings& settings, const std::vector<Job>& jobs, SceneReader read) {
+int ConvertAll(const BatchSettings& settings, const std::vector<Job>& jobs, SceneReader read,
+               bool standardOutputClosed) {
   ErrorStream errors(STDERR_FILENO, isatty(STDERR_FILENO) == 1);
   const std::atomic<int>& stop = StopRequest();
   std::vector<JobWatch> watches(jobs.size());
   for (JobWatch& watch : watches) watch.stop = &stop;
   std::vector<FileResult> results(jobs.size());
-  const ConvertOptions options{settings.triangulate, settings.materials};
+  ConvertOptions options;
+  options.triangulate = settings.triangulate;
+  options.materials = settings.materials;
+  options.standardOutputClosed = standardOutputClosed;
+  options.maxInputBytes = settings.maxInputBytes;
   const auto start = std::chrono::steady_clock::now();
   {
     JobPool pool(jobs.size(), settings.jobs != 0 ? settings.jobs : DefaultJobs(), [&](size_t i) {
@@ -88,7 +113,12 @@ int ConvertAll(const BatchSettings& settings, const std::vector<Job>& jobs, Scen
       }
       results[i] = ConvertFile(jobs[i], options, watches[i], read);
       // As each file finishes, like a compiler: its lines stay together.
-      errors.Print(FileMessages(jobs[i], results[i], settings.verbosity));
+      try {
+        errors.Print(FileMessages(jobs[i], results[i], settings.verbosity));
+      } catch (const std::exception&) {
+        // No memory for the lines: say so without any, and go on.
+        errors.Print("korvel: error: out of memory for the messages of a file\n");
+      }
     });
     const Progress progress{jobs, watches, start};
     while (!pool.WaitFor(kTick)) {
@@ -105,7 +135,7 @@ int ConvertAll(const BatchSettings& settings, const std::vector<Job>& jobs, Scen
 
 }  // namespace
 
-int RunBatch(int argc, char** argv, SceneReader read) {
+int RunBatch(int argc, char** argv, SceneReader read, bool standardOutputClosed) {
   InstallStopSignals();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(words);
@@ -114,19 +144,13 @@ int RunBatch(int argc, char** argv, SceneReader read) {
     std::fwrite(message.data(), 1, message.size(), stderr);
     return kUsageError;
   }
-  if (line.action == CommandLine::Action::kHelp) {
-    WriteOut(HelpText());
-    return 0;
-  }
-  if (line.action == CommandLine::Action::kVersion) {
-    WriteOut(VersionText());
-    return 0;
-  }
+  if (line.action == CommandLine::Action::kHelp) return Show(HelpText(), standardOutputClosed);
+  if (line.action == CommandLine::Action::kVersion) return Show(VersionText(), standardOutputClosed);
   const JobPlan plan = PlanJobs(line.settings, IsFolder);
   if (!plan.usageError.empty()) {
     const std::string message = UsageErrorMessage(plan.usageError);
     std::fwrite(message.data(), 1, message.size(), stderr);
     return kUsageError;
   }
-  return ConvertAll(line.settings, plan.jobs, read);
+  return ConvertAll(line.settings, plan.jobs, read, standardOutputClosed);
 }

@@ -3,10 +3,12 @@
 #include "batch/command_line.h"
 
 #include <charconv>
+#include <cstdint>
+#include <optional>
 
 namespace {
 
-enum class OptionId { kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kHelp, kVersion };
+enum class OptionId { kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kMaxInput, kHelp, kVersion };
 
 struct Option {
   OptionId id;
@@ -19,6 +21,7 @@ constexpr Option kOptions[] = {
     {OptionId::kOutput, 'o', "output", true},     {OptionId::kJobs, 'j', "jobs", true},
     {OptionId::kQuiet, 'q', "quiet", false},      {OptionId::kVerbose, 'v', "verbose", false},
     {OptionId::kTriangulate, 0, "triangulate", false}, {OptionId::kNoMaterials, 0, "no-mtl", false},
+    {OptionId::kMaxInput, 0, "max-input", true},
     {OptionId::kHelp, 'h', "help", false},
     {OptionId::kVersion, 0, "version", false},
 };
@@ -43,6 +46,23 @@ const Option* FindLong(std::string_view name, bool& ambiguous) {
     }
   }
   return ambiguous ? nullptr : found;
+}
+
+// "123", "64K", "512M", "16G" (powers of 1024), at least 1; nothing when
+// the text is not such a size or it overflows.
+std::optional<uint64_t> ParseSize(std::string_view text) {
+  uint64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || number == 0) return std::nullopt;
+  const std::string_view suffix(end, static_cast<size_t>(text.data() + text.size() - end));
+  int shift = 0;
+  if (suffix == "K") shift = 10;
+  else if (suffix == "M") shift = 20;
+  else if (suffix == "G") shift = 30;
+  else if (suffix == "T") shift = 40;
+  else if (!suffix.empty()) return std::nullopt;
+  if (number > (UINT64_MAX >> shift)) return std::nullopt;
+  return number << shift;
 }
 
 // The option as the user would recognise it in a message.
@@ -131,6 +151,15 @@ class Reader {
       case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
       case OptionId::kTriangulate: settings.triangulate = true; return;
       case OptionId::kNoMaterials: settings.materials = false; return;
+      case OptionId::kMaxInput: {
+        const std::optional<uint64_t> size = ParseSize(value);
+        if (!size) {
+          return Fail("option '" + Shown(option, asLong) + "' takes a size such as 512M or 16G, not '" +
+                      std::string(value) + "'");
+        }
+        settings.maxInputBytes = *size;
+        return;
+      }
       case OptionId::kHelp: result_.action = CommandLine::Action::kHelp; return;
       case OptionId::kVersion: result_.action = CommandLine::Action::kVersion; return;
     }
@@ -162,6 +191,10 @@ std::string HelpText() {
          "                      otherwise a scene's materials go to NAME.mtl next\n"
          "                      to NAME.obj (never with standard output)\n"
          "  -j, --jobs N        convert N files at once (default: one per core)\n"
+         "      --max-input SIZE\n"
+         "                      read at most SIZE bytes (suffixes K, M, G) from an\n"
+         "                      input whose size is unknown: a device, a pipe,\n"
+         "                      standard input (default 16G)\n"
          "\n"
          "Messages (on standard error):\n"
          "  -q, --quiet         errors only\n"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/file_calls.h"
 #include "batch/output_names.h"
 #include "scene/read_scene.h"
 
@@ -23,6 +24,13 @@ struct ConvertOptions {
   // name with the extension .mtl). Never for an OBJ that goes to standard
   // output, a device or a FIFO: there is no folder to put it in.
   bool materials = true;
+  // Descriptor 1 was closed at start: an output of "-" would go nowhere,
+  // so it is an error rather than a conversion reported done.
+  bool standardOutputClosed = false;
+  // The most read from an input that is not a regular file.
+  uint64_t maxInputBytes = UINT64_MAX;
+  // The calls that make the output files (tests make them fail).
+  FileCalls* fileCalls = &SystemFileCalls();
 };
 
 // What the work of one job is watched and stopped through; the job pool

@@ -134,7 +134,7 @@ TraversalState* GroupScope::StateForChild(size_t index) {
 }
 
 SceneDrawer::SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options)
-    : sink_(sink), warnings_(warnings), options_(options) {
+    : sink_(sink), warnings_(warnings), options_(options), stop_(options.stopRequested) {
   auto origin = NewPointList();
   origin->points.push_back(Vec3{0, 0, 0});
   origin_ = std::move(origin);
@@ -309,7 +309,7 @@ std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, cons
   std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
   // The name is made when the first face goes out; the strings outlive the emitter.
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
-  FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces};
+  FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces, &stop_, node.place};
   return std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions, nameShape,
                                        attributes.state);
 }
@@ -366,6 +366,11 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   emitter->Finish();
 }
 
+std::optional<ReadError> SceneDrawer::error() const {
+  if (!error_ && stop_.stopped()) return ReadError{{}, kStoppedMessage};
+  return error_;
+}
+
 bool SceneDrawer::Stop(Place place, std::string message) {
   error_ = ReadError{place, std::move(message)};
   return false;
@@ -387,6 +392,7 @@ bool SceneDrawer::DrawCopies(const SceneNode& group, TraversalState& state, int 
 }
 
 bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) {
+  if (stop_.Stopped()) return Stop(node.place, kStoppedMessage);
   if (++drawnNodes_ > options_.maxKeptNodeDraws) {
     return Stop(node.place, "the scene draws its DEF'd nodes more than " +
                                 std::to_string(options_.maxKeptNodeDraws) + " times");
