@@ -174,4 +174,10 @@ std::string HelpText() {
          "are still converted), 2 usage error, 128+N stopped by signal N.\n";
 }
 
-std::string VersionText() { return "korvel " KORVEL_VERSION "\n"; }
+// The commit comes from `git describe` when the build was configured; a
+// source tree without its git history (a tarball) has none to name.
+std::string VersionText() {
+  const std::string_view commit = KORVEL_COMMIT;
+  if (commit.empty()) return "korvel " KORVEL_VERSION " (built from a source tree without git history)\n";
+  return "korvel " KORVEL_VERSION " (commit " + std::string(commit) + ")\n";
+}

@@ -18,6 +18,7 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake make g++ libncurses-dev)
 # The Coin comparison: the reference library, assimp for the corpus meshes,
 # and the sample data the corpus is made from; ccache, which keeps compiled
-# objects between test runs.
+# objects between test runs; the Debian package tools and man, for the
+# install test.
 TEST_PACKAGES=(libgtest-dev tmux libcoin-dev libassimp-dev inventor-data inventor-clients assimp-testmodels
-               ccache)
+               ccache dpkg-dev man-db)
