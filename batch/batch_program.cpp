@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -14,10 +15,14 @@
 
 #include "batch/command_line.h"
 #include "batch/job_pool.h"
+#include "batch/job_preparation.h"
 #include "batch/messages.h"
 #include "batch/output_names.h"
 #include "batch/progress_line.h"
+#include "batch/report.h"
 #include "batch/stop_signals.h"
+#include "batch/tree_jobs.h"
+#include "batch/tree_walk.h"
 
 namespace {
 
@@ -72,7 +77,22 @@ struct Progress {
   }
 };
 
-int ConvertAll(const BatchSettings& settings, const std::vector<Job>& jobs, SceneReader read) {
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int ConvertAll(const BatchSettings& settings, const TreePlan& tree, SceneReader read) {
+  const std::vector<Job>& jobs = tree.plan.jobs;
+  std::unique_ptr<ReportFile> report;
+  if (settings.report) {
+    auto opened = ReportFile::Open(*settings.report);
+    if (const std::string* why = std::get_if<std::string>(&opened)) {
+      const std::string message = "korvel: " + *settings.report + ": error: cannot write the report: " + *why + "\n";
+      std::fwrite(message.data(), 1, message.size(), stderr);
+      return 1;
+    }
+    report = std::move(std::get<std::unique_ptr<ReportFile>>(opened));
+  }
   ErrorStream errors(STDERR_FILENO, isatty(STDERR_FILENO) == 1);
   const std::atomic<int>& stop = StopRequest();
   std::vector<JobWatch> watches(jobs.size());
@@ -86,9 +106,15 @@ int ConvertAll(const BatchSettings& settings, const std::vector<Job>& jobs, Scen
         results[i].stopped = true;
         return;
       }
-      results[i] = ConvertFile(jobs[i], options, watches[i], read);
+      const auto jobStart = std::chrono::steady_clock::now();
+      std::optional<FileResult> prepared = PrepareJob(jobs[i], settings);
+      results[i] = prepared ? std::move(*prepared) : ConvertFile(jobs[i], options, watches[i], read);
       // As each file finishes, like a compiler: its lines stay together.
       errors.Print(FileMessages(jobs[i], results[i], settings.verbosity));
+      if (report && !results[i].stopped) {
+        const uint64_t bytesIn = watches[i].bytesRead.load(std::memory_order_relaxed);
+        report->Write(ReportLine(jobs[i], results[i], SecondsSince(jobStart), bytesIn));
+      }
     });
     const Progress progress{jobs, watches, start};
     while (!pool.WaitFor(kTick)) {
@@ -100,7 +126,17 @@ int ConvertAll(const BatchSettings& settings, const std::vector<Job>& jobs, Scen
     }
   }
   errors.Finish();
-  return ExitStatus(results, stop.load());
+  errors.Print(TreeNotes(tree, settings.verbosity));
+  if (report && report->error() != 0) {
+    errors.Print("korvel: " + *settings.report + ": error: cannot write the report: " +
+                 std::strerror(report->error()) + "\n");
+  }
+  // Only a person reads a terminal: a script has the report and the status.
+  if ((settings.recursive || settings.report) && errors.showsProgress() && settings.verbosity != Verbosity::kQuiet) {
+    errors.Print(SummaryLine(results, SecondsSince(start)));
+  }
+  const int status = ExitStatus(results, stop.load());
+  return status == 0 && report && report->error() != 0 ? 1 : status;
 }
 
 }  // namespace
@@ -122,11 +158,22 @@ int RunBatch(int argc, char** argv, SceneReader read) {
     WriteOut(VersionText());
     return 0;
   }
-  const JobPlan plan = PlanJobs(line.settings, IsFolder);
-  if (!plan.usageError.empty()) {
-    const std::string message = UsageErrorMessage(plan.usageError);
+  TreePlan tree;
+  if (line.settings.recursive) {
+    tree = PlanTreeJobs(line.settings, IsFolder, WalkTree);
+  } else {
+    tree.plan = PlanJobs(line.settings, IsFolder);
+  }
+  std::string& usageError = tree.plan.usageError;
+  if (usageError.empty() && line.settings.report == kStandardStream) {
+    for (const Job& job : tree.plan.jobs) {
+      if (job.output == kStandardStream) usageError = "--report - and an output would both go to standard output";
+    }
+  }
+  if (!usageError.empty()) {
+    const std::string message = UsageErrorMessage(usageError);
     std::fwrite(message.data(), 1, message.size(), stderr);
     return kUsageError;
   }
-  return ConvertAll(line.settings, plan.jobs, read);
+  return ConvertAll(line.settings, tree, read);
 }

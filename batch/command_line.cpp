@@ -6,7 +6,10 @@
 
 namespace {
 
-enum class OptionId { kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kHelp, kVersion };
+enum class OptionId {
+  kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kRecursive, kFollowLinks, kSkipExisting, kReport,
+  kHelp, kVersion
+};
 
 struct Option {
   OptionId id;
@@ -19,6 +22,8 @@ constexpr Option kOptions[] = {
     {OptionId::kOutput, 'o', "output", true},     {OptionId::kJobs, 'j', "jobs", true},
     {OptionId::kQuiet, 'q', "quiet", false},      {OptionId::kVerbose, 'v', "verbose", false},
     {OptionId::kTriangulate, 0, "triangulate", false}, {OptionId::kNoMaterials, 0, "no-mtl", false},
+    {OptionId::kRecursive, 'r', "recursive", false},   {OptionId::kFollowLinks, 'L', "follow-links", false},
+    {OptionId::kSkipExisting, 0, "skip-existing", false}, {OptionId::kReport, 0, "report", true},
     {OptionId::kHelp, 'h', "help", false},
     {OptionId::kVersion, 0, "version", false},
 };
@@ -131,6 +136,14 @@ class Reader {
       case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
       case OptionId::kTriangulate: settings.triangulate = true; return;
       case OptionId::kNoMaterials: settings.materials = false; return;
+      case OptionId::kRecursive: settings.recursive = true; return;
+      case OptionId::kFollowLinks: settings.followLinks = true; return;
+      case OptionId::kSkipExisting: settings.skipExisting = true; return;
+      case OptionId::kReport:
+        if (settings.report) return Fail("option '" + Shown(option, asLong) + "' given twice");
+        if (value.empty()) return Fail("option '" + Shown(option, asLong) + "' needs a file name");
+        settings.report = std::string(value);
+        return;
       case OptionId::kHelp: result_.action = CommandLine::Action::kHelp; return;
       case OptionId::kVersion: result_.action = CommandLine::Action::kVersion; return;
     }
@@ -155,6 +168,12 @@ std::string HelpText() {
          "  '-' as INPUT reads standard input and writes standard output.\n"
          "  -o, --output FILE   the output of a single INPUT ('-': standard output)\n"
          "  -o, --output DIR/   an existing folder for the outputs of all INPUTs\n"
+         "  -r, --recursive     INPUTs may be folders: every Inventor file under them\n"
+         "                      (known by its content) is converted, into the same\n"
+         "                      tree under DIR/ (made as needed) or next to itself\n"
+         "  -L, --follow-links  with -r, follow symbolic links to folders\n"
+         "      --skip-existing skip an INPUT whose output is newer than it\n"
+         "      --report FILE   one JSON line per INPUT into FILE ('-': standard output)\n"
          "\n"
          "Conversion:\n"
          "      --triangulate   split polygons into triangles\n"

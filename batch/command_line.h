@@ -29,6 +29,10 @@ struct BatchSettings {
   Verbosity verbosity = Verbosity::kNormal;
   bool triangulate = false;           // --triangulate: polygons split as the reference does
   bool materials = true;              // --no-mtl turns off the .mtl file
+  bool recursive = false;             // -r: inputs may be folders, searched for Inventor files
+  bool followLinks = false;           // -L: -r follows symbolic links to folders
+  bool skipExisting = false;          // --skip-existing: leave inputs whose output is newer
+  std::optional<std::string> report;  // --report: JSON Lines, one per input ("-": standard output)
 };
 
 struct CommandLine {

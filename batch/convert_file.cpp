@@ -134,6 +134,12 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   result.warnings = warnings.all();
   result.vertices = writer.vertices();
   result.faces = writer.faces();
+  result.normals = writer.normals();
+  result.textureCoordinates = writer.textureCoordinates();
+  result.lines = writer.lines();
+  result.points = writer.points();
+  result.materials = writer.materials().size();
+  result.bytesWritten = buffer.written();
   if (writer.nonFiniteVertices() > 0) {
     result.warnings.push_back({"placed-non-finite", "vertices are infinite or not a number after their model matrix",
                                {}, writer.nonFiniteVertices()});
@@ -151,7 +157,9 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
       result.converted = true;
     }
   } else {
-    auto materials = WriteMaterials(materialPath, writer.materials().Text(SourceForHeader(job)), &in.status(), stop);
+    const std::string libraryText = writer.materials().Text(SourceForHeader(job));
+    result.bytesWritten += libraryText.size();
+    auto materials = WriteMaterials(materialPath, libraryText, &in.status(), stop);
     std::optional<OutputFailure> failure;
     if (auto* opened = std::get_if<OutputFailure>(&materials)) failure = *opened;
     OutputFile* library = std::get_if<OutputFile>(&materials);
@@ -163,6 +171,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
       result.error = FileError{OutputName(job), {}, failure->message};
     } else {
       result.converted = true;
+      result.materialFile = materialPath;
     }
   }
   return result;  // an output not committed is abandoned with `out`

@@ -47,6 +47,15 @@ struct FileResult {
   std::vector<Warning> warnings;   // things skipped, one per kind
   uint64_t vertices = 0;           // written, for -v
   uint64_t faces = 0;
+  // Also written, for the report: the OBJ's other lines and the .mtl.
+  uint64_t normals = 0;
+  uint64_t textureCoordinates = 0;
+  uint64_t lines = 0;
+  uint64_t points = 0;
+  uint64_t materials = 0;
+  uint64_t bytesWritten = 0;       // the OBJ's and the .mtl's, committed or not
+  std::string materialFile;        // the .mtl made beside the OBJ; empty for none
+  bool skipped = false;            // left alone on purpose (--skip-existing); not a failure
 };
 
 // How standard input and output are called in messages.

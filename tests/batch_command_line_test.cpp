@@ -27,6 +27,10 @@ std::string Describe(const CommandLine& line) {
   if (s.verbosity == Verbosity::kVerbose) text << " verbose";
   if (s.triangulate) text << " tri";
   if (!s.materials) text << " no-mtl";
+  if (s.recursive) text << " r";
+  if (s.followLinks) text << " L";
+  if (s.skipExisting) text << " skip-existing";
+  if (s.report) text << " report=" << *s.report;
   return text.str();
 }
 
@@ -59,6 +63,9 @@ TEST(CommandLineTest, WordsBecomeSettings) {
       {{"a.iv", "--help", "--frob"}, "help", "--help ends the reading where it stands"},
       {{"--version"}, "version", "no input needed"},
       {{"-h"}, "help", "short help"},
+      {{"-rL", "models/", "-o", "out/"}, "in=models/ out=out/ r L", "trees, links followed"},
+      {{"--skip", "--report", "r.jsonl", "a.iv"}, "in=a.iv skip-existing report=r.jsonl", "rerun with a report"},
+      {{"--report=-", "--recursive", "a"}, "in=a r report=-", "the report to standard output"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.reason);
@@ -78,6 +85,9 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-x", "a.iv"}, "error: unknown option '-x'"},
       {{"-qx", "a.iv"}, "error: unknown option '-x'"},
       {{"--ver", "a.iv"}, "error: ambiguous option '--ver'"},
+      {{"--re", "a.iv"}, "error: ambiguous option '--re'"},
+      {{"--report", "a", "--report", "b", "x.iv"}, "error: option '--report' given twice"},
+      {{"--report=", "x.iv"}, "error: option '--report' needs a file name"},
       {{"a.iv", "-o"}, "error: option '-o' needs a value"},
       {{"a.iv", "--jobs"}, "error: option '--jobs' needs a value"},
       {{"--quiet=yes", "a.iv"}, "error: option '--quiet' takes no value"},
