@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <semaphore>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "batch/command_line.h"
@@ -32,6 +34,38 @@ constexpr int kUsageError = 2;
 constexpr std::chrono::milliseconds kTick{100};
 // Runs shorter than this show no progress line: it would only flicker.
 constexpr std::chrono::milliseconds kProgressDelay{500};
+// -j N converts N files at once, but a file's last step, syncing its
+// outputs to disk, waits on the device and not on a core: on ext4 a sync
+// takes longer than converting a model of 5,000 triangles. So the pool has
+// this many threads more than N, and a thread holds one of the N core slots
+// only while it converts: the others sync meanwhile, and the file system
+// commits their syncs together (one journal commit for many files).
+constexpr unsigned kFilesSyncingAtOnce = 16;
+
+// N slots for the N files converting at once.
+class CoreSlots {
+ public:
+  explicit CoreSlots(unsigned slots) : free_(slots) {}
+
+  // Takes a slot, waiting for one; gives it back once, at Release or at the end.
+  class Hold {
+   public:
+    explicit Hold(CoreSlots& slots) : slots_(slots) { slots_.free_.acquire(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() { Release(); }
+    void Release() {
+      if (std::exchange(held_, false)) slots_.free_.release();
+    }
+
+   private:
+    CoreSlots& slots_;
+    bool held_ = true;
+  };
+
+ private:
+  std::counting_semaphore<kMaxJobs> free_;
+};
 
 bool IsFolder(const std::string& name) {
   struct stat status;
@@ -100,15 +134,20 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, SceneReader 
   std::vector<FileResult> results(jobs.size());
   const ConvertOptions options{settings.triangulate, settings.materials};
   const auto start = std::chrono::steady_clock::now();
+  const unsigned converting = settings.jobs != 0 ? settings.jobs : std::min(DefaultJobs(), kMaxJobs);
+  CoreSlots cores(converting);
   {
-    JobPool pool(jobs.size(), settings.jobs != 0 ? settings.jobs : DefaultJobs(), [&](size_t i) {
+    JobPool pool(jobs.size(), converting + kFilesSyncingAtOnce, [&](size_t i) {
       if (stop.load() != 0) {
         results[i].stopped = true;
         return;
       }
+      CoreSlots::Hold core(cores);
+      watches[i].waitingForDisk = [&core] { core.Release(); };
       const auto jobStart = std::chrono::steady_clock::now();
       std::optional<FileResult> prepared = PrepareJob(jobs[i], settings);
       results[i] = prepared ? std::move(*prepared) : ConvertFile(jobs[i], options, watches[i], read);
+      core.Release();
       // As each file finishes, like a compiler: its lines stay together.
       errors.Print(FileMessages(jobs[i], results[i], settings.verbosity));
       if (report && !results[i].stopped) {

@@ -144,6 +144,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
     result.warnings.push_back({"placed-non-finite", "vertices are infinite or not a number after their model matrix",
                                {}, writer.nonFiniteVertices()});
   }
+  if (watch.waitingForDisk) watch.waitingForDisk();
   if (stop.load() != 0) {
     result.stopped = true;
   } else if (buffer.error() != 0) {

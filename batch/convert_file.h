@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct JobWatch {
   const std::atomic<int>* stop = nullptr;  // non-zero once a stop signal arrived
   std::atomic<uint64_t> bytesRead{0};      // of the input, so far
   std::atomic<uint64_t> inputSize{0};      // known when the input is a regular file; else 0
+  // Called once the job's work on a core is done and only the syncing of
+  // its outputs to disk is left, which waits on the device: the caller may
+  // start converting another file meanwhile. May be empty.
+  std::function<void()> waitingForDisk;
 };
 
 // A failure of one file, told in the compiler's way.
