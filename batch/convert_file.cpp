@@ -168,6 +168,12 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   result.warnings = warnings.all();
   result.vertices = writer.vertices();
   result.faces = writer.faces();
+  result.normals = writer.normals();
+  result.textureCoordinates = writer.textureCoordinates();
+  result.lines = writer.lines();
+  result.points = writer.points();
+  result.materials = writer.materials().size();
+  result.bytesWritten = buffer.written();
   if (writer.nonFiniteVertices() > 0) {
     result.warnings.push_back({"placed-non-finite", "vertices are infinite or not a number after their model matrix",
                                writer.firstNonFinitePlace(), writer.nonFiniteVertices()});
@@ -178,6 +184,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
                                "which an mtllib line cannot carry; name the output without one",
                                {}, 1});
   }
+  if (watch.waitingForDisk) watch.waitingForDisk();
   if (stop.load() != 0) {
     result.stopped = true;
   } else if (buffer.error() != 0) {
@@ -195,8 +202,9 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
       result.converted = true;
     }
   } else {
-    auto materials = WriteMaterials(materialPath, writer.materials().Text(SourceForHeader(job)), &in.status(), stop,
-                                    calls);
+    const std::string libraryText = writer.materials().Text(SourceForHeader(job));
+    result.bytesWritten += libraryText.size();
+    auto materials = WriteMaterials(materialPath, libraryText, &in.status(), stop, calls);
     std::optional<OutputFailure> failure;
     if (auto* opened = std::get_if<OutputFailure>(&materials)) failure = *opened;
     OutputFile* library = std::get_if<OutputFile>(&materials);
@@ -213,6 +221,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
       result.error = FileError{OutputName(job), {}, failure->message};
     } else {
       result.converted = true;
+      result.materialFile = materialPath;
     }
   }
   return result;  // an output not committed is abandoned with `out`

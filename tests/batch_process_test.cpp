@@ -156,7 +156,10 @@ TEST_F(BatchProcessTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(help.out.starts_with("Usage: korvel [OPTIONS] INPUT...\n")) << help.out;
   const BatchExit version = RunBatchProcess(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "korvel " KORVEL_VERSION "\n");
+  // The commit the build was configured at, or the note that there was none.
+  const std::string commit = KORVEL_COMMIT;
+  EXPECT_EQ(version.out, commit.empty() ? "korvel " KORVEL_VERSION " (built from a source tree without git history)\n"
+                                        : "korvel " KORVEL_VERSION " (commit " + commit + ")\n");
   EXPECT_EQ(version.err, "");
 }
 
