@@ -100,7 +100,7 @@ double Clamped(double value) { return std::isnan(value) ? 0.5 : std::clamp(value
 
 }  // namespace
 
-int SurfaceStepsPerSpan(int order, double complexityValue) {
+int SurfaceStepsPerSpan(int order, double complexityValue, bool alongPole) {
   // B from the reference's step counts at these complexities; between two
   // the lower. (The values come as binary32: 0.7 is 0.69999999 and means
   // 0.7, hence the margin.)
@@ -117,7 +117,7 @@ int SurfaceStepsPerSpan(int order, double complexityValue) {
     if (value >= level.from) b = level.b;
   }
   const int k = order <= 2 ? 0 : order <= 4 ? 1 : order - 3;
-  return k * b + 1;
+  return alongPole ? std::max(4 * k * b, 1) : k * b + 1;
 }
 
 int CurveStepsPerSpan(double complexityValue) {

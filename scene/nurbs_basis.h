@@ -61,8 +61,9 @@ std::vector<double> SpanBreaks(const KnotVector& knots);
 //  * a surface span of order n: k B + 1 steps, where k is 0 for order 2
 //    (straight: one step), 1 for orders 3 and 4, n - 3 above, and B grows
 //    from 2 at 0 to 5 at the default 0.5 and 30 at 1 (a bicubic patch: 6 x 6
-//    steps at 0.5);
+//    steps at 0.5); along an edge of the net that is a single point (a
+//    pole: the top of a sphere) 4 k B steps instead;
 //  * a curve span: 20 v + 1 (at least 2) up to 11 at 0.5, then 380 more
 //    each unit, to 201 at 1.
-int SurfaceStepsPerSpan(int order, double complexityValue);
+int SurfaceStepsPerSpan(int order, double complexityValue, bool alongPole = false);
 int CurveStepsPerSpan(double complexityValue);

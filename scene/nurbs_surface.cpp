@@ -53,14 +53,28 @@ Partials Evaluate(const NurbsSurfaceNet& net, double u, double v) {
 }
 
 // The steps of each non-empty span of `knots`.
-std::vector<int> SpanSteps(const KnotVector& knots, double complexityValue) {
+std::vector<int> SpanSteps(const KnotVector& knots, double complexityValue, bool alongPole) {
   std::vector<int> steps;
   for (int span = knots.degree(); span < knots.controlPoints; ++span) {
     if (knots.knots[size_t(span + 1)] > knots.knots[size_t(span)]) {
-      steps.push_back(SurfaceStepsPerSpan(knots.order, complexityValue));
+      steps.push_back(SurfaceStepsPerSpan(knots.order, complexityValue, alongPole));
     }
   }
   return steps;
+}
+
+// True when the `count` control points from `first`, `stride` apart, are
+// all one point: an edge of the net collapsed to a pole.
+bool IsPole(const NurbsSurfaceNet& net, size_t first, size_t stride, int count) {
+  auto euclidean = [&](size_t at) {
+    const Homogeneous& p = net.points[at];
+    const double w = p[3] == 0 ? 1 : p[3];
+    return std::array<double, 3>{p[0] / w, p[1] / w, p[2] / w};
+  };
+  for (int k = 1; k < count; ++k) {
+    if (euclidean(first + size_t(k) * stride) != euclidean(first)) return false;
+  }
+  return true;
 }
 
 uint64_t Total(const std::vector<int>& steps) {
@@ -111,8 +125,11 @@ SurfaceSample EvaluateSurface(const NurbsSurfaceNet& net, double u, double v) {
 
 NurbsMesh TessellateSurface(const NurbsSurfaceNet& net, std::span<const TrimLoop> loops, double complexityValue,
                             uint64_t maxTriangles) {
-  std::vector<int> uSteps = SpanSteps(net.u, complexityValue);
-  std::vector<int> vSteps = SpanSteps(net.v, complexityValue);
+  const int nu = net.u.controlPoints, nv = net.v.controlPoints;
+  const bool uPole = IsPole(net, 0, 1, nu) || IsPole(net, size_t(nu) * size_t(nv - 1), 1, nu);
+  const bool vPole = IsPole(net, 0, size_t(nu), nv) || IsPole(net, size_t(nu - 1), size_t(nu), nv);
+  std::vector<int> uSteps = SpanSteps(net.u, complexityValue, uPole);
+  std::vector<int> vSteps = SpanSteps(net.v, complexityValue, vPole);
 
   NurbsMesh mesh;
   const uint64_t cells = std::max<uint64_t>(maxTriangles / 2, 1);

@@ -18,4 +18,7 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake make g++ libncurses-dev)
 # The Coin comparison: the reference library, assimp for the corpus meshes,
 # and the sample data the corpus is made from.
-TEST_PACKAGES=(libgtest-dev tmux libcoin-dev libassimp-dev inventor-data inventor-clients assimp-testmodels)
+# NURBS need the reference under an X server with OpenGL: Xvfb and Mesa,
+# and the GLX header for its direct-context shim.
+TEST_PACKAGES=(libgtest-dev tmux libcoin-dev libassimp-dev inventor-data inventor-clients assimp-testmodels
+               xvfb xauth libgl1-mesa-dri libglx-dev)
