@@ -39,9 +39,11 @@ int FindSpan(const KnotVector& knots, double t) {
   // The last non-empty span ends the domain: t at its end belongs to it.
   while (high > low && knots.knots[size_t(high)] == knots.knots[size_t(high + 1)]) --high;
   if (t >= knots.knots[size_t(high)]) return high;
-  int span = low;
-  while (span < high && t >= knots.knots[size_t(span + 1)]) ++span;
-  return span;
+  if (t < knots.knots[size_t(low + 1)]) return low;
+  // The last knot at or below t, within [low + 1, high - 1].
+  auto begin = knots.knots.begin();
+  auto above = std::upper_bound(begin + low + 1, begin + high, t);
+  return int(above - begin) - 1;
 }
 
 void BasisFunctions(const KnotVector& knots, int span, double t, std::span<double> values,
