@@ -410,6 +410,7 @@ bool BinaryReader::ReadPoints(const FieldSpec& spec, uint64_t count, PointList& 
         if (!ReadFloat(value[k], spec)) return false;
       }
       points.points.push_back(Vec3{value[0] / value[3], value[1] / value[3], value[2] / value[3]});
+      if (spec.components == 4) points.weights.push_back(value[3]);
     }
     return true;
   }
@@ -434,6 +435,7 @@ bool BinaryReader::ReadPoints(const FieldSpec& spec, uint64_t count, PointList& 
       if (components == 4) {
         // Coordinate4 points are homogeneous: the shapes see them divided by w.
         points.points.push_back(Vec3{point[0] / point[3], point[1] / point[3], point[2] / point[3]});
+        points.weights.push_back(point[3]);
       } else {
         points.points.push_back(Vec3{point[0], point[1], point[2]});
       }

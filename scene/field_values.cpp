@@ -206,6 +206,7 @@ bool SceneReader::ReadPoint(const FieldSpec& spec, PointList& points) {
     // Coordinate4 points are homogeneous: the shapes see them divided by w.
     if (!ReadFloatNumber(w, spec.name)) return false;
     points.points.push_back(Vec3{x / w, y / w, z / w});
+    points.weights.push_back(w);
   } else {
     points.points.push_back(Vec3{x, y, z});
   }

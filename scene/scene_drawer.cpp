@@ -268,6 +268,14 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     case NodeRole::kAntiSquish:
       ApplyAntiSquish(node, model);
       break;
+    case NodeRole::kProfileCoordinate2:
+    case NodeRole::kProfileCoordinate3:
+      ApplyProfileCoordinates(node, state.profiles);
+      break;
+    case NodeRole::kLinearProfile:
+    case NodeRole::kNurbsProfile:
+      ApplyProfile(node, state.profiles, state.complexity.value, warnings_);
+      break;
     default:
       break;
   }
@@ -296,6 +304,8 @@ ShapeForm SceneDrawer::FormOf(const SceneNode& node) {
 }
 
 bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) const {
+  // A NURBS shape's coordIndex picks control points: the whole net is needed.
+  if (IsNurbsRole(node.kind->role)) return false;
   return !NeedsIndexFields(AttributesOfShape(node, state.attributes).state, FormOf(node));
 }
 
@@ -318,6 +328,10 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   NodeRole role = node.kind->role;
   if (IsPrimitiveRole(role)) {
     DrawPrimitive(node, state);
+    return;
+  }
+  if (IsNurbsRole(role)) {
+    DrawNurbs(node, state);
     return;
   }
   if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
