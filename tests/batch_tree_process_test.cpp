@@ -38,6 +38,16 @@ std::string Tree(const std::string& root) {
   return text;
 }
 
+std::string SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line;
+  return sorted;
+}
+
 class BatchTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,10 +137,13 @@ TEST_F(BatchTreeTest, ASecondRunWithSkipExistingDoesOnlyWhatIsLeft) {
 
   const BatchExit third = RunBatchProcess(dir, {"-r", "--skip-existing", "-v", "models", "-o", "out/"});
   EXPECT_EQ(third.status, 0);
-  EXPECT_EQ(third.err, "korvel: models/square.iv: skipped: out/square.obj is newer\n"
-                       "korvel: models/sub/deeper/no-extension: skipped: out/sub/deeper/no-extension.obj is newer\n"
-                       "korvel: models/sub/triangle.IV: skipped: out/sub/triangle.obj is newer\n"
-                       "korvel: 2 files are not Inventor; skipped\n");
+  // The files' lines come in the order their jobs end; the count ends the run.
+  EXPECT_EQ(SortedLines(third.err), "korvel: 2 files are not Inventor; skipped\n"
+                                    "korvel: models/square.iv: skipped: out/square.obj is newer\n"
+                                    "korvel: models/sub/deeper/no-extension: skipped: out/sub/deeper/no-extension.obj "
+                                    "is newer\n"
+                                    "korvel: models/sub/triangle.IV: skipped: out/sub/triangle.obj is newer\n");
+  EXPECT_TRUE(third.err.ends_with("korvel: 2 files are not Inventor; skipped\n")) << third.err;
 }
 
 TEST_F(BatchTreeTest, TheReportHasALinePerInputThatAgreesWithTheOutputs) {
