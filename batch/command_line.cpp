@@ -8,7 +8,10 @@
 
 namespace {
 
-enum class OptionId { kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kMaxInput, kHelp, kVersion };
+enum class OptionId {
+  kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kMaxInput, kRecursive, kFollowLinks, kSkipExisting,
+  kReport, kHelp, kVersion
+};
 
 struct Option {
   OptionId id;
@@ -22,6 +25,8 @@ constexpr Option kOptions[] = {
     {OptionId::kQuiet, 'q', "quiet", false},      {OptionId::kVerbose, 'v', "verbose", false},
     {OptionId::kTriangulate, 0, "triangulate", false}, {OptionId::kNoMaterials, 0, "no-mtl", false},
     {OptionId::kMaxInput, 0, "max-input", true},
+    {OptionId::kRecursive, 'r', "recursive", false},   {OptionId::kFollowLinks, 'L', "follow-links", false},
+    {OptionId::kSkipExisting, 0, "skip-existing", false}, {OptionId::kReport, 0, "report", true},
     {OptionId::kHelp, 'h', "help", false},
     {OptionId::kVersion, 0, "version", false},
 };
@@ -160,6 +165,14 @@ class Reader {
         settings.maxInputBytes = *size;
         return;
       }
+      case OptionId::kRecursive: settings.recursive = true; return;
+      case OptionId::kFollowLinks: settings.followLinks = true; return;
+      case OptionId::kSkipExisting: settings.skipExisting = true; return;
+      case OptionId::kReport:
+        if (settings.report) return Fail("option '" + Shown(option, asLong) + "' given twice");
+        if (value.empty()) return Fail("option '" + Shown(option, asLong) + "' needs a file name");
+        settings.report = std::string(value);
+        return;
       case OptionId::kHelp: result_.action = CommandLine::Action::kHelp; return;
       case OptionId::kVersion: result_.action = CommandLine::Action::kVersion; return;
     }
@@ -184,6 +197,12 @@ std::string HelpText() {
          "  '-' as INPUT reads standard input and writes standard output.\n"
          "  -o, --output FILE   the output of a single INPUT ('-': standard output)\n"
          "  -o, --output DIR/   an existing folder for the outputs of all INPUTs\n"
+         "  -r, --recursive     INPUTs may be folders: every Inventor file under them\n"
+         "                      (known by its content) is converted, into the same\n"
+         "                      tree under DIR/ (made as needed) or next to itself\n"
+         "  -L, --follow-links  with -r, follow symbolic links to folders\n"
+         "      --skip-existing  skip an INPUT whose output is newer than it\n"
+         "      --report FILE   one JSON line per INPUT into FILE ('-': standard output)\n"
          "\n"
          "Conversion:\n"
          "      --triangulate   split polygons into triangles\n"
@@ -200,11 +219,17 @@ std::string HelpText() {
          "  -q, --quiet         errors only\n"
          "  -v, --verbose       also one line per file converted\n"
          "  -h, --help          show this help and exit\n"
-         "      --version       show the version and exit\n"
+         "      --version       show the version and commit and exit\n"
          "\n"
          "An output file is replaced only when its input converted completely.\n"
          "Exit status: 0 all inputs converted, 1 some input failed (the others\n"
          "are still converted), 2 usage error, 128+N stopped by signal N.\n";
 }
 
-std::string VersionText() { return "korvel " KORVEL_VERSION "\n"; }
+// The commit comes from `git describe` when the build was configured; a
+// source tree without its git history (a tarball) has none to name.
+std::string VersionText() {
+  const std::string_view commit = KORVEL_COMMIT;
+  if (commit.empty()) return "korvel " KORVEL_VERSION " (built from a source tree without git history)\n";
+  return "korvel " KORVEL_VERSION " (commit " + std::string(commit) + ")\n";
+}

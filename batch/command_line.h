@@ -37,6 +37,10 @@ struct BatchSettings {
   // --max-input: the most bytes read from an input whose size is not known
   // in advance (a device, a pipe, standard input); /dev/zero never ends.
   uint64_t maxInputBytes = kDefaultMaxInputBytes;
+  bool recursive = false;             // -r: inputs may be folders, searched for Inventor files
+  bool followLinks = false;           // -L: -r follows symbolic links to folders
+  bool skipExisting = false;          // --skip-existing: leave inputs whose output is newer
+  std::optional<std::string> report;  // --report: JSON Lines, one per input ("-": standard output)
 };
 
 struct CommandLine {

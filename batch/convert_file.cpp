@@ -8,6 +8,7 @@
 #include <new>
 #include <variant>
 
+#include "batch/decompressing_source.h"
 #include "batch/folder_lock.h"
 #include "batch/input_file.h"
 #include "batch/output_buffer.h"
@@ -78,18 +79,21 @@ std::variant<OutputFile, OutputFailure> WriteMaterials(const std::string& path, 
   return output;
 }
 // A file a File node names, open for the reader: it stops as the main input
-// does; its bytes are not counted in the progress line, whose total is the
-// main input's size.
+// does, and may be compressed as it may; its bytes are not counted in the
+// progress line, whose total is the main input's size.
 class IncludedSource final : public ByteSource {
  public:
   IncludedSource(InputFile file, const std::atomic<int>& stop, const int& outputError)
-      : file_(std::move(file)), source_(file_.fd(), stop, outputError, bytesRead_) {}
-  long Read(char* data, size_t size) override { return source_.Read(data, size); }
+      : file_(std::move(file)), source_(file_.fd(), stop, outputError, bytesRead_), text_(source_) {}
+  long Read(char* data, size_t size) override { return text_.Read(data, size); }
+  long ReadAt(uint64_t offset, char* data, size_t size) override { return text_.ReadAt(offset, data, size); }
+  std::string FailureText(long error) const override { return text_.FailureText(error); }
 
  private:
   InputFile file_;
   std::atomic<uint64_t> bytesRead_{0};
   FdSource source_;
+  DecompressingSource text_;
 };
 
 // Reads the scene into `writer`; exceptions become errors (the reader may
@@ -134,7 +138,8 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   writer.WriteHeader(SourceForHeader(job));
   // A regular file ends where its size says; anything else may never end.
   const uint64_t limit = S_ISREG(in.status().st_mode) ? UINT64_MAX : options.maxInputBytes;
-  FdSource source(in.fd(), stop, buffer.errorRef(), watch.bytesRead, limit);
+  FdSource file(in.fd(), stop, buffer.errorRef(), watch.bytesRead, limit);
+  DecompressingSource source(file);
   ReadOptions readOptions;
   readOptions.triangulate = options.triangulate;
   readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
@@ -163,6 +168,12 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   result.warnings = warnings.all();
   result.vertices = writer.vertices();
   result.faces = writer.faces();
+  result.normals = writer.normals();
+  result.textureCoordinates = writer.textureCoordinates();
+  result.lines = writer.lines();
+  result.points = writer.points();
+  result.materials = writer.materials().size();
+  result.bytesWritten = buffer.written();
   if (writer.nonFiniteVertices() > 0) {
     result.warnings.push_back({"placed-non-finite", "vertices are infinite or not a number after their model matrix",
                                writer.firstNonFinitePlace(), writer.nonFiniteVertices()});
@@ -173,11 +184,12 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
                                "which an mtllib line cannot carry; name the output without one",
                                {}, 1});
   }
+  if (watch.waitingForDisk) watch.waitingForDisk();
   if (stop.load() != 0) {
     result.stopped = true;
   } else if (buffer.error() != 0) {
     result.error = FileError{OutputName(job), {}, "cannot write: " + Why(buffer.error())};
-  } else if (source.overLimit()) {
+  } else if (file.overLimit()) {
     result.error = FileError{InputName(job), {},
                              "more than " + std::to_string(limit) +
                                  " bytes from an input of unknown size; --max-input raises the limit"};
@@ -190,8 +202,9 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
       result.converted = true;
     }
   } else {
-    auto materials = WriteMaterials(materialPath, writer.materials().Text(SourceForHeader(job)), &in.status(), stop,
-                                    calls);
+    const std::string libraryText = writer.materials().Text(SourceForHeader(job));
+    result.bytesWritten += libraryText.size();
+    auto materials = WriteMaterials(materialPath, libraryText, &in.status(), stop, calls);
     std::optional<OutputFailure> failure;
     if (auto* opened = std::get_if<OutputFailure>(&materials)) failure = *opened;
     OutputFile* library = std::get_if<OutputFile>(&materials);
@@ -208,6 +221,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
       result.error = FileError{OutputName(job), {}, failure->message};
     } else {
       result.converted = true;
+      result.materialFile = materialPath;
     }
   }
   return result;  // an output not committed is abandoned with `out`

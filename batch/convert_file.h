@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ struct JobWatch {
   const std::atomic<int>* stop = nullptr;  // non-zero once a stop signal arrived
   std::atomic<uint64_t> bytesRead{0};      // of the input, so far
   std::atomic<uint64_t> inputSize{0};      // known when the input is a regular file; else 0
+  // Called once the job's work on a core is done and only the syncing of
+  // its outputs to disk is left, which waits on the device: the caller may
+  // start converting another file meanwhile. May be empty.
+  std::function<void()> waitingForDisk;
 };
 
 // A failure of one file, told in the compiler's way.
@@ -55,6 +60,15 @@ struct FileResult {
   std::vector<Warning> warnings;   // things skipped, one per kind
   uint64_t vertices = 0;           // written, for -v
   uint64_t faces = 0;
+  // Also written, for the report: the OBJ's other lines and the .mtl.
+  uint64_t normals = 0;
+  uint64_t textureCoordinates = 0;
+  uint64_t lines = 0;
+  uint64_t points = 0;
+  uint64_t materials = 0;
+  uint64_t bytesWritten = 0;       // the OBJ's and the .mtl's, committed or not
+  std::string materialFile;        // the .mtl made beside the OBJ; empty for none
+  bool skipped = false;            // left alone on purpose (--skip-existing); not a failure
 };
 
 // How standard input and output are called in messages.

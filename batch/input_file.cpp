@@ -32,6 +32,20 @@ InputFile::~InputFile() {
   if (fd_ > STDERR_FILENO) close(fd_);
 }
 
+FdSource::FdSource(int fd, const std::atomic<int>& stop, const int& outputError, std::atomic<uint64_t>& bytesRead,
+                   uint64_t limit)
+    : fd_(fd), stop_(stop), outputError_(outputError), bytesRead_(bytesRead), limit_(limit) {
+  struct stat status {};
+  if (fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) start_ = lseek(fd_, 0, SEEK_CUR);
+}
+
+long FdSource::ReadAt(uint64_t offset, char* data, size_t size) {
+  if (start_ < 0) return -ESPIPE;
+  if (const long interruption = Interruption()) return interruption;
+  const ssize_t count = pread(fd_, data, size, start_ + static_cast<off_t>(offset));
+  return count >= 0 ? count : -errno;
+}
+
 long FdSource::Interruption() const {
   if (stop_.load(std::memory_order_relaxed) != 0) return -ECANCELED;
   if (outputError_ != 0) return -outputError_;

@@ -42,18 +42,24 @@ class InputFile {
 // soon after either. Counts the bytes read for the progress line. Past
 // `limit` bytes it fails with -EFBIG and overLimit() says so: a device such
 // as /dev/zero never ends by itself.
+//
+// A regular file is also read ahead at offsets (pread), which leaves the
+// position alone; those bytes are not counted, as they are read again.
 class FdSource final : public ByteSource {
  public:
   FdSource(int fd, const std::atomic<int>& stop, const int& outputError, std::atomic<uint64_t>& bytesRead,
-           uint64_t limit = UINT64_MAX)
-      : fd_(fd), stop_(stop), outputError_(outputError), bytesRead_(bytesRead), limit_(limit) {}
+           uint64_t limit = UINT64_MAX);
   long Read(char* data, size_t size) override;
+  long ReadAt(uint64_t offset, char* data, size_t size) override;
   bool overLimit() const { return overLimit_; }
 
  private:
   long Interruption() const;
 
   int fd_;
+  // Where the input started in the file (standard input may be handed over
+  // part read), or -1 when it cannot be read at offsets.
+  off_t start_ = -1;
   const std::atomic<int>& stop_;
   const int& outputError_;
   std::atomic<uint64_t>& bytesRead_;

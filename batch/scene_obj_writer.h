@@ -74,6 +74,8 @@ class SceneObjWriter final : public GeometrySink {
   uint64_t faces() const { return faces_; }
   uint64_t lines() const { return lines_; }
   uint64_t points() const { return pointsWritten_; }
+  uint64_t normals() const { return normals_; }                // vn lines
+  uint64_t textureCoordinates() const { return texCoords_; }   // vt lines
   // Vertices whose placed coordinates are infinite or NaN (a w of 0, or an
   // overflow), written as "inf" or "nan" all the same.
   uint64_t nonFiniteVertices() const { return nonFinite_; }

@@ -108,6 +108,9 @@ class SceneDrawer {
   // A Cube, Cone, Cylinder or Sphere: its own point list, in object space
   // (primitive_drawing.cpp).
   void DrawPrimitive(const SceneNode& node, const TraversalState& state);
+  // A NURBS surface or curve: its own point list, in object space
+  // (nurbs_drawing.cpp).
+  void DrawNurbs(const SceneNode& node, const TraversalState& state);
   bool Stop(Place place, std::string message);
   // The parts of `kit` whose parent in its catalog is `parent`, in order.
   bool DrawKitParts(const SceneNode& kit, std::string_view parent, TraversalState& state, int depth);

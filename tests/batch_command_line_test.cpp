@@ -28,6 +28,10 @@ std::string Describe(const CommandLine& line) {
   if (s.triangulate) text << " tri";
   if (!s.materials) text << " no-mtl";
   if (s.maxInputBytes != kDefaultMaxInputBytes) text << " max-input=" << s.maxInputBytes;
+  if (s.recursive) text << " r";
+  if (s.followLinks) text << " L";
+  if (s.skipExisting) text << " skip-existing";
+  if (s.report) text << " report=" << *s.report;
   return text.str();
 }
 
@@ -63,6 +67,9 @@ TEST(CommandLineTest, WordsBecomeSettings) {
       {{"--max-input", "512M", "a.iv"}, "in=a.iv max-input=536870912", "a size in MiB"},
       {{"--max-input=1", "a.iv"}, "in=a.iv max-input=1", "plain bytes"},
       {{"--max-input=16T", "a.iv"}, "in=a.iv max-input=17592186044416", "the largest suffix"},
+      {{"-rL", "models/", "-o", "out/"}, "in=models/ out=out/ r L", "trees, links followed"},
+      {{"--skip", "--report", "r.jsonl", "a.iv"}, "in=a.iv skip-existing report=r.jsonl", "rerun with a report"},
+      {{"--report=-", "--recursive", "a"}, "in=a r report=-", "the report to standard output"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.reason);
@@ -82,6 +89,9 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-x", "a.iv"}, "error: unknown option '-x'"},
       {{"-qx", "a.iv"}, "error: unknown option '-x'"},
       {{"--ver", "a.iv"}, "error: ambiguous option '--ver'"},
+      {{"--re", "a.iv"}, "error: ambiguous option '--re'"},
+      {{"--report", "a", "--report", "b", "x.iv"}, "error: option '--report' given twice"},
+      {{"--report=", "x.iv"}, "error: option '--report' needs a file name"},
       {{"a.iv", "-o"}, "error: option '-o' needs a value"},
       {{"a.iv", "--jobs"}, "error: option '--jobs' needs a value"},
       {{"--quiet=yes", "a.iv"}, "error: option '--quiet' takes no value"},

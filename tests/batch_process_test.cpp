@@ -11,6 +11,7 @@
 
 #include "tests/support/batch_run.h"
 #include "tests/support/child_process.h"
+#include "tests/support/compressed_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -155,7 +156,10 @@ TEST_F(BatchProcessTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(help.out.starts_with("Usage: korvel [OPTIONS] INPUT...\n")) << help.out;
   const BatchExit version = RunBatchProcess(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "korvel " KORVEL_VERSION "\n");
+  // The commit the build was configured at, or the note that there was none.
+  const std::string commit = KORVEL_COMMIT;
+  EXPECT_EQ(version.out, commit.empty() ? "korvel " KORVEL_VERSION " (built from a source tree without git history)\n"
+                                        : "korvel " KORVEL_VERSION " (commit " + commit + ")\n");
   EXPECT_EQ(version.err, "");
 }
 
@@ -345,6 +349,29 @@ TEST_F(BatchProcessTest, StandardInputStreamsToStandardOutput) {
   const BatchExit named = RunBatchProcess(dir, {"-", "-o", "named.obj"}, setup);
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(dir.Read("named.obj"), Header("standard input") + kObjBody);
+}
+
+TEST_F(BatchProcessTest, CompressedInputIsFoundByItsBytesNotItsName) {
+  // A gzip'd model named .iv, a bzip2'd one through standard input, and a
+  // File node naming a gzip'd part: each converts as its text would.
+  dir.Write("robot.iv", Gzip(kModel));
+  BatchSetup setup;
+  setup.stdinPath = dir.Write("packed.bz2", Bzip2(kModel));
+  const BatchExit piped = RunBatchProcess(dir, {"-"}, setup);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, Header("standard input") + kObjBody);
+  dir.Write("part.iv.gz", Gzip(kModel));
+  dir.Write("whole.iv", "#Inventor V2.1 ascii\nFile { name \"part.iv.gz\" }\n");
+  // Cut off: an error that says how far the text went, and no output.
+  const std::string packed = Gzip(kModel);
+  dir.Write("cut.iv", packed.substr(0, packed.size() - 4));
+  const BatchExit exit = RunBatchProcess(dir, {"robot.iv", "whole.iv", "cut.iv"});
+  EXPECT_EQ(exit.status, 1);
+  EXPECT_EQ(exit.err, "korvel: cut.iv: error: cannot read the input: the gzip data is cut off after " +
+                          std::to_string(kModel.size()) + " bytes of text\n");
+  EXPECT_EQ(dir.Read("robot.obj"), Header("robot.iv") + kObjBody);
+  EXPECT_EQ(dir.Read("whole.obj"), Header("whole.iv") + kObjBody);
+  EXPECT_EQ(Listing(dir), "cut.iv packed.bz2 part.iv.gz robot.iv robot.obj whole.iv whole.obj");
 }
 
 TEST_F(BatchProcessTest, TriangulateSplitsPolygons) {
