@@ -255,7 +255,16 @@ TEST_F(BatchProcessTest, StopEndsWaitsForInputAndForAReader) {
   BatchProcess process(dir, {"-j2", "-", "-o", "out/", "model.iv"}, setup);
   std::filesystem::create_directory(dir.Path("out"));
   ASSERT_EQ(symlink("../out.fifo", dir.Path("out/model.obj").c_str()), 0);
-  std::this_thread::sleep_for(300ms);
+  // Both job threads running (the handlers come before them): a fixed wait
+  // was too short for a sanitized build on a loaded machine.
+  const std::string tasks = "/proc/" + std::to_string(process.pid()) + "/task";
+  const auto threads = [&] {
+    std::error_code error;
+    auto entries = std::filesystem::directory_iterator(tasks, error);
+    return error ? 0 : std::distance(entries, std::filesystem::directory_iterator());
+  };
+  for (int i = 0; i < 10000 && threads() < 3; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_GE(threads(), 3);
   const auto signalled = std::chrono::steady_clock::now();
   process.Signal(SIGTERM);
   const BatchExit exit = process.Wait(5s);

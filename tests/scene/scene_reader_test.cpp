@@ -13,6 +13,7 @@
 
 #include "scene/memory_source.h"
 #include "scene/read_scene.h"
+#include "scene/stop_check.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/scene_read_result.h"
 
@@ -195,6 +196,40 @@ TEST(SceneReaderTest, MatricesMultiplyWithoutFusedMultiplyAdds) {
   ASSERT_EQ(result.Error(), "none");
   ASSERT_EQ(result.sink.shapes.size(), 1u);
   EXPECT_EQ(std::bit_cast<uint32_t>(result.sink.shapes[0].model.m[0][0]), std::bit_cast<uint32_t>(0x1p-11f));
+}
+
+TEST(SceneReaderTest, AStopRequestEndsALongDrawSoon) {
+  // Neither scene reads anything while it draws: the drawing asks itself.
+  std::string star = "ShapeHints { faceType UNKNOWN_FACE_TYPE } Coordinate3 { point [";
+  for (int i = 0; i < 20000; ++i) {
+    const double angle = 2 * M_PI * i / 20000, radius = i % 2 ? 0.5 : 1.0;  // every other corner pulled in
+    star += " " + std::to_string(radius * std::cos(angle)) + " " + std::to_string(radius * std::sin(angle)) + " 0,";
+  }
+  star += "] } FaceSet { numVertices 20000 }";
+  struct Case {
+    const char* why;
+    std::string body;
+    int stopAtQuestion;  // the question answered with a stop
+  } const kCases[] = {
+      {"an Array of a million triangles",
+       std::string(kTenPoints) + "Array { numElements1 1000000 Separator { IndexedFaceSet { coordIndex [0 1 2] } } }", 3},
+      {"a concave face of 20000 corners, cut ear by ear", star, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    ReadOptions options;
+    options.triangulate = true;
+    int asked = 0;
+    options.stopRequested = [&asked, &c] { return ++asked == c.stopAtQuestion; };
+    const Result result = ReadFromMemory(std::string(kHeader) + c.body, options);
+    EXPECT_TRUE(result.Error().ends_with("stopped")) << result.Error();
+    EXPECT_EQ(asked, c.stopAtQuestion);
+    size_t faces = 0;
+    for (const RecordedShape& shape : result.sink.shapes) faces += shape.faces.size();
+    // A question per 2^14 units of work (nodes, corners): the stop lands
+    // within a few thousand triangles of the last question.
+    EXPECT_LT(faces, size_t(c.stopAtQuestion) * StopCheck::kWorkPerQuestion / 3);
+  }
 }
 
 TEST(SceneReaderTest, GroupsKeepOrLeakStateAsTheirKindSays) {
