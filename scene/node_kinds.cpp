@@ -122,17 +122,17 @@ const KindEntry kKinds[] = {
                                         "MFInt32 markerIndex"},
     {"Text3", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, SFBitMask parts"},
     {"AsciiText", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, MFFloat width"},
-    {"NurbsSurface", kNotConverted, false, "SFInt32 numUControlPoints, SFInt32 numVControlPoints, "
+    {"NurbsSurface", kNurbsSurface, false, "SFInt32 numUControlPoints*, SFInt32 numVControlPoints*, "
                                            "SFInt32 numSControlPoints, SFInt32 numTControlPoints, "
-                                           "MFFloat uKnotVector, MFFloat vKnotVector, MFFloat sKnotVector, "
+                                           "MFFloat uKnotVector*, MFFloat vKnotVector*, MFFloat sKnotVector, "
                                            "MFFloat tKnotVector"},
-    {"IndexedNurbsSurface", kNotConverted, false, "SFInt32 numUControlPoints, SFInt32 numVControlPoints, "
-                                                  "MFInt32 coordIndex, MFFloat uKnotVector, MFFloat vKnotVector, "
+    {"IndexedNurbsSurface", kIndexedNurbsSurface, false, "SFInt32 numUControlPoints*, SFInt32 numVControlPoints*, "
+                                                  "MFInt32 coordIndex*, MFFloat uKnotVector*, MFFloat vKnotVector*, "
                                                   "SFInt32 numSControlPoints, SFInt32 numTControlPoints, "
                                                   "MFInt32 textureCoordIndex, MFFloat sKnotVector, "
                                                   "MFFloat tKnotVector"},
-    {"NurbsCurve", kNotConverted, false, "SFInt32 numControlPoints, MFFloat knotVector"},
-    {"IndexedNurbsCurve", kNotConverted, false, "SFInt32 numControlPoints, MFInt32 coordIndex, MFFloat knotVector"},
+    {"NurbsCurve", kNurbsCurve, false, "SFInt32 numControlPoints*, MFFloat knotVector*"},
+    {"IndexedNurbsCurve", kIndexedNurbsCurve, false, "SFInt32 numControlPoints*, MFInt32 coordIndex*, MFFloat knotVector*"},
     // No geometry: appearance, lights, cameras, text on screen, notes.
     {"Info", kIgnored, false, "SFString string"},
     {"Label", kIgnored, false, "SFName label"},
@@ -181,10 +181,10 @@ const KindEntry kKinds[] = {
     {"TextureMatrixTransform", kIgnored, false, "SFMatrix matrix"},
     {"TextureUnit", kIgnored, false, "SFInt32 unit, SFEnum mappingMethod"},
     {"TransparencyType", kIgnored, false, "SFEnum value"},
-    {"ProfileCoordinate2", kIgnored, false, "MFVec2f point"},
-    {"ProfileCoordinate3", kIgnored, false, "MFVec3f point"},
-    {"LinearProfile", kIgnored, false, "MFInt32 index, SFEnum linkage"},
-    {"NurbsProfile", kIgnored, false, "MFInt32 index, SFEnum linkage, MFFloat knotVector"},
+    {"ProfileCoordinate2", kProfileCoordinate2, false, "MFVec2f point*"},
+    {"ProfileCoordinate3", kProfileCoordinate3, false, "MFVec3f point*"},
+    {"LinearProfile", kLinearProfile, false, "MFInt32 index*, SFEnum linkage*"},
+    {"NurbsProfile", kNurbsProfile, false, "MFInt32 index*, SFEnum linkage*, MFFloat knotVector*"},
     {"Callback", kIgnored, false, ""},
     {"EventCallback", kIgnored, false, ""},
     {"ClipPlane", kIgnored, false, "SFPlane plane, SFBool on"},
@@ -329,7 +329,7 @@ bool IsShapeRole(NodeRole role) {
   return role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
          role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet || role == NodeRole::kIndexedLineSet ||
          role == NodeRole::kLineSet || role == NodeRole::kIndexedPointSet || role == NodeRole::kPointSet ||
-         role == NodeRole::kQuadMesh || IsPrimitiveRole(role);
+         role == NodeRole::kQuadMesh || IsPrimitiveRole(role) || IsNurbsRole(role);
 }
 
 bool IsKitRole(NodeRole role) {
@@ -340,4 +340,9 @@ bool IsKitRole(NodeRole role) {
 bool IsPrimitiveRole(NodeRole role) {
   return role == NodeRole::kCube || role == NodeRole::kCone || role == NodeRole::kCylinder ||
          role == NodeRole::kSphere;
+}
+
+bool IsNurbsRole(NodeRole role) {
+  return role == NodeRole::kNurbsSurface || role == NodeRole::kIndexedNurbsSurface || role == NodeRole::kNurbsCurve ||
+         role == NodeRole::kIndexedNurbsCurve;
 }

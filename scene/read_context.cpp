@@ -84,8 +84,9 @@ const NodeKind* ReadContext::DeclaredKind(std::string_view typeName,
     }
     return true;
   };
-  for (const NodeKind& kind : declaredKinds_) {
-    if (same(kind)) return &kind;
+  auto [first, last] = declaredByName_.equal_range(typeName);
+  for (auto found = first; found != last; ++found) {
+    if (same(*found->second)) return found->second;
   }
   NodeKind declared{declaredNames_.emplace_back(typeName), role, role == NodeRole::kUnknown, {}};
   for (const auto& [name, spec] : fields) {
@@ -93,7 +94,9 @@ const NodeKind* ReadContext::DeclaredKind(std::string_view typeName,
     named.name = declaredNames_.emplace_back(name);
     declared.fields.push_back(named);
   }
-  return &declaredKinds_.emplace_back(std::move(declared));
+  const NodeKind* kind = &declaredKinds_.emplace_back(std::move(declared));
+  declaredByName_.emplace(kind->name, kind);
+  return kind;
 }
 
 const NodeKind* ReadContext::TypedEngineKind(const NodeKind& engine, std::string_view fieldType) {
@@ -148,26 +151,6 @@ std::string_view ReadContext::UnknownEnumName(const FieldSpec& spec, const Field
     }
   }
   return {};
-}
-
-bool ReadContext::BringsVerticesLate(const FieldSpec& spec, const FieldValue* value, bool facesStreamed) {
-  if (!facesStreamed || spec.name != "vertexProperty" || !value || !value->node) return false;
-  if (value->node->kind->role != NodeRole::kVertexProperty) return false;
-  return !LateList(*value->node).empty();
-}
-
-std::string_view ReadContext::LateList(const SceneNode& vertexProperty) {
-  for (std::string_view list : {"vertex", "normal", "texCoord", "orderedRGBA"}) {
-    const FieldValue* value = vertexProperty.Field(list);
-    if (value && ((value->points && !value->points->points.empty()) || !value->integers.empty())) return list;
-  }
-  return {};
-}
-
-std::string ReadContext::LateVerticesMessage(std::string_view kindName, const FieldValue& vertexProperty) {
-  return "'vertexProperty' brings " + std::string(LateList(*vertexProperty.node)) + " values after 'coordIndex' in " +
-         std::string(kindName) + ", whose faces were already drawn with those in force; "
-         "write 'vertexProperty' before 'coordIndex'";
 }
 
 void ReadContext::Connect(FieldValue* out, std::string_view fieldName, const SceneNode* source,

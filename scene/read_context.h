@@ -78,13 +78,6 @@ class ReadContext {
   // The first name in an enum or bit mask value ("A|B") that the field
   // does not allow, or empty. Only the fields the conversion uses are checked.
   static std::string_view UnknownEnumName(const FieldSpec& spec, const FieldValue& value);
-  // True when `value` (a shape's vertexProperty) brings vertices (or
-  // normals, texture coordinates, colours) after the shape's faces were
-  // streamed against those in force.
-  static bool BringsVerticesLate(const FieldSpec& spec, const FieldValue* value, bool facesStreamed);
-  static std::string LateVerticesMessage(std::string_view kindName, const FieldValue& vertexProperty);
-  // The first non-empty list of "vertex", "normal", "texCoord", "orderedRGBA", or empty.
-  static std::string_view LateList(const SceneNode& vertexProperty);
   // A field connected to `source.sourceField` holds the source's value: a
   // static scene has no later changes to follow. An engine's output leaves
   // the field as written, as the reference library draws it before the
@@ -98,6 +91,8 @@ class ReadContext {
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> definitions_;
   std::deque<NodeKind> declaredKinds_;     // node types the file declared
   std::deque<std::string> declaredNames_;  // their names and field names
+  // The declared kinds by type name: a file may declare thousands of types.
+  std::unordered_multimap<std::string_view, const NodeKind*> declaredByName_;
 };
 
 // 'text', for messages.

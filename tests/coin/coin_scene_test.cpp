@@ -2,7 +2,10 @@
 // triangle, line segment and point in world space, in order. The scenes are
 // the ones whose traversal is easy to get subtly wrong: groups that draw
 // their children once per copy or pick one of them, line and point sets, and
-// node kits, which draw their parts in an order of their own.
+// node kits, which draw their parts in an order of their own. And the
+// fields of vertex shapes in every order, ASCII and binary: the format lets
+// fields come in any order, and a shape streamed too early would draw
+// against the wrong lists.
 #include <Inventor/SoOutput.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
@@ -16,14 +19,20 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scene/memory_source.h"
 #include "scene/read_scene.h"
 #include "scene/transforms.h"
 #include "tests/coin/coin_reference.h"
+#include "tests/support/recording_sink.h"
 
 namespace {
 
@@ -358,6 +367,238 @@ TEST(KorvelAgainstCoinTest, ClassNamesWithTheSoPrefixAreTheirNodes) {
   ExpectSameAsCoin("SoSeparator { SoTranslation { translation 1 2 3 } SoCube { } } SoSphere { radius 0.5 }"
                    " DEF T SoTransform { scaleFactor 2 1 1 } SoIndexedFaceSet { vertexProperty SoVertexProperty {"
                    " vertex [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0, 1, 2 ] } USE T SoCube { }");
+}
+
+// A scene built once and written both ways: as ASCII text (which the
+// reference reads) and as a V2.1 binary file (big-endian words, strings
+// padded to 4), with the fields of each node in the order given.
+struct OrderNode;
+struct OrderField {
+  std::string name;
+  char type;  // 'i' MFInt32, 'u' MFUInt32, '3' MFVec3f, '2' MFVec2f, 'e' SFEnum, 'n' SFNode
+  std::vector<double> values = {};
+  std::string word = {};
+  std::vector<OrderNode> node = {};  // the one node of an SFNode
+};
+struct OrderNode {
+  std::string type;
+  std::vector<OrderField> fields;
+};
+
+void PutAscii(std::string& text, const OrderNode& node);
+void PutAscii(std::string& text, const OrderField& field) {
+  text += field.name + " ";
+  switch (field.type) {
+    case 'e':
+      text += field.word;
+      break;
+    case 'n':
+      PutAscii(text, field.node[0]);
+      break;
+    default: {
+      const size_t group = field.type == '3' ? 3 : field.type == '2' ? 2 : 1;
+      text += "[";
+      for (size_t i = 0; i < field.values.size(); ++i) {
+        text += i == 0 ? " " : i % group == 0 ? ", " : " ";
+        char number[32];
+        if (field.type == 'u') {
+          std::snprintf(number, sizeof number, "0x%08x", uint32_t(field.values[i]));
+        } else {
+          std::snprintf(number, sizeof number, "%g", field.values[i]);
+        }
+        text += number;
+      }
+      text += " ]";
+    }
+  }
+  text += "\n";
+}
+void PutAscii(std::string& text, const OrderNode& node) {
+  text += node.type + " {\n";
+  for (const OrderField& field : node.fields) PutAscii(text, field);
+  text += "}\n";
+}
+
+void PutWord(std::string& bytes, uint32_t word) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes += char(word >> shift & 0xff);
+}
+void PutString(std::string& bytes, std::string_view text) {
+  PutWord(bytes, uint32_t(text.size()));
+  bytes += text;
+  bytes.append((4 - text.size() % 4) % 4, '\0');
+}
+void PutBinary(std::string& bytes, const OrderNode& node) {
+  PutString(bytes, node.type);
+  PutWord(bytes, 0);  // node flags: not a group
+  PutWord(bytes, uint32_t(node.fields.size()));
+  for (const OrderField& field : node.fields) {
+    PutString(bytes, field.name);
+    if (field.type == 'e') {
+      PutString(bytes, field.word);
+    } else if (field.type == 'n') {
+      PutBinary(bytes, field.node[0]);
+    } else {
+      const size_t group = field.type == '3' ? 3 : field.type == '2' ? 2 : 1;
+      PutWord(bytes, uint32_t(field.values.size() / group));
+      for (double value : field.values) {
+        bool integer = field.type == 'i' || field.type == 'u';
+        PutWord(bytes, integer ? uint32_t(int64_t(value)) : std::bit_cast<uint32_t>(float(value)));
+      }
+    }
+    PutWord(bytes, 0);  // field flags
+  }
+}
+
+// What korvel's reader hands a sink, less the list numbers (which follow
+// the order the lists were read in): points, normals, texture coordinates,
+// faces with their attribute indices and materials, lines and points.
+std::string KorvelTrace(ByteSource& source) {
+  RecordingSink sink;
+  Warnings warnings;
+  ReadOptions options;
+  options.triangulate = true;
+  std::optional<ReadError> error = ReadScene(source, options, sink, warnings);
+  if (error) return "error: " + error->message;
+  std::string text;
+  auto vectors = [&text](const std::vector<Vec3>& list) {
+    for (const Vec3& v : list) text += " " + std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+  };
+  for (const RecordedShape& shape : sink.shapes) {
+    text += shape.name + " points";
+    vectors(shape.points);
+    text += " normals";
+    vectors(shape.normals);
+    text += " texture";
+    vectors(shape.texCoords);
+    text += " faces " + shape.Attributes() + " lines " + shape.Lines() + " points " + shape.Points() + "\n";
+  }
+  for (const Warning& warning : warnings.all()) text += "warning " + warning.kind + "\n";
+  return text;
+}
+
+// A source that cannot read ahead, as a pipe: every node is then held to its end.
+class PipeSource : public ByteSource {
+ public:
+  explicit PipeSource(std::string_view bytes) : inner_(bytes, 5) {}
+  long Read(char* data, size_t size) override { return inner_.Read(data, size); }
+
+ private:
+  MemorySource inner_;
+};
+
+// Draws `scene` (whose last node is the shape) with the last node's fields
+// in every order: ASCII against the reference's triangles, and ASCII from a
+// source read in 7-byte blocks (so the look ahead reads past the buffer),
+// from a pipe, and the binary twin, all against korvel's own drawing of the
+// first order, attribute indices included.
+void ExpectEveryFieldOrderAsCoin(std::vector<OrderNode> scene) {
+  OrderNode& shape = scene.back();
+  std::vector<size_t> order(shape.fields.size());
+  std::iota(order.begin(), order.end(), 0);
+  const std::vector<OrderField> fields = shape.fields;
+  std::string expected;
+  do {
+    for (size_t i = 0; i < order.size(); ++i) shape.fields[i] = fields[order[i]];
+    std::string ascii = "#Inventor V2.1 ascii\n";
+    std::string binary = "#Inventor V2.1 binary  \n";
+    for (const OrderNode& node : scene) {
+      PutAscii(ascii, node);
+      PutBinary(binary, node);
+    }
+    SCOPED_TRACE(ascii);
+    ExpectSameAsCoin(ascii.substr(ascii.find('\n') + 1));
+    MemorySource blocks(ascii, 7);
+    const std::string trace = KorvelTrace(blocks);
+    if (expected.empty()) expected = trace;
+    EXPECT_EQ(trace, expected);
+    PipeSource pipe(ascii);
+    EXPECT_EQ(KorvelTrace(pipe), expected) << "from a pipe";
+    MemorySource binaryBlocks(binary, 7);
+    EXPECT_EQ(KorvelTrace(binaryBlocks), expected) << "binary";
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+OrderField Ints(std::string name, std::vector<double> values) { return {std::move(name), 'i', std::move(values)}; }
+OrderField Enum(std::string name, std::string word) { return {std::move(name), 'e', {}, std::move(word)}; }
+
+// Four points, four normals, four texture coordinates and three colours,
+// with bindings that look them up by index.
+OrderNode FullVertexProperty() {
+  return {"VertexProperty",
+          {{"vertex", '3', {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1}},
+           {"normal", '3', {0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, -1}},
+           {"texCoord", '2', {0, 0, 1, 0, 1, 1, 0, 1}},
+           {"orderedRGBA", 'u', {0x000000ff, 0x808080ff, 0xffffffff}},
+           Enum("normalBinding", "PER_VERTEX_INDEXED"),
+           Enum("materialBinding", "PER_FACE_INDEXED")}};
+}
+
+TEST(KorvelAgainstCoinTest, VertexShapesDrawAlikeWhateverTheirFieldOrder) {
+  const OrderField vertexProperty{"vertexProperty", 'n', {}, {}, {FullVertexProperty()}};
+  const OrderField pointsOnly{"vertexProperty", 'n', {}, {}, {{"VertexProperty", {FullVertexProperty().fields[0]}}}};
+  struct Case {
+    const char* why;
+    std::vector<OrderNode> scene;
+  } const kCases[] = {
+      {"faces, every index field",
+       {{"IndexedFaceSet",
+         {vertexProperty, Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3, -1}), Ints("normalIndex", {3, 2, 1, -1, 0, 1, 2, -1}),
+          Ints("materialIndex", {2, 1}), Ints("textureCoordIndex", {1, 2, 3, -1, 3, 2, 1, -1})}}}},
+      {"faces, vertices alone",
+       {{"IndexedFaceSet", {pointsOnly, Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3, -1})}}}},
+      {"strips, every index field",
+       {{"IndexedTriangleStripSet",
+         {vertexProperty, Ints("coordIndex", {0, 1, 3, 2, -1}), Ints("normalIndex", {0, 1, 2, 3, -1}),
+          Ints("materialIndex", {1}), Ints("textureCoordIndex", {3, 2, 1, 0, -1})}}}},
+      {"lines",
+       {{"IndexedLineSet", {vertexProperty, Ints("coordIndex", {0, 1, 2, -1, 3, 0}), Ints("materialIndex", {0, 1})}}}},
+      {"points",
+       {{"IndexedPointSet", {pointsOnly, Ints("coordIndex", {3, 1, 0}), Ints("normalIndex", {0, 1, 2})}}}},
+      {"lists in force, bound by index in the shape",
+       {{"Coordinate3", {{"point", '3', {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 1}}}},
+        {"Normal", {{"vector", '3', {0, 0, 1, 0, 1, 0, 1, 0, 0}}}},
+        {"NormalBinding", {Enum("value", "PER_VERTEX_INDEXED")}},
+        {"IndexedFaceSet", {Ints("coordIndex", {0, 1, 2, -1, 2, 3, 0, -1}), Ints("normalIndex", {2, 1, 0, -1, 0, 1, 2, -1})}}}},
+      {"a vertex list that replaces the one in force",
+       {{"Coordinate3", {{"point", '3', {5, 5, 5, 6, 5, 5, 6, 6, 5, 5, 6, 6}}}},
+        {"IndexedFaceSet", {Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3}), pointsOnly}}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    ExpectEveryFieldOrderAsCoin(c.scene);
+  }
+}
+
+TEST(KorvelAgainstCoinTest, VertexPropertyFieldsDrawAlikeInEveryOrder) {
+  // The VertexProperty's own six fields in all 720 orders, before and after the coordIndex.
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "vertexProperty first" : "vertexProperty last");
+    OrderNode property = FullVertexProperty();
+    std::vector<size_t> order(property.fields.size());
+    std::iota(order.begin(), order.end(), 0);
+    const std::vector<OrderField> fields = property.fields;
+    std::string expected;
+    do {
+      for (size_t i = 0; i < order.size(); ++i) property.fields[i] = fields[order[i]];
+      OrderField vertexProperty{"vertexProperty", 'n', {}, {}, {property}};
+      OrderField coordIndex = Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3, -1});
+      OrderNode shape{"IndexedFaceSet", {vertexProperty, coordIndex, Ints("normalIndex", {3, 2, 1, -1, 0, 1, 2, -1}),
+                                         Ints("materialIndex", {2, 1})}};
+      if (!first) std::rotate(shape.fields.begin(), shape.fields.begin() + 1, shape.fields.end());
+      std::string ascii = "#Inventor V2.1 ascii\n";
+      std::string binary = "#Inventor V2.1 binary  \n";
+      PutAscii(ascii, shape);
+      PutBinary(binary, shape);
+      SCOPED_TRACE(ascii);
+      ExpectSameAsCoin(ascii.substr(ascii.find('\n') + 1));
+      MemorySource blocks(ascii, 7);
+      const std::string trace = KorvelTrace(blocks);
+      if (expected.empty()) expected = trace;
+      EXPECT_EQ(trace, expected);
+      MemorySource binaryBlocks(binary, 7);
+      EXPECT_EQ(KorvelTrace(binaryBlocks), expected) << "binary";
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
 }
 
 }  // namespace
