@@ -160,8 +160,8 @@ void ReadContext::Connect(FieldValue* out, std::string_view fieldName, const Sce
   if (role == NodeRole::kEngine || role == NodeRole::kTypedEngine) {
     std::string engine(source->kind->name);
     warnings_.Add("engine:" + engine, source->place,
-                  Quoted(fieldName) + " is connected to a " + engine +
-                      " engine, which is not run: the field keeps its written value");
+                  Quoted(fieldName) + " is driven by engine " + engine +
+                      ", which is not run: the field keeps its written value");
     return;
   }
   if (source->kind->FindField(sourceField) < 0) return;

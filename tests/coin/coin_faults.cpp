@@ -3,6 +3,8 @@
 // for its triangles (only pre-callbacks are registered), so the shapes that
 // crash or hang the library are looked at safely.
 #include <Inventor/SbViewVolume.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/draggers/SoDragger.h>
 #include <Inventor/elements/SoCoordinateElement.h>
@@ -306,9 +308,22 @@ SoCallbackAction::Response Refuse(void* data, SoCallbackAction*, const SoNode* n
 // Manips and draggers: the library draws the handles a user drags, which a
 // converted model leaves out on purpose; the rest of such a scene is
 // compared in coin_scene_test, with the handles taken out of the reference.
-SoCallbackAction::Response NoteHandle(void* data, SoCallbackAction*, const SoNode* node) {
-  static_cast<FaultList*>(data)->Add(Kind(node) + ": the library draws its interaction handle, which is left out");
-  return SoCallbackAction::CONTINUE;
+// (A search finds them: the callback action calls no pre-callback for a kit
+// or a manip.)
+void NoteHandles(SoNode* root, FaultList& faults) {
+  for (SoType type : {SoDragger::getClassTypeId(), SoTransformManip::getClassTypeId(),
+                      SoPointLightManip::getClassTypeId(), SoDirectionalLightManip::getClassTypeId(),
+                      SoSpotLightManip::getClassTypeId(), SoClipPlaneManip::getClassTypeId()}) {
+    SoSearchAction search;
+    search.setType(type);
+    search.setInterest(SoSearchAction::ALL);
+    search.setSearchingAll(TRUE);
+    search.apply(root);
+    const SoPathList& found = search.getPaths();
+    for (int i = 0; i < found.getLength(); ++i) {
+      faults.Add(Kind(found[i]->getTail()) + ": the library draws its interaction handle, which is left out");
+    }
+  }
 }
 
 }  // namespace
@@ -326,11 +341,7 @@ std::vector<std::string> CoinFaults(SoNode* root) {
                       SoIndexedNurbsCurve::getClassTypeId()}) {
     action.addPreCallback(type, Refuse, &faults);
   }
-  for (SoType type : {SoDragger::getClassTypeId(), SoTransformManip::getClassTypeId(),
-                      SoPointLightManip::getClassTypeId(), SoDirectionalLightManip::getClassTypeId(),
-                      SoSpotLightManip::getClassTypeId(), SoClipPlaneManip::getClassTypeId()}) {
-    action.addPreCallback(type, NoteHandle, &faults);
-  }
   action.apply(root);
+  NoteHandles(root, faults);
   return faults.Take();
 }

@@ -160,6 +160,8 @@ void ExpectSameAsCoinWithoutHandles(const std::string& body, std::string_view wa
   const CoinScene scene = CoinScene::FromText(file);
   ASSERT_NE(scene.root(), nullptr) << scene.errors();
   const std::string binary = CoinBinary(scene.root());
+  // The corpus report sets such files apart by this finding.
+  EXPECT_NE(CoinFaults(scene.root()), std::vector<std::string>{});
   TakeOutHandles(scene.root());
   ASSERT_EQ(CoinFaults(scene.root()), std::vector<std::string>{});
   const Primitives reference = CoinPrimitives(scene.root());

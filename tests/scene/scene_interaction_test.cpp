@@ -59,7 +59,7 @@ TEST(SceneInteractionTest, HandlesEnginesAndPrefixedNamesAreReadAndSaidOnce) {
   SceneReadResult engine = ReadBody("Translation { translation 0 0 0 = SoComposeVec3f { } . vector }");
   ASSERT_EQ(engine.warnings.all().size(), 1u);
   EXPECT_EQ(engine.warnings.all()[0].message,
-            "'translation' is connected to a ComposeVec3f engine, which is not run: the field keeps its written value");
+            "'translation' is driven by engine ComposeVec3f, which is not run: the field keeps its written value");
 }
 
 TEST(SceneInteractionTest, TypedEnginesNeedTheirTypeFirst) {
