@@ -10,6 +10,7 @@
 // files: the output names are planned afterwards (output_names.h).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,9 @@ struct BatchSettings {
   Verbosity verbosity = Verbosity::kNormal;
   bool triangulate = false;           // --triangulate: polygons split as the reference does
   bool materials = true;              // --no-mtl turns off the .mtl file
+  std::optional<uint64_t> maxFaces;   // --max-faces: the most faces one file may draw; else the reader's default
+  std::optional<uint64_t> maxNodes;   // --max-nodes: the most nodes drawn again (USE, copies, File) in one file
+  bool restrictIncludes = false;      // --restrict-includes: File nodes name files in their file's folder only
 };
 
 struct CommandLine {

@@ -8,6 +8,7 @@
 #include <new>
 #include <variant>
 
+#include "batch/included_files.h"
 #include "batch/input_file.h"
 #include "batch/output_buffer.h"
 #include "batch/output_file.h"
@@ -59,19 +60,18 @@ std::variant<OutputFile, OutputFailure> WriteMaterials(const std::string& path, 
   if (!buffer.Flush()) return OutputFailure{"cannot write '" + path + "': " + Why(buffer.error())};
   return output;
 }
-// A file a File node names, open for the reader: it stops as the main input
-// does; its bytes are not counted in the progress line, whose total is the
-// main input's size.
-class IncludedSource final : public ByteSource {
+// The main input for the reader, with its identity: a File node that names
+// it again, under any path, is a cycle.
+class MainSource final : public ByteSource {
  public:
-  IncludedSource(InputFile file, const std::atomic<int>& stop, const int& outputError)
-      : file_(std::move(file)), source_(file_.fd(), stop, outputError, bytesRead_) {}
-  long Read(char* data, size_t size) override { return source_.Read(data, size); }
+  MainSource(ByteSource& bytes, const struct stat& status)
+      : bytes_(bytes), identity_(std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)) {}
+  long Read(char* data, size_t size) override { return bytes_.Read(data, size); }
+  std::string Identity() const override { return identity_; }
 
  private:
-  InputFile file_;
-  std::atomic<uint64_t> bytesRead_{0};
-  FdSource source_;
+  ByteSource& bytes_;
+  std::string identity_;
 };
 
 // Reads the scene into `writer`; exceptions become errors (the reader may
@@ -109,21 +109,17 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   OutputBuffer buffer(out.fd(), &stop);
   SceneObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string());
   writer.WriteHeader(SourceForHeader(job));
-  FdSource source(in.fd(), stop, buffer.errorRef(), watch.bytesRead);
+  FdSource bytes(in.fd(), stop, buffer.errorRef(), watch.bytesRead);
+  MainSource source(bytes, in.status());
   ReadOptions readOptions;
   readOptions.triangulate = options.triangulate;
+  readOptions.limits = options.limits;
   readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
                                                      : std::filesystem::path(job.input).parent_path();
   if (job.input != kStandardStream) readOptions.file = job.input;
-  readOptions.openFile = [&stop, &buffer](const std::filesystem::path& path,
-                                          std::string& why) -> std::unique_ptr<ByteSource> {
-    // "-" alone would be standard input.
-    auto included = InputFile::Open(path == "-" ? "./-" : path.string());
-    if (auto* failure = std::get_if<InputFailure>(&included)) {
-      why = failure->message;
-      return nullptr;
-    }
-    return std::make_unique<IncludedSource>(std::move(std::get<InputFile>(included)), stop, buffer.errorRef());
+  const IncludeRules rules{options.restrictIncludes, &stop, &buffer.errorRef()};
+  readOptions.openFile = [&rules](const std::filesystem::path& path, const std::filesystem::path& includingFolder) {
+    return OpenIncludedFile(path, includingFolder, rules);
   };
   Warnings warnings;
   const std::optional<ReadError> readError = ReadGuarded(read, source, readOptions, writer, warnings);

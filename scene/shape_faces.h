@@ -40,6 +40,9 @@ class FaceEmitter {
   struct Options {
     bool triangulate = false;  // split polygons into triangles
     bool convexFaces = true;   // ShapeHints faceType CONVEX: fans; otherwise the ear clipper
+    // Counts the faces given, for the read's limit: a polygon its
+    // triangles (split or not), a line its segments, a point one.
+    uint64_t* faceCount = nullptr;
   };
 
   // `nameShape` is asked once, when the first face goes out. `attributes`
@@ -72,6 +75,9 @@ class FaceEmitter {
   // Material 0 when the shape has materials and none was sent yet: faces
   // (lines, points) without material values of their own.
   void UseOverallMaterial();
+  void Count(uint64_t faces) {
+    if (options_.faceCount) *options_.faceCount += faces;
+  }
 
   GeometrySink& sink_;
   std::shared_ptr<const PointList> points_;
