@@ -12,21 +12,25 @@
 #include <string>
 #include <system_error>
 
+#include "batch/decompressing_source.h"
 #include "batch/input_file.h"
 
 namespace {
 
-// An included file's bytes; its identity is its device and inode, so that
-// two spellings of one path are one file.
+// An included file's bytes, decompressed as the main input's may be; its
+// identity is its device and inode, so that two spellings of one path are
+// one file.
 class IncludedSource final : public ByteSource {
  public:
   IncludedSource(int fd, const struct stat& status, const IncludeRules& rules)
-      : fd_(fd), status_(status), source_(fd, *rules.stop, *rules.outputError, bytesRead_) {}
+      : fd_(fd), status_(status), source_(fd, *rules.stop, *rules.outputError, bytesRead_), text_(source_) {}
   IncludedSource(const IncludedSource&) = delete;
   IncludedSource& operator=(const IncludedSource&) = delete;
   ~IncludedSource() override { close(fd_); }
 
-  long Read(char* data, size_t size) override { return source_.Read(data, size); }
+  long Read(char* data, size_t size) override { return text_.Read(data, size); }
+  long ReadAt(uint64_t offset, char* data, size_t size) override { return text_.ReadAt(offset, data, size); }
+  std::string FailureText(long error) const override { return text_.FailureText(error); }
   std::string Identity() const override {
     return std::to_string(status_.st_dev) + ":" + std::to_string(status_.st_ino);
   }
@@ -36,6 +40,7 @@ class IncludedSource final : public ByteSource {
   struct stat status_;
   std::atomic<uint64_t> bytesRead_{0};  // not shown: the progress line follows the main input
   FdSource source_;
+  DecompressingSource text_;
 };
 
 std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }

@@ -25,7 +25,7 @@ struct Matrix {
 };
 
 // One coordinate list as the file gave it, in object space (a Coordinate4's
-// points already divided by w). A list never changes once made, and `id` is
+// points already divided by w, their w kept apart). A list never changes once made, and `id` is
 // unique within one read, so a writer tells lists apart without comparing
 // points. The reader owns its lists through shared pointers, so a writer
 // can tell (weak_from_this) when one is gone and cannot come again.
@@ -35,6 +35,9 @@ struct PointList : std::enable_shared_from_this<PointList> {
 
   uint64_t id = 0;
   std::vector<Vec3> points;
+  // A Coordinate4's w of each point, parallel to `points`; empty for every
+  // other list. Only the NURBS shapes use it: they weight the point by it.
+  std::vector<float> weights{};
 };
 
 // The surface a face is drawn with, as the reference library reports it for

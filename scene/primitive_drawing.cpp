@@ -76,8 +76,7 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
   // Materials: the one in force, or, bound PER_PART, each part's own.
   // Its triangles are made already: no splitting, but counted against the limit.
-  FaceEmitter::Options faceOptions;
-  faceOptions.faceCount = budget_.faceCounter();
+  FaceEmitter::Options faceOptions{.stop = &stop_, .place = node.place, .faceCount = budget_.faceCounter()};
   FaceEmitter emitter(sink_, std::move(points), state.model, faceOptions, nameShape,
                       OverallMaterialOnly(state.attributes).state);
   const Binding binding = state.attributes.materialBinding;

@@ -1,7 +1,10 @@
 // scene/read_scene.h - reads an Inventor scene and draws it into a sink.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +22,18 @@ class ByteSource {
   // end of the input, or -errno when the read failed (-ECANCELED when the
   // caller asked the work to stop); the reader then stops with an error.
   virtual long Read(char* data, size_t size) = 0;
+  // Reads up to `size` bytes at input offset `offset` without moving the
+  // read position: how the reader looks ahead to the end of a node before
+  // drawing it. -ESPIPE (the default) for a source that cannot, such as a
+  // pipe; the reader then holds in memory what it would have drawn while
+  // reading.
+  virtual long ReadAt(uint64_t /*offset*/, char* /*data*/, size_t /*size*/) { return -ESPIPE; }
+  // Words for a failure that Read returned; the reader puts them after
+  // "cannot read the input: ". A source whose data itself can be bad (a
+  // compressed stream) says what is wrong with it.
+  virtual std::string FailureText(long error) const {
+    return error == -ECANCELED ? "the read was cancelled" : std::strerror(int(-error));
+  }
   // What tells this file from every other whatever the path that reached it
   // ("loop/loop/a.iv" and "a.iv" are one file): device and inode for a file,
   // empty when there is none; File nodes then compare names.
@@ -61,14 +76,26 @@ struct ReadOptions {
   std::function<IncludedFile(const std::filesystem::path& path, const std::filesystem::path& includingFolder)>
       openFile;
   WorkLimits limits;
+  // Asked now and then while the scene is drawn (stop_check.h says how
+  // often); true ends the read soon, with the error kStoppedMessage and
+  // nothing more handed to the sink. Reading is stopped by the ByteSource
+  // instead (-ECANCELED), so this serves the work that reads nothing: kept
+  // nodes drawn again and again, long faces cut into triangles.
+  std::function<bool()> stopRequested;
 };
+
+// The message of a read that stopped because stopRequested said so.
+inline constexpr const char* kStoppedMessage = "stopped";
 
 // Reads the whole scene from `input`, handing every shape it draws to `sink`
 // as it goes; memory grows with the coordinate list in force, with DEF'd
 // nodes and with the files File nodes include (each read once, kept, and
-// drawn wherever it is named, as a USE is), not with the file. Returns the
-// error that stopped the read, if any; the sink may then have been given
-// part of the scene. Things skipped are added to `warnings`.
+// drawn wherever it is named, as a USE is), not with the file (a shape
+// whose fields come in an order that cannot stream, or read from a source
+// that cannot be read ahead, is held until its end: scene_reader.h). Fields
+// may come in any order. Returns the error that stopped the read, if any;
+// the sink may then have been given part of the scene. Things skipped are
+// added to `warnings`.
 //
 // Drawn: Separator, Group, TransformSeparator, Switch (and Blinker, as a
 // Switch), LOD, LevelOfDetail, Array, MultipleCopy, File (the file it names,

@@ -21,6 +21,7 @@
 #include "scene/scene_node.h"
 #include "scene/shape_faces.h"
 #include "scene/shape_names.h"
+#include "scene/stop_check.h"
 
 // Nesting deeper than this, in the file or through USEs, stops the read: a
 // real scene is a few dozen levels deep, and the stack must not run out.
@@ -109,13 +110,18 @@ class SceneDrawer {
   bool CanStream(const SceneNode& node, const TraversalState& state) const;
   static ShapeForm FormOf(const SceneNode& node);
 
-  const std::optional<ReadError>& error() const { return error_; }
+  // Why the drawing stopped, if it did: an error, or kStoppedMessage once
+  // options.stopRequested said stop (also when it said so inside a shape).
+  std::optional<ReadError> error() const;
 
  private:
   std::shared_ptr<const PointList> ShapeCoordinates(const SceneNode& node, const TraversalState& state) const;
   // A Cube, Cone, Cylinder or Sphere: its own point list, in object space
   // (primitive_drawing.cpp).
   void DrawPrimitive(const SceneNode& node, const TraversalState& state);
+  // A NURBS surface or curve: its own point list, in object space
+  // (nurbs_drawing.cpp).
+  void DrawNurbs(const SceneNode& node, const TraversalState& state);
   bool Stop(Place place, std::string message);
   // The scene of the file a File node names, read once per file; null
   // when it draws nothing or (with `ok` false) the read must stop.
@@ -135,6 +141,7 @@ class SceneDrawer {
   // of a Coordinate3 or Coordinate4 without points.
   std::shared_ptr<const PointList> origin_;
   DrawBudget budget_;
+  StopCheck stop_;  // every node drawn, every face, every ear counts
   std::optional<ReadError> error_;
   // A file being read, or read: its path as named, and its identity.
   struct OpenFile {

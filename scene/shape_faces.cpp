@@ -18,6 +18,7 @@ FaceEmitter::FaceEmitter(GeometrySink& sink, std::shared_ptr<const PointList> po
 void FaceEmitter::Begin() {
   begun_ = true;
   std::string name = nameShape_();
+  sink_.ShapeAt(options_.place);
   sink_.BeginShape(name, *points_, model_, VertexLists{normals_.get(), texCoords_.get()});
   material_ = UINT64_MAX;
 }
@@ -54,6 +55,7 @@ void FaceEmitter::UseOverallMaterial() {
 }
 
 void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues& values) {
+  if (Stopped(corners.size())) return;
   if (!begun_) Begin();
   if (values.materials.empty()) UseOverallMaterial();
   size_t n = corners.size();
@@ -69,12 +71,14 @@ void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues&
     polygon_.clear();
     for (uint32_t corner : corners) polygon_.push_back(points_->points[corner]);
     triangles_.clear();
-    TessellatePolygon(polygon_, triangles_);
+    TessellatePolygon(polygon_, triangles_, options_.stop);
+    if (options_.stop != nullptr && options_.stop->stopped()) return;  // cut short: not the polygon
     for (const auto& t : triangles_) Triangle(corners, values, t[0], t[1], t[2]);
   }
 }
 
 void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& values) {
+  if (Stopped(corners.size())) return;
   if (!begun_) Begin();
   if (values.materials.empty()) UseOverallMaterial();
   Count(corners.size() - 2);
@@ -90,6 +94,7 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& v
 }
 
 void FaceEmitter::Line(std::span<const uint32_t> corners) {
+  if (Stopped(corners.size())) return;
   if (!begun_) Begin();
   UseOverallMaterial();
   Count(corners.size() - 1);
@@ -97,6 +102,7 @@ void FaceEmitter::Line(std::span<const uint32_t> corners) {
 }
 
 void FaceEmitter::Point(uint32_t corner) {
+  if (Stopped(1)) return;
   if (!begun_) Begin();
   UseOverallMaterial();
   Count(1);

@@ -262,7 +262,8 @@ Ring Project(std::span<const Vec3> corners) {
 
 }  // namespace
 
-void TessellatePolygon(std::span<const Vec3> corners, std::vector<std::array<uint32_t, 3>>& triangles) {
+void TessellatePolygon(std::span<const Vec3> corners, std::vector<std::array<uint32_t, 3>>& triangles,
+                       StopCheck* stop) {
   size_t left = corners.size();
   if (left < 3) return;
   if (left == 3) {
@@ -272,6 +273,7 @@ void TessellatePolygon(std::span<const Vec3> corners, std::vector<std::array<uin
   Ring ring = Project(corners);
   uint32_t current = 0;
   while (left > 4) {
+    if (stop != nullptr && stop->Stopped()) return;
     auto [weight, v] = *ring.byWeight.begin();
     if (weight == kInfinite) break;
     CutEar(ring, v, triangles);
