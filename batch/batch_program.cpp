@@ -154,6 +154,9 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, SceneReader 
   ConvertOptions options;
   options.triangulate = settings.triangulate;
   options.materials = settings.materials;
+  if (settings.maxFaces) options.limits.faces = *settings.maxFaces;
+  if (settings.maxNodes) options.limits.nodes = *settings.maxNodes;
+  options.restrictIncludes = settings.restrictIncludes;
   options.standardOutputClosed = standardOutputClosed;
   options.maxInputBytes = settings.maxInputBytes;
   const auto start = std::chrono::steady_clock::now();

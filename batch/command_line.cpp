@@ -10,7 +10,7 @@ namespace {
 
 enum class OptionId {
   kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kMaxInput, kRecursive, kFollowLinks, kSkipExisting,
-  kReport, kHelp, kVersion
+  kReport, kMaxFaces, kMaxNodes, kRestrictIncludes, kHelp, kVersion
 };
 
 struct Option {
@@ -27,6 +27,8 @@ constexpr Option kOptions[] = {
     {OptionId::kMaxInput, 0, "max-input", true},
     {OptionId::kRecursive, 'r', "recursive", false},   {OptionId::kFollowLinks, 'L', "follow-links", false},
     {OptionId::kSkipExisting, 0, "skip-existing", false}, {OptionId::kReport, 0, "report", true},
+    {OptionId::kMaxFaces, 0, "max-faces", true},  {OptionId::kMaxNodes, 0, "max-nodes", true},
+    {OptionId::kRestrictIncludes, 0, "restrict-includes", false},
     {OptionId::kHelp, 'h', "help", false},
     {OptionId::kVersion, 0, "version", false},
 };
@@ -152,6 +154,18 @@ class Reader {
         settings.jobs = jobs;
         return;
       }
+      case OptionId::kMaxFaces:
+      case OptionId::kMaxNodes: {
+        uint64_t limit = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), limit);
+        if (error != std::errc() || end != value.data() + value.size() || limit == 0) {
+          return Fail("option '" + Shown(option, asLong) + "' takes a whole number above 0, not '" +
+                      std::string(value) + "'");
+        }
+        (option.id == OptionId::kMaxFaces ? settings.maxFaces : settings.maxNodes) = limit;
+        return;
+      }
+      case OptionId::kRestrictIncludes: settings.restrictIncludes = true; return;
       case OptionId::kQuiet: settings.verbosity = Verbosity::kQuiet; return;
       case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
       case OptionId::kTriangulate: settings.triangulate = true; return;
@@ -214,6 +228,16 @@ std::string HelpText() {
          "                      read at most SIZE bytes (suffixes K, M, G) from an\n"
          "                      input whose size is unknown: a device, a pipe,\n"
          "                      standard input (default 16G)\n"
+         "\n"
+         "Untrusted files:\n"
+         "      --restrict-includes  File nodes may name only files inside the\n"
+         "                      folder of the file naming them (links resolved);\n"
+         "                      use it to convert files you did not make\n"
+         "      --max-faces N   stop a file that draws more than N faces\n"
+         "                      (triangles, line segments, points; default 10^9)\n"
+         "      --max-nodes N   stop a file that draws nodes more than N times\n"
+         "                      through USE, Array, MultipleCopy and File nodes\n"
+         "                      (default 10^7)\n"
          "\n"
          "Messages (on standard error):\n"
          "  -q, --quiet         errors only\n"

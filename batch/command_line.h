@@ -41,6 +41,9 @@ struct BatchSettings {
   bool followLinks = false;           // -L: -r follows symbolic links to folders
   bool skipExisting = false;          // --skip-existing: leave inputs whose output is newer
   std::optional<std::string> report;  // --report: JSON Lines, one per input ("-": standard output)
+  std::optional<uint64_t> maxFaces;   // --max-faces: the most faces one file may draw; else the reader's default
+  std::optional<uint64_t> maxNodes;   // --max-nodes: the most nodes drawn again (USE, copies, File) in one file
+  bool restrictIncludes = false;      // --restrict-includes: File nodes name files in their file's folder only
 };
 
 struct CommandLine {

@@ -8,6 +8,7 @@
 #include <new>
 #include <variant>
 
+#include "batch/included_files.h"
 #include "batch/decompressing_source.h"
 #include "batch/folder_lock.h"
 #include "batch/input_file.h"
@@ -78,22 +79,20 @@ std::variant<OutputFile, OutputFailure> WriteMaterials(const std::string& path, 
   if (!buffer.Flush()) return OutputFailure{"cannot write '" + path + "': " + Why(buffer.error())};
   return output;
 }
-// A file a File node names, open for the reader: it stops as the main input
-// does, and may be compressed as it may; its bytes are not counted in the
-// progress line, whose total is the main input's size.
-class IncludedSource final : public ByteSource {
+// The main input for the reader, with its identity: a File node that names
+// it again, under any path, is a cycle.
+class MainSource final : public ByteSource {
  public:
-  IncludedSource(InputFile file, const std::atomic<int>& stop, const int& outputError)
-      : file_(std::move(file)), source_(file_.fd(), stop, outputError, bytesRead_), text_(source_) {}
-  long Read(char* data, size_t size) override { return text_.Read(data, size); }
-  long ReadAt(uint64_t offset, char* data, size_t size) override { return text_.ReadAt(offset, data, size); }
-  std::string FailureText(long error) const override { return text_.FailureText(error); }
+  MainSource(ByteSource& bytes, const struct stat& status)
+      : bytes_(bytes), identity_(std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)) {}
+  long Read(char* data, size_t size) override { return bytes_.Read(data, size); }
+  long ReadAt(uint64_t offset, char* data, size_t size) override { return bytes_.ReadAt(offset, data, size); }
+  std::string FailureText(long error) const override { return bytes_.FailureText(error); }
+  std::string Identity() const override { return identity_; }
 
  private:
-  InputFile file_;
-  std::atomic<uint64_t> bytesRead_{0};
-  FdSource source_;
-  DecompressingSource text_;
+  ByteSource& bytes_;
+  std::string identity_;
 };
 
 // Reads the scene into `writer`; exceptions become errors (the reader may
@@ -139,9 +138,11 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   // A regular file ends where its size says; anything else may never end.
   const uint64_t limit = S_ISREG(in.status().st_mode) ? UINT64_MAX : options.maxInputBytes;
   FdSource file(in.fd(), stop, buffer.errorRef(), watch.bytesRead, limit);
-  DecompressingSource source(file);
+  DecompressingSource text(file);
+  MainSource source(text, in.status());
   ReadOptions readOptions;
   readOptions.triangulate = options.triangulate;
+  readOptions.limits = options.limits;
   readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
                                                      : std::filesystem::path(job.input).parent_path();
   if (job.input != kStandardStream) readOptions.file = job.input;
@@ -149,15 +150,9 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   readOptions.stopRequested = [&stop, &buffer] {
     return stop.load(std::memory_order_relaxed) != 0 || buffer.error() != 0;
   };
-  readOptions.openFile = [&stop, &buffer](const std::filesystem::path& path,
-                                          std::string& why) -> std::unique_ptr<ByteSource> {
-    // "-" alone would be standard input.
-    auto included = InputFile::Open(path == "-" ? "./-" : path.string());
-    if (auto* failure = std::get_if<InputFailure>(&included)) {
-      why = failure->message;
-      return nullptr;
-    }
-    return std::make_unique<IncludedSource>(std::move(std::get<InputFile>(included)), stop, buffer.errorRef());
+  const IncludeRules rules{options.restrictIncludes, &stop, &buffer.errorRef()};
+  readOptions.openFile = [&rules](const std::filesystem::path& path, const std::filesystem::path& includingFolder) {
+    return OpenIncludedFile(path, includingFolder, rules);
   };
   Warnings warnings;
   const std::optional<ReadError> readError = ReadGuarded(read, source, readOptions, writer, warnings);

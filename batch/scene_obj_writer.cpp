@@ -208,8 +208,7 @@ void SceneObjWriter::EndShape() {
   pendingMaterial_ = 0;
 }
 
-uint64_t SceneObjWriter::PlaceList(std::unordered_map<PlacedList, uint64_t, PlacedListHash>& firsts,
-                                   const PointList& points, const Matrix& model, char kind) {
+uint64_t SceneObjWriter::PlaceList(Placements& firsts, const PointList& points, const Matrix& model, char kind) {
   PlacedList key{points.id, {}};
   for (size_t row = 0; row < 4; ++row) {
     for (size_t column = 0; column < 4; ++column) {
@@ -217,13 +216,23 @@ uint64_t SceneObjWriter::PlaceList(std::unordered_map<PlacedList, uint64_t, Plac
     }
   }
   uint64_t& count = kind == 'v' ? vertices_ : kind == 'n' ? normals_ : texCoords_;
-  const auto [entry, isNew] = firsts.try_emplace(key, count + 1);
+  const auto [entry, isNew] = firsts.byList.try_emplace(key, Placement{count + 1, points.weak_from_this()});
   if (isNew) {
     if (kind == 'v') WriteVertices(points, model);
     if (kind == 'n') WriteNormals(points, model);
     if (kind == 't') WriteTexCoords(points);
   }
-  return entry->second;
+  const uint64_t first = entry->second.first;
+  if (firsts.byList.size() >= firsts.sweepAt) ForgetGoneLists(firsts);
+  return first;
+}
+
+void SceneObjWriter::ForgetGoneLists(Placements& placements) {
+  // A list not owned by a shared pointer (a caller's own) has an empty
+  // weak pointer from the start, and is forgotten too; its id is unique, so
+  // it costs at most its vertices written again if it comes back.
+  std::erase_if(placements.byList, [](const auto& entry) { return entry.second.list.expired(); });
+  placements.sweepAt = std::max<size_t>(1024, 2 * placements.byList.size());
 }
 
 void SceneObjWriter::StartObject() {

@@ -36,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -96,13 +97,25 @@ class SceneObjWriter final : public GeometrySink {
   struct PlacedListHash {
     size_t operator()(const PlacedList& key) const;
   };
+  // Where a placed list's first entry went, and the list, to forget it once
+  // gone: a file of 10^6 shapes each with its own list must not hold them all.
+  struct Placement {
+    uint64_t first;                      // 1-based number
+    std::weak_ptr<const PointList> list;  // empty for a list not owned by a shared pointer
+  };
+  struct Placements {
+    std::unordered_map<PlacedList, Placement, PlacedListHash> byList;
+    size_t sweepAt = 1024;  // the size at which lists that are gone are forgotten
+  };
 
   // The `o` line, and the vertices when they are new; sets base_.
   void StartObject();
   // The number of the first entry of `points` under `model`, written now
   // (with `key` before each line) unless `firsts` has it already.
-  uint64_t PlaceList(std::unordered_map<PlacedList, uint64_t, PlacedListHash>& firsts, const PointList& points,
-                     const Matrix& model, char kind);
+  uint64_t PlaceList(Placements& firsts, const PointList& points, const Matrix& model, char kind);
+  // Forgets the placements of lists that no longer exist, once the table
+  // has doubled since it last did: amortised, and bounded by the lists alive.
+  static void ForgetGoneLists(Placements& placements);
   void WriteVertices(const PointList& points, const Matrix& model);
   void WriteNormals(const PointList& normals, const Matrix& model);
   void WriteTexCoords(const PointList& texCoords);
@@ -117,9 +130,9 @@ class SceneObjWriter final : public GeometrySink {
   bool Abandoned(size_t line) const { return line % 4096 == 0 && out_.error() != 0; }
 
   OutputBuffer& out_;
-  std::unordered_map<PlacedList, uint64_t, PlacedListHash> firstVertex_;  // 1-based number
-  std::unordered_map<PlacedList, uint64_t, PlacedListHash> firstNormal_;
-  std::unordered_map<PlacedList, uint64_t, PlacedListHash> firstTexCoord_;  // under the identity
+  Placements firstVertex_;
+  Placements firstNormal_;
+  Placements firstTexCoord_;  // under the identity
   std::string libraryName_;
   MaterialLibrary library_;
   bool libraryNamed_ = false;    // the mtllib line is written

@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.append(reinterpret_cast<const char*>(data + 1), size - 1);
   ReadOptions options;
   options.triangulate = (data[0] & 32) != 0;
-  options.maxKeptNodeDraws = 100000;  // enough for any scene the fuzzer builds in 16 KiB, quick to reach
+  // Low limits, quick to reach: a file that multiplies work stops at them at
+  // once, so a slow input the fuzzer finds is work the limits do not count.
+  options.limits = WorkLimits{100000, 10000};
   MemorySource source(file, size_t(data[0] & 31) + 1);
   CheckingSink sink;
   Warnings warnings;

@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t blockBytes = size_t(data[0] & 63) + 1;
   ReadOptions options;
   options.triangulate = (data[0] & 64) != 0;
-  options.maxKeptNodeDraws = 100000;  // enough for any scene the fuzzer builds in 4 KiB, quick to reach
+  // Low limits, quick to reach: a file that multiplies work stops at them at
+  // once, so a slow input the fuzzer finds is work the limits do not count.
+  options.limits = WorkLimits{100000, 10000};
   std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
   MemorySource bytes(file, blockBytes);
   struct Pipe : ByteSource {

@@ -96,6 +96,19 @@ std::optional<ReadError> BinaryReader::ReadInto(TraversalState& state, int depth
   while (!input_.AtEnd()) {
     if (!ReadNode(&state, false, depth, nullptr)) break;
   }
+  return Outcome();
+}
+
+std::optional<ReadError> BinaryReader::ReadTree(SceneNode& scene, int depth) {
+  while (!input_.AtEnd()) {
+    std::shared_ptr<SceneNode> node;
+    if (!ReadNode(nullptr, true, depth, &node)) break;
+    if (node) scene.children.push_back(std::move(node));
+  }
+  return Outcome();
+}
+
+std::optional<ReadError> BinaryReader::Outcome() const {
   if (input_.failure()) return input_.failure();
   if (error_) return error_;
   return drawer_.error();
@@ -203,6 +216,7 @@ bool BinaryReader::ReadNode(TraversalState* state, bool keep, int depth, std::sh
   std::shared_ptr<SceneNode> node = context_.KeepNode(kind, place, defName);
   if (!ReadBody(*node, fieldCount, readsChildren, nullptr, true, depth)) return false;
   node->complete = true;
+  if (kind->role == NodeRole::kFile && !drawer_.ResolveFile(*node, depth)) return false;
   if (result) *result = node;
   if (state && !keep && !drawer_.Draw(*node, *state, depth)) return false;
   return true;

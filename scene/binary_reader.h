@@ -49,8 +49,12 @@ class BinaryReader {
   // Reads nodes until the input ends, drawing them into `state` at
   // `depth`; the error that stopped the read, if any.
   std::optional<ReadError> ReadInto(TraversalState& state, int depth);
+  // Reads nodes until the input ends, keeping them as `scene`'s children.
+  std::optional<ReadError> ReadTree(SceneNode& scene, int depth);
 
  private:
+  // The error that stopped the read: the input's, the grammar's or the drawer's.
+  std::optional<ReadError> Outcome() const;
   // One node record: as SceneReader::ReadNode. `nullAllowed` for SFNode
   // values, where the name NULL stands for no node.
   bool ReadNode(TraversalState* state, bool keep, int depth, std::shared_ptr<SceneNode>* result,

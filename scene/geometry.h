@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 struct Vec3 {
@@ -25,8 +27,12 @@ struct Matrix {
 // One coordinate list as the file gave it, in object space (a Coordinate4's
 // points already divided by w, their w kept apart). A list never changes once made, and `id` is
 // unique within one read, so a writer tells lists apart without comparing
-// points.
-struct PointList {
+// points. The reader owns its lists through shared pointers, so a writer
+// can tell (weak_from_this) when one is gone and cannot come again.
+struct PointList : std::enable_shared_from_this<PointList> {
+  PointList() = default;
+  PointList(uint64_t listId, std::vector<Vec3> listPoints) : id(listId), points(std::move(listPoints)) {}
+
   uint64_t id = 0;
   std::vector<Vec3> points;
   // A Coordinate4's w of each point, parallel to `points`; empty for every

@@ -133,6 +133,7 @@ bool ReadContext::ApplyOrDraw(const SceneNode& node, TraversalState& state, bool
   if (IsKitRole(node.kind->role)) return drawer_.DrawKit(node, state, depth);
   if (IsShapeRole(node.kind->role)) {
     if (!facesStreamed) drawer_.DrawShape(node, state);
+    return drawer_.WithinFaceLimit(node.place);
   } else {
     drawer_.Apply(node, state);
   }

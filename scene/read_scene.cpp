@@ -10,7 +10,7 @@ std::optional<ReadError> ReadScene(ByteSource& input, const ReadOptions& options
 }
 
 std::optional<ReadError> ReadIncludedScene(ByteSource& input, SceneDrawer& drawer, Warnings& warnings,
-                                           TraversalState& state, int depth) {
+                                           SceneNode& scene, int depth) {
   SceneReader reader(input, drawer, warnings);
-  return reader.ReadInto(state, depth);
+  return reader.ReadTree(scene, depth);
 }

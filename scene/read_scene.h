@@ -34,6 +34,31 @@ class ByteSource {
   virtual std::string FailureText(long error) const {
     return error == -ECANCELED ? "the read was cancelled" : std::strerror(int(-error));
   }
+  // What tells this file from every other whatever the path that reached it
+  // ("loop/loop/a.iv" and "a.iv" are one file): device and inode for a file,
+  // empty when there is none; File nodes then compare names.
+  virtual std::string Identity() const { return {}; }
+};
+
+// How much drawing one read may do. A file of a few hundred bytes can ask
+// for 2^40 copies of a shape (USEs of USEs, an Array, files including files
+// twice), so both counts are checked before a kept node is drawn (from what
+// it holds) and while shapes are drawn; the defaults are far beyond real
+// models.
+struct WorkLimits {
+  // Faces drawn: a polygon counts its triangles, a line its segments, a point one.
+  uint64_t faces = 1'000'000'000;
+  // Nodes drawn again: through USE, Array and MultipleCopy copies, and File nodes.
+  uint64_t nodes = 10'000'000;
+};
+
+// What opening a file a File node names gave: the bytes, or why not.
+struct IncludedFile {
+  std::unique_ptr<ByteSource> source;  // null when the file is not read
+  std::string why;                     // then: why not
+  // The file may not be read at all (a device, a FIFO, a place outside
+  // the folder allowed): an error, where a missing file is a warning.
+  bool refused = false;
 };
 
 struct ReadOptions {
@@ -45,13 +70,12 @@ struct ReadOptions {
   // The file being read, when it is one: a File node that names it again,
   // directly or through other files, is a cycle.
   std::filesystem::path file;
-  // Opens a file a File node names (already joined to the including file's
-  // folder), or returns null and says why in `why`. Without it, File nodes
-  // are skipped with a warning.
-  std::function<std::unique_ptr<ByteSource>(const std::filesystem::path& path, std::string& why)> openFile;
-  // A read stops with an error once DEF'd nodes have been drawn this many
-  // times: a file of a few hundred bytes can nest USEs to draw 2^100 copies.
-  uint64_t maxKeptNodeDraws = uint64_t{1} << 28;
+  // Opens a file a File node names: `path` is already joined to the
+  // including file's folder, `includingFolder`. Without it, File nodes are
+  // skipped with a warning.
+  std::function<IncludedFile(const std::filesystem::path& path, const std::filesystem::path& includingFolder)>
+      openFile;
+  WorkLimits limits;
   // Asked now and then while the scene is drawn (stop_check.h says how
   // often); true ends the read soon, with the error kStoppedMessage and
   // nothing more handed to the sink. Reading is stopped by the ByteSource
@@ -64,10 +88,12 @@ struct ReadOptions {
 inline constexpr const char* kStoppedMessage = "stopped";
 
 // Reads the whole scene from `input`, handing every shape it draws to `sink`
-// as it goes; memory grows with the coordinate list in force and with DEF'd
-// nodes, not with the file (a shape whose fields come in an order that
-// cannot stream, or read from a source that cannot be read ahead, is held
-// until its end: scene_reader.h). Fields may come in any order. Returns the error that stopped the read, if any;
+// as it goes; memory grows with the coordinate list in force, with DEF'd
+// nodes and with the files File nodes include (each read once, kept, and
+// drawn wherever it is named, as a USE is), not with the file (a shape
+// whose fields come in an order that cannot stream, or read from a source
+// that cannot be read ahead, is held until its end: scene_reader.h). Fields
+// may come in any order. Returns the error that stopped the read, if any;
 // the sink may then have been given part of the scene. Things skipped are
 // added to `warnings`.
 //
@@ -93,10 +119,14 @@ inline constexpr const char* kStoppedMessage = "stopped";
 //
 // Errors: a header that is not Inventor, bad grammar, an unknown field in a
 // known node, a USE of a name not yet defined or of a node inside its own
-// definition, an integer beyond 32 bits, nesting past 1000 levels, a File
-// node that includes a file being read (a cycle) or one that does not read,
-// and a failed read of `input`; in binary files also a file cut off, a
-// string over 10240 bytes, and a type neither built in nor described. A
-// File node whose file cannot be opened is a warning, as in the reference.
+// definition, an integer beyond 32 bits, nesting past 1000 levels, a
+// vertexProperty with vertices after a coordIndex already drawn, a File
+// node that includes a file being read (a cycle), one that does not read
+// or one that openFile refuses, a token or string over 1 MiB, more drawing
+// than options.limits allow, and a failed read of `input`; in binary files
+// also a file cut off, a string over 10240 bytes, and a type neither built
+// in nor described. A File node whose file cannot be opened is a warning,
+// as in the reference. An error about an included file that is not an
+// Inventor file quotes none of its bytes: it may be anyone's file.
 std::optional<ReadError> ReadScene(ByteSource& input, const ReadOptions& options, GeometrySink& sink,
                                    Warnings& warnings);

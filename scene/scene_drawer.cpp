@@ -134,7 +134,7 @@ TraversalState* GroupScope::StateForChild(size_t index) {
 }
 
 SceneDrawer::SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options)
-    : sink_(sink), warnings_(warnings), options_(options), stop_(options.stopRequested) {
+    : sink_(sink), warnings_(warnings), options_(options), budget_(options.limits), stop_(options.stopRequested) {
   auto origin = NewPointList();
   origin->points.push_back(Vec3{0, 0, 0});
   origin_ = std::move(origin);
@@ -319,7 +319,8 @@ std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, cons
   std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
   // The name is made when the first face goes out; the strings outlive the emitter.
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
-  FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces, &stop_, node.place};
+  FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces, &stop_, node.place,
+                                   budget_.faceCounter()};
   return std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions, nameShape,
                                        attributes.state);
 }
@@ -405,15 +406,17 @@ bool SceneDrawer::DrawCopies(const SceneNode& group, TraversalState& state, int 
   return true;
 }
 
+bool SceneDrawer::WithinFaceLimit(Place place) {
+  return !budget_.FacesExceeded() || Stop(place, budget_.FacesMessage());
+}
+
 bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) {
   if (stop_.Stopped()) return Stop(node.place, kStoppedMessage);
-  if (++drawnNodes_ > options_.maxKeptNodeDraws) {
-    return Stop(node.place, "the scene draws its DEF'd nodes more than " +
-                                std::to_string(options_.maxKeptNodeDraws) + " times");
-  }
   if (depth > kMaxNestingDepth) {
     return Stop(node.place, "groups nested more than " + std::to_string(kMaxNestingDepth) + " deep");
   }
+  if (std::string refusal = budget_.Refusal(node); !refusal.empty()) return Stop(node.place, refusal);
+  if (!budget_.CountNode()) return Stop(node.place, budget_.NodesMessage());
   NodeRole role = node.kind->role;
   if (node.kind->group) {
     bool named = !node.name.empty();
@@ -430,10 +433,17 @@ bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) 
     if (named) ancestors_.pop_back();
     return ok;
   }
-  if (role == NodeRole::kFile) return Include(node, state, depth);
+  if (role == NodeRole::kFile) {
+    // Its file, read when the node was (file_include.cpp).
+    for (const auto& scene : node.children) {
+      if (!Draw(*scene, state, depth + 1)) return false;
+    }
+    return true;
+  }
   if (IsKitRole(role)) return DrawKit(node, state, depth);
   if (IsShapeRole(role)) {
     DrawShape(node, state);
+    return WithinFaceLimit(node.place);
   } else {
     Apply(node, state);
   }

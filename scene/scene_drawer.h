@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "scene/diagnostics.h"
+#include "scene/draw_budget.h"
 #include "scene/geometry_sink.h"
 #include "scene/read_scene.h"
 #include "scene/scene_node.h"
@@ -79,11 +81,20 @@ class SceneDrawer {
   // A node kit's parts, or a NodeKitListPart's container, in the order the
   // reference library traverses them (node_kits.cpp).
   bool DrawKit(const SceneNode& kit, TraversalState& state, int depth);
-  // A File node: reads the file it names into `state`, as a Group's
-  // children would be (file_include.cpp). False when the read must stop
-  // (the file includes itself, or does not read); error() says why. A
-  // file that cannot be opened is a warning, and the scene goes on.
+  // A File node read and not kept: draws the file it names into `state`, as
+  // a Group's children would be (file_include.cpp). False when the read
+  // must stop (the file includes itself, does not read or is refused);
+  // error() says why. A file that cannot be opened is a warning, and the
+  // scene goes on.
   bool Include(const SceneNode& file, TraversalState& state, int depth);
+  // A File node kept (DEF'd, or in a kept group or included file): reads
+  // the file it names now, into its children, so that what it draws is
+  // known before it is drawn. False as for Include.
+  bool ResolveFile(SceneNode& file, int depth);
+  // The outermost file's identity (ByteSource::Identity), for cycles.
+  void SetOutermostIdentity(std::string identity) { outermostIdentity_ = std::move(identity); }
+  // False, with the error, once the shapes drawn give more faces than the limit.
+  bool WithinFaceLimit(Place place);
   // A shape whose fields are all in `node` (its coordIndex too, if any).
   void DrawShape(const SceneNode& node, const TraversalState& state);
   // An emitter for a shape whose coordIndex is about to be streamed: the
@@ -112,6 +123,9 @@ class SceneDrawer {
   // (nurbs_drawing.cpp).
   void DrawNurbs(const SceneNode& node, const TraversalState& state);
   bool Stop(Place place, std::string message);
+  // The scene of the file a File node names, read once per file; null
+  // when it draws nothing or (with `ok` false) the read must stop.
+  std::shared_ptr<SceneNode> IncludedScene(const SceneNode& file, int depth, bool& ok);
   // The parts of `kit` whose parent in its catalog is `parent`, in order.
   bool DrawKitParts(const SceneNode& kit, std::string_view parent, TraversalState& state, int depth);
   // Array and MultipleCopy: every child, once per copy.
@@ -126,10 +140,18 @@ class SceneDrawer {
   // One point at the origin: the list before any is given, and the default
   // of a Coordinate3 or Coordinate4 without points.
   std::shared_ptr<const PointList> origin_;
-  uint64_t drawnNodes_ = 0;
+  DrawBudget budget_;
   StopCheck stop_;  // every node drawn, every face, every ear counts
   std::optional<ReadError> error_;
+  // A file being read, or read: its path as named, and its identity.
+  struct OpenFile {
+    std::filesystem::path path;
+    std::string identity;  // ByteSource::Identity, or the path when it has none
+  };
   // The files File nodes are reading, outermost first: relative names are
   // found in the last one's folder, and one that is already here is a cycle.
-  std::vector<std::filesystem::path> includeChain_;
+  std::vector<OpenFile> includeChain_;
+  std::string outermostIdentity_;
+  // Every file included so far, by identity: read once, drawn wherever named.
+  std::unordered_map<std::string, std::shared_ptr<SceneNode>> includedScenes_;
 };

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,12 @@ struct FieldValue {
   bool ignored = false;  // marked with ~
 };
 
+// The most that drawing a kept node once can draw (draw_budget.h).
+struct DrawCost {
+  uint64_t nodes = 0;
+  uint64_t faces = 0;  // triangles, line segments and points
+};
+
 struct SceneNode {
   const NodeKind* kind = nullptr;
   std::string name;  // the DEF name that names shapes; empty for none and for "+3"
@@ -41,6 +48,7 @@ struct SceneNode {
   std::vector<std::pair<int, FieldValue>> fields;     // the used fields the file gave, by field index
   std::vector<std::shared_ptr<SceneNode>> children;   // of a kept group
   bool complete = false;  // its closing brace was read; a USE of it before then is a cycle
+  mutable std::optional<DrawCost> cost;  // counted when first drawn, once complete
   // An AntiSquish with recalcAlways FALSE: the matrix of its first draw,
   // which it applies again wherever it is drawn.
   mutable std::unique_ptr<const Matrix> keptUnsquishing;

@@ -40,7 +40,8 @@ SceneReader::SceneReader(ByteSource& input, SceneDrawer& drawer, Warnings& warni
       tokens_(input, TokenReader::kDefaultBlockBytes),
       warnings_(warnings),
       drawer_(drawer),
-      context_(drawer_, warnings) {}
+      context_(drawer_, warnings),
+      included_(true) {}
 
 bool SceneReader::Fail(Place place, std::string message) {
   if (!error_) error_ = ReadError{place, std::move(message)};
@@ -68,16 +69,26 @@ bool SceneReader::Expect(char c, std::string_view where) {
 }
 
 std::optional<ReadError> SceneReader::Read() {
+  drawer_.SetOutermostIdentity(input_.Identity());
   TraversalState state = drawer_.InitialState();
   return ReadInto(state, 0);
 }
 
 std::optional<ReadError> SceneReader::ReadInto(TraversalState& state, int depth) {
+  return ReadFile(&state, nullptr, depth);
+}
+
+std::optional<ReadError> SceneReader::ReadTree(SceneNode& scene, int depth) {
+  return ReadFile(nullptr, &scene, depth);
+}
+
+std::optional<ReadError> SceneReader::ReadFile(TraversalState* state, SceneNode* scene, int depth) {
   std::optional<Header> header = ReadHeader();
   if (header && header->binary) {
     // The header alone decides: the rest is words, read from where the line ended.
     BinaryInput words(input_, tokens_.Buffered(), tokens_.Offset());
-    return BinaryReader(words, context_, header->version).ReadInto(state, depth);
+    BinaryReader reader(words, context_, header->version);
+    return scene ? reader.ReadTree(*scene, depth) : reader.ReadInto(*state, depth);
   }
   if (header) {
     for (;;) {
@@ -88,7 +99,13 @@ std::optional<ReadError> SceneReader::ReadInto(TraversalState& state, int depth)
         warnings_.Add("after-scene", tokens_.Here(), "an extra '}' ends the scene; the rest of the file is not read");
         break;
       }
-      if (!ReadNode(&state, false, depth, nullptr)) break;
+      if (!scene) {
+        if (!ReadNode(state, false, depth, nullptr)) break;
+        continue;
+      }
+      std::shared_ptr<SceneNode> node;
+      if (!ReadNode(nullptr, true, depth, &node)) break;
+      scene->children.push_back(std::move(node));
     }
   }
   // A failed read looks like an early end to the grammar: say the real cause.
@@ -115,6 +132,8 @@ std::optional<SceneReader::Header> SceneReader::ReadHeader() {
   }
   if (line.starts_with("#VRML V2.0")) {
     Fail(Place{1, 1}, "VRML 2.0 files are not supported");
+  } else if (included_) {
+    Fail(Place{1, 1}, "not an Inventor file");  // and perhaps a private one: none of it is repeated
   } else {
     if (line.size() > 60) line = line.substr(0, 60) + "...";
     Fail(Place{1, 1}, "not an Inventor file: the first line is " + Quoted(line));
@@ -184,6 +203,7 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
   std::shared_ptr<SceneNode> node = context_.KeepNode(kind, place, defName);
   if (!ReadBody(*node, nullptr, true, depth)) return false;
   node->complete = true;
+  if (kind->role == NodeRole::kFile && !drawer_.ResolveFile(*node, depth)) return false;
   if (result) *result = node;
   if (state && !keep && !drawer_.Draw(*node, *state, depth)) return false;
   return true;

@@ -39,23 +39,27 @@
 #include "scene/scene_node.h"
 #include "scene/token_reader.h"
 
-// Reads an included file with the reader its header asks for (defined in
-// read_scene.cpp, beside ReadScene, so both choose the same way).
+// Reads an included file whole into `scene`'s children, with the reader its
+// header asks for (defined in read_scene.cpp, beside ReadScene, so both
+// choose the same way).
 std::optional<ReadError> ReadIncludedScene(ByteSource& input, SceneDrawer& drawer, Warnings& warnings,
-                                           TraversalState& state, int depth);
+                                           SceneNode& scene, int depth);
 
 class SceneReader {
  public:
   SceneReader(ByteSource& input, const ReadOptions& options, GeometrySink& sink, Warnings& warnings,
               size_t blockBytes = TokenReader::kDefaultBlockBytes);
-  // A file a File node includes: drawn by the including file's drawer, so
-  // that names, lists and the draw limit go on across files. DEF names are
-  // the file's own.
+  // A file a File node includes: read for the including file's drawer, so
+  // that names, lists, included files and the draw limits go on across
+  // files. DEF names are the file's own. Its bytes may be anyone's file, so
+  // an error quotes none of them unless the header says it is Inventor.
   SceneReader(ByteSource& input, SceneDrawer& drawer, Warnings& warnings);
 
   std::optional<ReadError> Read();
   // The whole file, its top-level nodes drawn into `state` at `depth`.
   std::optional<ReadError> ReadInto(TraversalState& state, int depth);
+  // The whole file, its top-level nodes kept as `scene`'s children.
+  std::optional<ReadError> ReadTree(SceneNode& scene, int depth);
 
  private:
   // The header's version: 10, 20, 21, 24 or 25, and whether the file is binary.
@@ -64,6 +68,8 @@ class SceneReader {
     bool binary = false;
   };
   std::optional<Header> ReadHeader();
+  // Draws into `state`, or keeps the nodes in `scene`: one is null.
+  std::optional<ReadError> ReadFile(TraversalState* state, SceneNode* scene, int depth);
   // One node statement: DEF, USE or a type name. Draws into `state` unless
   // it is null; builds the node in memory when `keep`. `result` (if given)
   // gets the node when it was kept, DEF'd or USEd.
@@ -109,4 +115,5 @@ class SceneReader {
   SceneDrawer& drawer_;
   ReadContext context_;  // this file's DEF names and declared types
   std::optional<ReadError> error_;
+  bool included_ = false;  // a file a File node names
 };

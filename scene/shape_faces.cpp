@@ -59,6 +59,7 @@ void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues&
   if (!begun_) Begin();
   if (values.materials.empty()) UseOverallMaterial();
   size_t n = corners.size();
+  Count(n - 2);
   if (!options_.triangulate || n == 3) {
     if (!values.materials.empty()) UseMaterial(values.materials[0]);
     sink_.Face(corners, values.normals, values.texCoords);
@@ -80,6 +81,7 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& v
   if (Stopped(corners.size())) return;
   if (!begun_) Begin();
   if (values.materials.empty()) UseOverallMaterial();
+  Count(corners.size() - 2);
   // (s0 s1 s2), (s2 s1 s3), (s2 s3 s4), (s4 s3 s5): every other triangle
   // swaps its first two corners so all keep the first one's winding.
   for (size_t k = 0; k + 2 < corners.size(); ++k) {
@@ -95,6 +97,7 @@ void FaceEmitter::Line(std::span<const uint32_t> corners) {
   if (Stopped(corners.size())) return;
   if (!begun_) Begin();
   UseOverallMaterial();
+  Count(corners.size() - 1);
   sink_.Line(corners);
 }
 
@@ -102,6 +105,7 @@ void FaceEmitter::Point(uint32_t corner) {
   if (Stopped(1)) return;
   if (!begun_) Begin();
   UseOverallMaterial();
+  Count(1);
   sink_.Point(corner);
 }
 

@@ -45,6 +45,9 @@ class FaceEmitter {
     // once it says stop, nothing more goes to the sink. Null: never stops.
     StopCheck* stop = nullptr;
     Place place;  // the shape's node, told to the sink before BeginShape
+    // Counts the faces given, for the read's limit: a polygon its
+    // triangles (split or not), a line its segments, a point one.
+    uint64_t* faceCount = nullptr;
   };
 
   // `nameShape` is asked once, when the first face goes out. `attributes`
@@ -77,6 +80,9 @@ class FaceEmitter {
   // Material 0 when the shape has materials and none was sent yet: faces
   // (lines, points) without material values of their own.
   void UseOverallMaterial();
+  void Count(uint64_t faces) {
+    if (options_.faceCount) *options_.faceCount += faces;
+  }
   // Counts `work` against the stop check; true when the shape must end here.
   bool Stopped(uint64_t work) { return options_.stop != nullptr && options_.stop->Stopped(work); }
 

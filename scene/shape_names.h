@@ -20,8 +20,15 @@ class ShapeNames {
 
  private:
   std::string Numbered(std::string_view base);
+  // True when `name` was given before, as a DEF name or a numbered one.
+  bool Given(const std::string& name) const;
 
-  std::unordered_set<std::string> given_;
+  // Only DEF names are remembered, not every name given: a file of 10^6
+  // shapes must not hold 10^6 names. A numbered name BASE_K is given when K
+  // is at most BASE's counter (each number up to it went out, or was
+  // skipped because a DEF name had it), and two numbered names never meet:
+  // the digits after the last '_' say which base and number made them.
+  std::unordered_set<std::string> ownGiven_;
   std::unordered_map<std::string, uint64_t> counters_;
 };
 

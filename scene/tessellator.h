@@ -33,8 +33,8 @@
 #include "scene/stop_check.h"
 
 // Appends the triangles of the polygon `corners` (in order) to `triangles`,
-// as positions in `corners`. Each ear cut looks at every corner left, so a
-// long polygon takes a while: `stop` (if given) is told that work, and once
-// it says stop the triangles end where they are.
+// as positions in `corners`. A polygon of many corners takes a while:
+// `stop` (if given) is asked at every ear, and once it says stop the
+// triangles end where they are.
 void TessellatePolygon(std::span<const Vec3> corners, std::vector<std::array<uint32_t, 3>>& triangles,
                        StopCheck* stop = nullptr);

@@ -37,7 +37,7 @@ bool TokenReader::Fill() {
     size_t wanted = std::max(std::min(buffer_.size() * 2, 2 * blockBytes_), buffer_.size());
     if (wanted - end_ == 0) {
       if (end_ >= kMaxTokenBytes) {
-        failure_ = ReadError{Here(), "a token longer than 64 MiB"};
+        failure_ = ReadError{Here(), "a token longer than 1 MiB"};
         atEnd_ = true;
         return false;
       }
@@ -180,9 +180,16 @@ bool TokenReader::ReadString(std::string* text) {
     if (text) text->append(word);
     return true;
   }
+  const Place start = Here();
+  const uint64_t startOffset = base_ + pos_;
   ++pos_;
   for (;;) {
     if (pos_ == end_ && !Fill()) return false;
+    if (base_ + pos_ - startOffset > kMaxTokenBytes) {
+      failure_ = ReadError{start, "a string longer than 1 MiB"};
+      atEnd_ = true;
+      return false;
+    }
     char c = buffer_[pos_];
     if (c == '"') {
       ++pos_;

@@ -4,7 +4,8 @@
 // hands out tokens in place: names are views into the buffer, numbers are
 // scanned straight from it. A token cut by a block end is carried into the
 // next block, so no line or list length is too long; only a single token
-// longer than kMaxTokenBytes is refused. Every token's place (line, column)
+// or quoted string longer than kMaxTokenBytes is refused, where it starts,
+// before it takes more memory: no field value needs a megabyte in one word. Every token's place (line, column)
 // is known before it is taken.
 //
 // Use: PeekToken() skips blanks and comments and shows the next byte; then
@@ -37,7 +38,7 @@ inline bool EndsNumber(char c) {
 class TokenReader {
  public:
   static constexpr size_t kDefaultBlockBytes = 256 * 1024;
-  static constexpr size_t kMaxTokenBytes = 64 * 1024 * 1024;
+  static constexpr size_t kMaxTokenBytes = 1024 * 1024;
   static constexpr int kEnd = -1;  // PeekToken at the end of the input
 
   explicit TokenReader(ByteSource& source, size_t blockBytes = kDefaultBlockBytes);
@@ -98,7 +99,8 @@ class TokenReader {
   Place NumberPlace() const { return Place{line_, numberStart_ - lineStart_ + 1}; }
   // A quoted string ("..." with \" as the one escape, may span lines) or an
   // unquoted run of non-blank bytes. Appends to `text` unless it is null.
-  // False when the closing quote never comes.
+  // False when the closing quote never comes, or (with failure() set) when
+  // the string runs past kMaxTokenBytes.
   bool ReadString(std::string* text);
   // Up to 24 bytes of the token at this point, for messages: "}", "1.f".
   std::string DescribeNext();

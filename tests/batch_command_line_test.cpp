@@ -27,6 +27,9 @@ std::string Describe(const CommandLine& line) {
   if (s.verbosity == Verbosity::kVerbose) text << " verbose";
   if (s.triangulate) text << " tri";
   if (!s.materials) text << " no-mtl";
+  if (s.maxFaces) text << " faces=" << *s.maxFaces;
+  if (s.maxNodes) text << " nodes=" << *s.maxNodes;
+  if (s.restrictIncludes) text << " restricted";
   if (s.maxInputBytes != kDefaultMaxInputBytes) text << " max-input=" << s.maxInputBytes;
   if (s.recursive) text << " r";
   if (s.followLinks) text << " L";
@@ -57,6 +60,8 @@ TEST(CommandLineTest, WordsBecomeSettings) {
       {{"-j", "8", "--triangulate", "a.iv"}, "in=a.iv j=8 tri", "jobs and triangulation"},
       {{"--verb", "a.iv"}, "in=a.iv verbose", "an unambiguous prefix of a long option"},
       {{"a.iv", "--no-mtl"}, "in=a.iv no-mtl", "materials turned off"},
+      {{"--max-faces=5000", "--max-nodes", "70", "--restrict-includes", "a.iv"},
+       "in=a.iv faces=5000 nodes=70 restricted", "the limits and the include restriction"},
       {{"--no", "a.iv"}, "in=a.iv no-mtl", "the one option starting with --no"},
       {{"--tri", "--jo=3", "a.iv"}, "in=a.iv j=3 tri", "prefixes, with '='"},
       {{"-q", "-v", "a.iv"}, "in=a.iv verbose", "the last of -q and -v counts"},
@@ -86,6 +91,8 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{}, "error: no input files"},
       {{"-q"}, "error: no input files"},
       {{"--frob", "a.iv"}, "error: unknown option '--frob'"},
+      {{"--max-faces=0", "a.iv"}, "error: option '--max-faces' takes a whole number above 0, not '0'"},
+      {{"--max-nodes", "1e6", "a.iv"}, "error: option '--max-nodes' takes a whole number above 0, not '1e6'"},
       {{"-x", "a.iv"}, "error: unknown option '-x'"},
       {{"-qx", "a.iv"}, "error: unknown option '-x'"},
       {{"--ver", "a.iv"}, "error: ambiguous option '--ver'"},

@@ -191,14 +191,13 @@ TEST(SceneLinesTest, CopiesAndLevelsPickAndPlaceTheirChildren) {
   }
 }
 
-TEST(SceneLinesTest, ACopyBombStopsAtTheDrawLimit) {
-  ReadOptions options;
-  options.maxKeptNodeDraws = 10000;
+TEST(SceneLinesTest, ACopyBombStopsBeforeItDrawsACopy) {
   Result result = ReadWith(std::string(kHeader) +
                                "Array { numElements1 30000 numElements2 30000 numElements3 30000 PointSet { } }",
-                           options);
-  EXPECT_NE(result.Error().find("the scene draws its DEF'd nodes more than 10000 times"), std::string::npos)
-      << result.Error();
+                           ReadOptions{});
+  EXPECT_EQ(result.Error(), "2:1 Array would draw 27000000000001 nodes more (copies, USEs and included files "
+                            "counted), past the limit of 10000000 for one file");
+  EXPECT_EQ(result.FirstPointsX(), "");
 }
 
 // Files in memory, opened by the name the reader asks for.
@@ -210,14 +209,16 @@ struct Files {
     ReadOptions options;
     options.folder = folder;
     options.file = file;
-    options.openFile = [this](const std::filesystem::path& path, std::string& why) -> std::unique_ptr<ByteSource> {
+    options.openFile = [this](const std::filesystem::path& path, const std::filesystem::path&) {
       opened.push_back(path.generic_string());
+      IncludedFile included;
       auto found = bytes.find(path.generic_string());
       if (found == bytes.end()) {
-        why = "cannot open: No such file or directory";
-        return nullptr;
+        included.why = "cannot open: No such file or directory";
+      } else {
+        included.source = std::make_unique<MemorySource>(found->second);
       }
-      return std::make_unique<MemorySource>(found->second);
+      return included;
     };
     return options;
   }
@@ -233,10 +234,11 @@ TEST(SceneLinesTest, FileNodesReadTheirFileFromTheIncludingFilesFolder) {
                           "DEF Again File { name \"parts/hub.iv\" } USE Again\n";
   Result result = ReadWith(top, files.Options("models", "models/car.iv"));
   EXPECT_EQ(result.Error(), "none");
-  // A name is found in the folder of the file that gives it; a USE of a
-  // File node reads its file again.
+  // A name is found in the folder of the file that gives it; a file named
+  // again is opened only to be known, and the scene read before is drawn;
+  // a USE of a File node opens nothing.
   EXPECT_EQ(files.opened, (std::vector<std::string>{"models/parts/wheel.iv", "models/parts/hub.iv",
-                                                    "models/parts/hub.iv", "models/parts/hub.iv"}));
+                                                    "models/parts/hub.iv"}));
   // The wheel's translation leaks out of its File node, as out of a Group.
   EXPECT_EQ(result.FirstPointsX(), "11 11 1 1");
 }

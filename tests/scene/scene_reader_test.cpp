@@ -549,7 +549,7 @@ TEST(SceneReaderTest, UsesThatMultiplyWithoutEndStopTheRead) {
   std::string file = std::string(kHeader) + body;
   MemorySource source(file);
   ReadOptions options;
-  options.maxKeptNodeDraws = 100000;
+  options.limits.nodes = 100000;
   // Counting faces only: the sink need not keep 2^39 of them.
   struct CountingSink : GeometrySink {
     void BeginShape(std::string_view, const PointList&, const Matrix&, VertexLists) override {}
@@ -561,7 +561,10 @@ TEST(SceneReaderTest, UsesThatMultiplyWithoutEndStopTheRead) {
   } sink;
   std::optional<ReadError> error = ReadScene(source, options, sink, result.warnings);
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->message, "the scene draws its DEF'd nodes more than 100000 times");
+  // Refused before it is drawn, from what it holds.
+  EXPECT_EQ(error->message, "Group 'G15' would draw 98303 nodes more (copies, USEs and included files counted), "
+                            "past the limit of 100000 for one file");
+  EXPECT_LT(sink.faces, 100000u);
 }
 
 TEST(SceneReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {

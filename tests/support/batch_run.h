@@ -30,6 +30,7 @@ struct BatchSetup {
   std::string stdinPath = "/dev/null";
   std::string folder;           // working folder (default: the test's own)
   rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE, in bytes
+  rlim_t memoryLimit = RLIM_INFINITY;    // RLIMIT_AS, in bytes
   mode_t umask = 022;
   bool stdoutBrokenPipe = false;  // standard output: a pipe nobody reads
   bool stdoutClosed = false;      // standard output: no descriptor at all
@@ -68,6 +69,8 @@ class BatchProcess {
       if (setup.stdoutClosed) close(STDOUT_FILENO);
       const struct rlimit limit {setup.fileSizeLimit, setup.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
+      const struct rlimit memory {setup.memoryLimit, setup.memoryLimit};
+      setrlimit(RLIMIT_AS, &memory);
       umask(setup.umask);
       execv(argv[0], argv.data());
       _exit(127);
