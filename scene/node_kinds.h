@@ -94,6 +94,12 @@ enum class NodeRole : uint8_t {
   kWrapperKit,
   kAppearanceKit,
   kNodeKitListPart,
+  // Transforms that depend on the matrix in force.
+  kAntiSquish,     // takes the non-uniform scale out of the matrix in force
+  // Interaction and animation: read, never drawn.
+  kDragger,        // an interaction handle: left out, with a warning
+  kEngine,         // computes field values; a static scene keeps the values written
+  kTypedEngine,    // an engine whose inputs take the field type its `type` names
   // NURBS surfaces and curves, and the trimming profiles surfaces are cut by.
   kNurbsSurface,
   kIndexedNurbsSurface,
@@ -115,7 +121,8 @@ struct NodeKind {
   int FindField(std::string_view fieldName) const;
 };
 
-// The built-in type called `name` (without the So prefix), or null.
+// The built-in type called `name`, with or without the So prefix the
+// reference library's class names have (SoCube is Cube), or null.
 const NodeKind* FindNodeKind(std::string_view name);
 
 // The field type named in a `fields [ SFFloat size ]` declaration, or false.

@@ -41,6 +41,9 @@ struct SceneNode {
   std::vector<std::pair<int, FieldValue>> fields;     // the used fields the file gave, by field index
   std::vector<std::shared_ptr<SceneNode>> children;   // of a kept group
   bool complete = false;  // its closing brace was read; a USE of it before then is a cycle
+  // An AntiSquish with recalcAlways FALSE: the matrix of its first draw,
+  // which it applies again wherever it is drawn.
+  mutable std::unique_ptr<const Matrix> keptUnsquishing;
 
   const FieldValue* Field(std::string_view fieldName) const {
     int index = kind->FindField(fieldName);
