@@ -123,14 +123,14 @@ const KindEntry kKinds[] = {
     {"Text3", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, SFBitMask parts"},
     {"AsciiText", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, MFFloat width"},
     {"NurbsSurface", kNurbsSurface, false, "SFInt32 numUControlPoints*, SFInt32 numVControlPoints*, "
-                                           "SFInt32 numSControlPoints, SFInt32 numTControlPoints, "
-                                           "MFFloat uKnotVector*, MFFloat vKnotVector*, MFFloat sKnotVector, "
-                                           "MFFloat tKnotVector"},
+                                           "SFInt32 numSControlPoints*, SFInt32 numTControlPoints*, "
+                                           "MFFloat uKnotVector*, MFFloat vKnotVector*, MFFloat sKnotVector*, "
+                                           "MFFloat tKnotVector*"},
     {"IndexedNurbsSurface", kIndexedNurbsSurface, false, "SFInt32 numUControlPoints*, SFInt32 numVControlPoints*, "
                                                   "MFInt32 coordIndex*, MFFloat uKnotVector*, MFFloat vKnotVector*, "
-                                                  "SFInt32 numSControlPoints, SFInt32 numTControlPoints, "
-                                                  "MFInt32 textureCoordIndex, MFFloat sKnotVector, "
-                                                  "MFFloat tKnotVector"},
+                                                  "SFInt32 numSControlPoints*, SFInt32 numTControlPoints*, "
+                                                  "MFInt32 textureCoordIndex*, MFFloat sKnotVector*, "
+                                                  "MFFloat tKnotVector*"},
     {"NurbsCurve", kNurbsCurve, false, "SFInt32 numControlPoints*, MFFloat knotVector*"},
     {"IndexedNurbsCurve", kIndexedNurbsCurve, false, "SFInt32 numControlPoints*, MFInt32 coordIndex*, MFFloat knotVector*"},
     // No geometry: appearance, lights, cameras, text on screen, notes.

@@ -35,14 +35,15 @@ std::span<const float> FloatsField(const SceneNode& node, std::string_view name)
 // or those coordIndex picks. Nothing when there are too few, or an index
 // is outside the coordinates; `why` says which.
 std::optional<std::vector<Homogeneous>> ControlPoints(const SceneNode& node, const PointList& coordinates,
-                                                      int64_t count, std::string& why) {
-  const FieldValue* coordIndex = node.Field("coordIndex");
+                                                      int64_t count, std::string& why,
+                                                      std::string_view indexField = "coordIndex") {
+  const FieldValue* coordIndex = node.Field(indexField);
   const bool indexed = node.kind->role == NodeRole::kIndexedNurbsSurface ||
                        node.kind->role == NodeRole::kIndexedNurbsCurve;
   const size_t available = indexed ? (coordIndex ? coordIndex->integers.size() : 0) : coordinates.points.size();
   if (count < 0 || uint64_t(count) > available) {
     why = std::to_string(count) + " control points asked, " + std::to_string(available) +
-          (indexed ? " indices in coordIndex" : " coordinates in force");
+          (indexed ? " indices in " + std::string(indexField) : std::string(" coordinates in force"));
     return std::nullopt;
   }
   std::vector<Homogeneous> points;
@@ -52,7 +53,7 @@ std::optional<std::vector<Homogeneous>> ControlPoints(const SceneNode& node, con
     if (indexed) {
       int32_t index = coordIndex->integers[k];
       if (index < 0 || size_t(index) >= coordinates.points.size()) {
-        why = "coordIndex " + std::to_string(index) + " is outside the " +
+        why = std::string(indexField) + " " + std::to_string(index) + " is outside the " +
               std::to_string(coordinates.points.size()) + " coordinates in force";
         return std::nullopt;
       }
@@ -87,6 +88,23 @@ double SamplingValue(const Complexity& complexity, const ObjectBox& box, const M
   const double value = complexity.type == ComplexityType::kBoundingBox ? 0.5 : complexity.value;
   const double pixels = std::max(ScreenPixels(box, model), 1);
   return 0.6 + 0.45 * std::log10(pixels / 150.0) + 0.2 * (value - 0.5);
+}
+
+// The texture coordinates' own net, when the node gives one (numSControlPoints,
+// numTControlPoints and their knots) over the texture coordinates in force;
+// nothing (the default coordinates) when it gives none or one that does not
+// fit, which `why` then says.
+std::optional<NurbsSurfaceNet> TextureNet(const SceneNode& node, const AttributeState& attributes, std::string& why) {
+  const int64_t numS = IntegerField(node, "numSControlPoints", 0), numT = IntegerField(node, "numTControlPoints", 0);
+  if (numS <= 0 || numT <= 0 || !attributes.texCoords || attributes.texCoords->points.empty()) return std::nullopt;
+  std::optional<KnotVector> s = MakeKnotVector(FloatsField(node, "sKnotVector"), int(std::min<int64_t>(numS, INT32_MAX)), why);
+  if (!s) return std::nullopt;
+  std::optional<KnotVector> t = MakeKnotVector(FloatsField(node, "tKnotVector"), int(std::min<int64_t>(numT, INT32_MAX)), why);
+  if (!t) return std::nullopt;
+  std::optional<std::vector<Homogeneous>> points =
+      ControlPoints(node, *attributes.texCoords, numS * numT, why, "textureCoordIndex");
+  if (!points) return std::nullopt;
+  return NurbsSurfaceNet{*s, *t, std::move(*points)};
 }
 
 }  // namespace
@@ -140,7 +158,14 @@ void SceneDrawer::DrawNurbs(const SceneNode& node, const TraversalState& state) 
   }
 
   const NurbsSurfaceNet net{*u, *v, std::move(*points)};
-  NurbsMesh mesh = TessellateSurface(net, TrimLoops(state.profiles), value, kMaxNurbsTriangles);
+  std::string textureWhy;
+  std::optional<NurbsSurfaceNet> texture = TextureNet(node, state.attributes, textureWhy);
+  if (!textureWhy.empty()) {
+    warnings_.Add("nurbs-texture:" + kind, node.place,
+                  kind + "'s texture coordinates not used: " + textureWhy + "; the default ones are written");
+  }
+  NurbsMesh mesh = TessellateSurface(net, TrimLoops(state.profiles), value, kMaxNurbsTriangles,
+                                     texture ? &*texture : nullptr);
   if (mesh.capped) {
     warnings_.Add("nurbs-cap", node.place,
                   kind + "'s complexity asks for more than " + std::to_string(kMaxNurbsTriangles) +

@@ -124,7 +124,7 @@ SurfaceSample EvaluateSurface(const NurbsSurfaceNet& net, double u, double v) {
 }
 
 NurbsMesh TessellateSurface(const NurbsSurfaceNet& net, std::span<const TrimLoop> loops, double complexityValue,
-                            uint64_t maxTriangles) {
+                            uint64_t maxTriangles, const NurbsSurfaceNet* texture) {
   const int nu = net.u.controlPoints, nv = net.v.controlPoints;
   const bool uPole = IsPole(net, 0, 1, nu) || IsPole(net, size_t(nu) * size_t(nv - 1), 1, nu);
   const bool vPole = IsPole(net, 0, size_t(nu), nv) || IsPole(net, size_t(nu - 1), size_t(nu), nv);
@@ -161,7 +161,15 @@ NurbsMesh TessellateSurface(const NurbsSurfaceNet& net, std::span<const TrimLoop
     }
     mesh.points.push_back(ToVec3(sample.point));
     mesh.normals.push_back(ToVec3(sample.normal));
-    mesh.texCoords.push_back(Vec3{float((at[0] - u0) / uSpan), float((at[1] - v0) / vSpan), 0});
+    const double s = (at[0] - u0) / uSpan, t = (at[1] - v0) / vSpan;
+    if (texture) {
+      const double su = texture->u.first() + s * (texture->u.last() - texture->u.first());
+      const double tv = texture->v.first() + t * (texture->v.last() - texture->v.first());
+      const Vec3d st = Evaluate(*texture, su, tv).point;
+      mesh.texCoords.push_back(Vec3{float(st[0]), float(st[1]), 0});
+    } else {
+      mesh.texCoords.push_back(Vec3{float(s), float(t), 0});
+    }
   }
   mesh.triangles = domain.triangles;
   return mesh;

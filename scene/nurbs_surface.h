@@ -50,6 +50,8 @@ struct NurbsMesh {
 // domain, as the reference library gives a NURBS surface without texture
 // coordinates of its own. A normal the surface does not define (at a
 // pole, where dS/du or dS/dv vanishes) is taken a little way in from the
-// edge.
+// edge. With a `texture` net (its points (s, t, 0)), the texture
+// coordinates are that net's surface instead, at the same place in its own
+// domain.
 NurbsMesh TessellateSurface(const NurbsSurfaceNet& net, std::span<const TrimLoop> loops, double complexityValue,
-                            uint64_t maxTriangles);
+                            uint64_t maxTriangles, const NurbsSurfaceNet* texture = nullptr);

@@ -207,6 +207,27 @@ TEST(NurbsShapesTest, SurfacesHandOutNormalsAndTextureCoordinatesPerCorner) {
   }
 }
 
+TEST(NurbsShapesTest, ATextureNetGivesTheTextureCoordinates) {
+  const std::string surface = "Coordinate3 { point [ 0 0 0, 2 0 0, 0 1 0, 2 1 0 ] } "
+                              "TextureCoordinate2 { point [ 0 0, 4 0, 0 3, 4 3 ] } "
+                              "NurbsSurface { numUControlPoints 2 numVControlPoints 2 "
+                              "uKnotVector [ 0 0 2 2 ] vKnotVector [ 0 0 1 1 ] ";
+  const Drawn drawn = Draw(surface + "numSControlPoints 2 numTControlPoints 2 "
+                                     "sKnotVector [ 5 5 6 6 ] tKnotVector [ 0 0 1 1 ] }");
+  ASSERT_TRUE(drawn.shape());
+  EXPECT_EQ(drawn.read.WarningKinds(), "");
+  for (size_t i = 0; i < drawn.shape()->points.size(); ++i) {
+    const Vec3 p = drawn.shape()->points[i];
+    EXPECT_EQ(drawn.shape()->texCoords[i], (Vec3{2 * p.x, 3 * p.y, 0})) << "the net over its own domain";
+  }
+  const Drawn short_ = Draw(surface + "numSControlPoints 3 numTControlPoints 2 "
+                                      "sKnotVector [ 0 0 0 1 1 1 ] tKnotVector [ 0 0 1 1 ] }");
+  ASSERT_EQ(short_.read.warnings.all().size(), 1u);
+  EXPECT_EQ(short_.read.warnings.all()[0].message,
+            "NurbsSurface's texture coordinates not used: 6 control points asked, 4 coordinates in force; the "
+            "default ones are written");
+}
+
 TEST(NurbsShapesTest, CurvesAreSampledPolylines) {
   const Drawn drawn = Draw("Coordinate4 { point [ 1 0 0 1, 0.70710678 0.70710678 0 0.70710678, 0 1 0 1 ] } "
                            "NurbsCurve { numControlPoints 3 knotVector [ 0 0 0 1 1 1 ] }");
