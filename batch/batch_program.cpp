@@ -78,7 +78,7 @@ int ConvertAll(const BatchSettings& settings, const std::vector<Job>& jobs, Scen
   std::vector<JobWatch> watches(jobs.size());
   for (JobWatch& watch : watches) watch.stop = &stop;
   std::vector<FileResult> results(jobs.size());
-  const ConvertOptions options{settings.triangulate, settings.materials};
+  const ConvertOptions options{settings.triangulate, settings.materials, settings.normals};
   const auto start = std::chrono::steady_clock::now();
   {
     JobPool pool(jobs.size(), settings.jobs != 0 ? settings.jobs : DefaultJobs(), [&](size_t i) {

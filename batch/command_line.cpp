@@ -6,7 +6,7 @@
 
 namespace {
 
-enum class OptionId { kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kHelp, kVersion };
+enum class OptionId { kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kNormals, kHelp, kVersion };
 
 struct Option {
   OptionId id;
@@ -19,7 +19,7 @@ constexpr Option kOptions[] = {
     {OptionId::kOutput, 'o', "output", true},     {OptionId::kJobs, 'j', "jobs", true},
     {OptionId::kQuiet, 'q', "quiet", false},      {OptionId::kVerbose, 'v', "verbose", false},
     {OptionId::kTriangulate, 0, "triangulate", false}, {OptionId::kNoMaterials, 0, "no-mtl", false},
-    {OptionId::kHelp, 'h', "help", false},
+    {OptionId::kNormals, 0, "normals", true},     {OptionId::kHelp, 'h', "help", false},
     {OptionId::kVersion, 0, "version", false},
 };
 
@@ -131,6 +131,18 @@ class Reader {
       case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
       case OptionId::kTriangulate: settings.triangulate = true; return;
       case OptionId::kNoMaterials: settings.materials = false; return;
+      case OptionId::kNormals:
+        if (value == "none") {
+          settings.normals = NormalSource::kNone;
+        } else if (value == "given") {
+          settings.normals = NormalSource::kGiven;
+        } else if (value == "coin") {
+          settings.normals = NormalSource::kCoin;
+        } else {
+          return Fail("option '" + Shown(option, asLong) + "' takes none, given or coin, not '" + std::string(value) +
+                      "'");
+        }
+        return;
       case OptionId::kHelp: result_.action = CommandLine::Action::kHelp; return;
       case OptionId::kVersion: result_.action = CommandLine::Action::kVersion; return;
     }
@@ -161,6 +173,10 @@ std::string HelpText() {
          "      --no-mtl        write no .mtl file (nor mtllib and usemtl lines);\n"
          "                      otherwise a scene's materials go to NAME.mtl next\n"
          "                      to NAME.obj (never with standard output)\n"
+         "      --normals=WHICH none: no normals; given: only the scene's own;\n"
+         "                      coin (the default): also those Coin makes where\n"
+         "                      it shades smooth (crease angles, curved\n"
+         "                      primitives, quad meshes)\n"
          "  -j, --jobs N        convert N files at once (default: one per core)\n"
          "\n"
          "Messages (on standard error):\n"

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/read_scene.h"
+
 enum class Verbosity {
   kQuiet,    // -q: errors only
   kNormal,   // errors and warnings
@@ -29,6 +31,7 @@ struct BatchSettings {
   Verbosity verbosity = Verbosity::kNormal;
   bool triangulate = false;           // --triangulate: polygons split as the reference does
   bool materials = true;              // --no-mtl turns off the .mtl file
+  NormalSource normals = NormalSource::kCoin;  // --normals=none|given|coin
 };
 
 struct CommandLine {

@@ -112,6 +112,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   FdSource source(in.fd(), stop, buffer.errorRef(), watch.bytesRead);
   ReadOptions readOptions;
   readOptions.triangulate = options.triangulate;
+  readOptions.normals = options.normals;
   readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
                                                      : std::filesystem::path(job.input).parent_path();
   if (job.input != kStandardStream) readOptions.file = job.input;

@@ -23,6 +23,7 @@ struct ConvertOptions {
   // name with the extension .mtl). Never for an OBJ that goes to standard
   // output, a device or a FIFO: there is no folder to put it in.
   bool materials = true;
+  NormalSource normals = NormalSource::kCoin;  // which normals the OBJ carries
 };
 
 // What the work of one job is watched and stopped through; the job pool

@@ -21,13 +21,15 @@ void AppendColour(std::string& text, const char* key, Vec3 colour) {
   text += '\n';
 }
 
+bool IsBlack(const Vec3& colour) { return colour.x == 0 && colour.y == 0 && colour.z == 0; }
+
 }  // namespace
 
 size_t MaterialLibrary::Hash::operator()(const SurfaceMaterial& material) const {
   const float values[] = {material.ambient.x,  material.ambient.y,  material.ambient.z,  material.diffuse.x,
                           material.diffuse.y,  material.diffuse.z,  material.specular.x, material.specular.y,
                           material.specular.z, material.emissive.x, material.emissive.y, material.emissive.z,
-                          material.shininess,  material.transparency};
+                          material.shininess,  material.transparency, material.lit ? 1.0f : 0.0f};
   uint64_t hash = 14695981039346656037ull;
   for (const float value : values) {
     hash ^= std::bit_cast<uint32_t>(value + 0.0f);  // -0 equals 0, so it hashes as 0
@@ -46,13 +48,15 @@ uint32_t MaterialLibrary::NumberOf(const SurfaceMaterial& material) {
   AppendColour(entries_, "Ka", material.ambient);
   AppendColour(entries_, "Kd", material.diffuse);
   AppendColour(entries_, "Ks", material.specular);
-  AppendColour(entries_, "Ke", material.emissive);
+  // A black Ke says nothing, and some readers warn about it.
+  if (!IsBlack(material.emissive)) AppendColour(entries_, "Ke", material.emissive);
   entries_ += "Ns";
   AppendNumber(entries_, material.shininess * 128.0f);
   entries_ += "\nd";
   AppendNumber(entries_, 1.0f - material.transparency);
-  const bool specular = material.specular.x != 0 || material.specular.y != 0 || material.specular.z != 0;
-  entries_ += specular ? "\nillum 2\n" : "\nillum 1\n";
+  entries_ += !material.lit                 ? "\nillum 0\n"
+              : !IsBlack(material.specular) ? "\nillum 2\n"
+                                            : "\nillum 1\n";
   return count_;
 }
 

@@ -7,12 +7,14 @@
 //   Ka 0.2 0.2 0.2          ambient colour
 //   Kd 0.8 0 0              diffuse colour
 //   Ks 0 0 0                specular colour
-//   Ke 0 0 0                emissive colour
+//   Ke 0.1 0 0              emissive colour, when it is not black
 //   Ns 25.6                 specular exponent: shininess · 128, the scale of
 //                           the renderers Inventor scenes were made for
 //                           (OpenGL's largest exponent is 128)
 //   d 1                     opacity: 1 − transparency
-//   illum 2                 2 when there is a specular colour, else 1
+//   illum 2                 0 for a surface drawn unlit (LightModel
+//                           BASE_COLOR: its diffuse colour as it is), else
+//                           2 when there is a specular colour, else 1
 //
 // Numbers are binary32 in their shortest form, as in the OBJ. Lines end in LF.
 #pragma once

@@ -99,6 +99,18 @@ void ApplyAttributeNode(const SceneNode& node, AttributeState& state) {
     case NodeRole::kVertexProperty:
       ApplyVertexPropertyAttributes(node, state);
       break;
+    case NodeRole::kLightModel: {
+      // Unlit surfaces need a material to say so: the default one, when
+      // the scene gives none.
+      const FieldValue* model = node.Field("model");
+      if (model && model->ignored) break;
+      const bool lit = !model || model->word != "BASE_COLOR";
+      if (lit == (!state.materials || state.materials->lit)) break;
+      std::shared_ptr<MaterialLists> lists = CopyOf(state);
+      lists->lit = lit;
+      state.materials = std::move(lists);
+      break;
+    }
     default:
       break;
   }

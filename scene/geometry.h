@@ -41,5 +41,6 @@ struct SurfaceMaterial {
   Vec3 emissive{0, 0, 0};
   float shininess = 0.2f;
   float transparency = 0;
+  bool lit = true;  // false under LightModel BASE_COLOR: the diffuse colour is shown as it is
   friend bool operator==(const SurfaceMaterial&, const SurfaceMaterial&) = default;
 };

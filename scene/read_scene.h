@@ -20,6 +20,11 @@ class ByteSource {
   virtual long Read(char* data, size_t size) = 0;
 };
 
+// Which normals shapes carry: none at all, only those the scene gives, or
+// also those the reference library makes where the scene gives none and
+// its shading is not flat (smooth face sets, curved primitives, QuadMesh).
+enum class NormalSource : uint8_t { kNone, kGiven, kCoin };
+
 struct ReadOptions {
   // Split every polygon into triangles as the reference library does;
   // otherwise a face set's polygons stay whole.
@@ -36,6 +41,7 @@ struct ReadOptions {
   // A read stops with an error once DEF'd nodes have been drawn this many
   // times: a file of a few hundred bytes can nest USEs to draw 2^100 copies.
   uint64_t maxKeptNodeDraws = uint64_t{1} << 28;
+  NormalSource normals = NormalSource::kCoin;
 };
 
 // Reads the whole scene from `input`, handing every shape it draws to `sink`
@@ -48,7 +54,7 @@ struct ReadOptions {
 // Switch), LOD, LevelOfDetail, Array, MultipleCopy, File (the file it names,
 // through options.openFile), the transform nodes (Rotor, Pendulum and
 // Shuttle as they stand at time zero), Units, Coordinate3, Coordinate4,
-// VertexProperty, ShapeHints' faceType, Normal, TextureCoordinate2,
+// VertexProperty, ShapeHints (faceType, creaseAngle, vertexOrdering), Normal, TextureCoordinate2,
 // Material, BaseColor and their bindings (vertex_attributes.h),
 // IndexedFaceSet, FaceSet,
 // IndexedTriangleStripSet and TriangleStripSet, and as lines and points

@@ -101,6 +101,8 @@ class SceneDrawer {
   const std::optional<ReadError>& error() const { return error_; }
 
  private:
+  // Where a QuadMesh's normals come from; given ones go into `attributes`.
+  QuadMeshShading QuadMeshNormalsOf(const SceneNode& node, const TraversalState& state, AttributeState& attributes);
   std::shared_ptr<const PointList> ShapeCoordinates(const SceneNode& node, const TraversalState& state) const;
   // A Cube, Cone, Cylinder or Sphere: its own point list, in object space
   // (primitive_drawing.cpp).

@@ -27,6 +27,8 @@ std::string Describe(const CommandLine& line) {
   if (s.verbosity == Verbosity::kVerbose) text << " verbose";
   if (s.triangulate) text << " tri";
   if (!s.materials) text << " no-mtl";
+  if (s.normals == NormalSource::kNone) text << " normals=none";
+  if (s.normals == NormalSource::kGiven) text << " normals=given";
   return text.str();
 }
 
@@ -52,7 +54,10 @@ TEST(CommandLineTest, WordsBecomeSettings) {
       {{"-j", "8", "--triangulate", "a.iv"}, "in=a.iv j=8 tri", "jobs and triangulation"},
       {{"--verb", "a.iv"}, "in=a.iv verbose", "an unambiguous prefix of a long option"},
       {{"a.iv", "--no-mtl"}, "in=a.iv no-mtl", "materials turned off"},
-      {{"--no", "a.iv"}, "in=a.iv no-mtl", "the one option starting with --no"},
+      {{"--no-", "a.iv"}, "in=a.iv no-mtl", "the one option starting with --no-"},
+      {{"--normals=none", "a.iv"}, "in=a.iv normals=none", "no normals"},
+      {{"--normals", "given", "a.iv"}, "in=a.iv normals=given", "only the scene's normals"},
+      {{"--normals=coin", "a.iv"}, "in=a.iv", "the default: Coin's normals too"},
       {{"--tri", "--jo=3", "a.iv"}, "in=a.iv j=3 tri", "prefixes, with '='"},
       {{"-q", "-v", "a.iv"}, "in=a.iv verbose", "the last of -q and -v counts"},
       {{"--", "-o", "--help"}, "in=-o,--help", "'--' ends the options"},
@@ -78,6 +83,8 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-x", "a.iv"}, "error: unknown option '-x'"},
       {{"-qx", "a.iv"}, "error: unknown option '-x'"},
       {{"--ver", "a.iv"}, "error: ambiguous option '--ver'"},
+      {{"--no", "a.iv"}, "error: ambiguous option '--no'"},
+      {{"--normals=flat", "a.iv"}, "error: option '--normals' takes none, given or coin, not 'flat'"},
       {{"a.iv", "-o"}, "error: option '-o' needs a value"},
       {{"a.iv", "--jobs"}, "error: option '--jobs' needs a value"},
       {{"--quiet=yes", "a.iv"}, "error: option '--quiet' takes no value"},

@@ -373,7 +373,7 @@ const std::string kColouredModel =
     "  DEF Body FaceSet { }\n"
     "}\n";
 const std::string kColouredMtl =
-    "\nnewmtl material_1\nKa 0.2 0.2 0.2\nKd 1 0 0\nKs 0 0 0\nKe 0 0 0\nNs 25.6\nd 1\nillum 1\n";
+    "\nnewmtl material_1\nKa 0.2 0.2 0.2\nKd 1 0 0\nKs 0 0 0\nNs 25.6\nd 1\nillum 1\n";
 
 TEST_F(BatchProcessTest, MaterialsGoToAnMtlFileNextToTheObjUnlessTurnedOff) {
   dir.Write("model.iv", kColouredModel);

@@ -117,6 +117,40 @@ TEST(SceneLinesTest, PointSetsGiveOnePointPerCoordinate) {
   ExpectShapes(kCases);
 }
 
+TEST(SceneLinesTest, DrawStyleTurnsFacesIntoOutlinesPointsOrNothing) {
+  struct Case {
+    const char* why;
+    std::string_view style;  // the nodes before the shape
+    std::string_view shape;
+    std::string_view drawn;  // Result::Lines, the shape's name left out
+  };
+  const Case kCases[] = {
+      {"LINES: a polygon's outline, closed, without the diagonals of its triangles", "DrawStyle { style LINES }",
+       "IndexedFaceSet { coordIndex [0 1 2 3 -1 3 4 5] }", "l(0 1 2 3 0) (3 4 5 3)"},
+      {"LINES: each triangle of a strip", "DrawStyle { style LINES }", "TriangleStripSet { numVertices [4] }",
+       "l(0 1 2 0) (1 2 3 1)"},
+      {"LINES: a quad mesh's cells, as the renderer draws its quads", "DrawStyle { style LINES }",
+       "QuadMesh { verticesPerRow 3 verticesPerColumn 2 }", "l(0 3 4 1 0) (1 4 5 2 1)"},
+      {"POINTS: every vertex once", "DrawStyle { style POINTS }", "IndexedFaceSet { coordIndex [0 1 2 -1 2 1 3] }",
+       "p0 1 2 3"},
+      {"POINTS on a line set: its vertices", "DrawStyle { style POINTS }", "LineSet { numVertices [3] }", "p0 1 2"},
+      {"INVISIBLE: nothing, not even a name", "DrawStyle { style INVISIBLE }", "FaceSet { numVertices [3] }", ""},
+      {"FILLED as before", "DrawStyle { style LINES } DrawStyle { }", "FaceSet { numVertices [3] }", "f(0 1 2)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    // Streamed, and kept whole for a USE: the two paths draw alike.
+    for (std::string_view prefix : {"", "DEF S "}) {
+      Result result = ReadBody(std::string(kSixPoints) + std::string(c.style) + " " + std::string(prefix) +
+                               std::string(c.shape));
+      EXPECT_EQ(result.Error(), "none");
+      std::string lines = result.Lines();
+      if (!lines.empty()) lines = lines.substr(lines.find(": ") + 2);
+      EXPECT_EQ(lines, c.drawn) << prefix;
+    }
+  }
+}
+
 TEST(SceneLinesTest, AShapesOwnVerticesServeItsLinesAndPoints) {
   Result result = ReadBody(std::string(kSixPoints) +
                            "PointSet { vertexProperty VertexProperty { vertex [ 7 0 0, 8 0 0 ] } }\n"
