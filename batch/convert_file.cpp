@@ -12,6 +12,7 @@
 #include "batch/output_buffer.h"
 #include "batch/output_file.h"
 #include "batch/scene_obj_writer.h"
+#include "scene/shape_names.h"
 
 namespace {
 
@@ -33,17 +34,24 @@ std::string SourceForHeader(const Job& job) {
 std::string Why(int error) { return std::strerror(error); }
 
 // The .mtl next to an OBJ written to a file, or empty for none: the OBJ
-// goes elsewhere, or its name would make the two one file or break the
-// mtllib line.
+// goes elsewhere, or its name would make the two one file.
 std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
   if (!options.materials || out.direct() || job.output == kStandardStream) return {};
+  // The OBJ replaces what a symbolic link points to, and the link stays:
+  // the .mtl goes beside the file the OBJ becomes, named after it.
+  // (The target may not exist yet, so the links are followed by hand; 40
+  // is the system's own limit on a chain of them.)
   std::filesystem::path path(job.output);
-  path.replace_extension(".mtl");
-  const std::string name = path.filename().string();
-  for (const char byte : name) {
-    if (static_cast<unsigned char>(byte) < 0x20) return {};
+  std::error_code error;
+  for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
+    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
   }
-  if (path.string() == job.output) return {};
+  // The mtllib line names the file exactly: a name a reader would cut
+  // short is written with '_' in place of its blanks, '#' and control bytes.
+  path.replace_filename(ReadableName(path.stem().string()) + ".mtl");
+  if (path == std::filesystem::path(job.output)) return {};
   return path.string();
 }
 

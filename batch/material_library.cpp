@@ -2,8 +2,10 @@
 #include "batch/material_library.h"
 
 #include <bit>
+#include <functional>
 
 #include "batch/obj_numbers.h"
+#include "scene/shape_names.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ size_t MaterialLibrary::Hash::operator()(const SurfaceMaterial& material) const 
                           material.diffuse.y,  material.diffuse.z,  material.specular.x, material.specular.y,
                           material.specular.z, material.emissive.x, material.emissive.y, material.emissive.z,
                           material.shininess,  material.transparency, material.lit ? 1.0f : 0.0f};
-  uint64_t hash = 14695981039346656037ull;
+  uint64_t hash = std::hash<std::string>()(material.name);
   for (const float value : values) {
     hash ^= std::bit_cast<uint32_t>(value + 0.0f);  // -0 equals 0, so it hashes as 0
     hash *= 1099511628211ull;
@@ -38,13 +40,15 @@ size_t MaterialLibrary::Hash::operator()(const SurfaceMaterial& material) const 
   return static_cast<size_t>(hash);
 }
 
-std::string MaterialLibrary::Name(uint32_t number) { return "material_" + std::to_string(number); }
-
 uint32_t MaterialLibrary::NumberOf(const SurfaceMaterial& material) {
   const auto [entry, isNew] = numbers_.try_emplace(material, count_ + 1);
   if (!isNew) return entry->second;
   ++count_;
-  entries_ += "\nnewmtl " + Name(count_) + "\n";
+  const std::string base = material.name.empty() ? "material_" + std::to_string(count_) : ReadableName(material.name);
+  std::string name = base;
+  for (uint32_t suffix = 2; !taken_.insert(name).second; ++suffix) name = base + "_" + std::to_string(suffix);
+  names_.push_back(name);
+  entries_ += "\nnewmtl " + name + "\n";
   AppendColour(entries_, "Ka", material.ambient);
   AppendColour(entries_, "Kd", material.diffuse);
   AppendColour(entries_, "Ks", material.specular);

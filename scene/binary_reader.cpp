@@ -388,9 +388,9 @@ bool BinaryReader::StreamCoordIndex(SceneNode& node, const TraversalState& state
   if (!ReadCount(count, "coordIndex")) return false;
   NodeRole role = node.kind->role;
   const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet;
-  // Lines and points carry plain point indices and the overall material.
+  // Lines and points carry plain point indices and their materials.
   const ShapeAttributes attributes =
-      lines ? OverallMaterialOnly(state.attributes) : AttributesOfShape(node, state.attributes);
+      lines ? MaterialsOfShape(node, state.attributes) : AttributesOfShape(node, state.attributes);
   std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state, attributes);
   auto stream = [&](auto& decoder) {
     auto noPlace = [] { return Place{}; };
@@ -407,7 +407,7 @@ bool BinaryReader::StreamCoordIndex(SceneNode& node, const TraversalState& state
   };
   bool ok;
   if (lines) {
-    IndexedLineDecoder decoder(*emitter, context_.warnings(), role == NodeRole::kIndexedPointSet);
+    IndexedLineDecoder decoder(*emitter, context_.warnings(), role == NodeRole::kIndexedPointSet, attributes);
     ok = stream(decoder);
   } else {
     CornerAttributes corners(attributes, SceneDrawer::FormOf(node), context_.warnings(), node.place);

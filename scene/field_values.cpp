@@ -48,9 +48,9 @@ bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
 bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
   NodeRole role = node.kind->role;
   const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet;
-  // Lines and points carry plain point indices and the overall material.
+  // Lines and points carry plain point indices and their materials.
   const ShapeAttributes attributes =
-      lines ? OverallMaterialOnly(state.attributes) : AttributesOfShape(node, state.attributes);
+      lines ? MaterialsOfShape(node, state.attributes) : AttributesOfShape(node, state.attributes);
   std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state, attributes);
   auto stream = [&](auto& decoder) {
     bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
@@ -61,7 +61,7 @@ bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state,
   };
   bool ok;
   if (lines) {
-    IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet);
+    IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet, attributes);
     ok = stream(decoder);
   } else {
     CornerAttributes corners(attributes, SceneDrawer::FormOf(node), warnings_, node.place);

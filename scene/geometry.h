@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct Vec3 {
@@ -42,5 +43,6 @@ struct SurfaceMaterial {
   float shininess = 0.2f;
   float transparency = 0;
   bool lit = true;  // false under LightModel BASE_COLOR: the diffuse colour is shown as it is
+  std::string name;  // the DEF name of the Material (or BaseColor) that gave it; empty for none
   friend bool operator==(const SurfaceMaterial&, const SurfaceMaterial&) = default;
 };

@@ -290,7 +290,15 @@ ShapeForm SceneDrawer::FormOf(const SceneNode& node) {
 }
 
 bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) const {
-  return !NeedsIndexFields(AttributesOfShape(node, state.attributes).state, FormOf(node));
+  const AttributeState attributes = AttributesOfShape(node, state.attributes).state;
+  const NodeRole role = node.kind->role;
+  if (role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
+    // Materials looked up in materialIndex, which may follow coordIndex.
+    const Binding binding = attributes.materialBinding;
+    return !attributes.materials || (binding != Binding::kPerPartIndexed && binding != Binding::kPerFaceIndexed &&
+                                     binding != Binding::kPerVertexIndexed);
+  }
+  return !NeedsIndexFields(attributes, FormOf(node));
 }
 
 QuadMeshShading SceneDrawer::QuadMeshNormalsOf(const SceneNode& node, const TraversalState& state,
@@ -355,7 +363,11 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
                      role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
   // Face and strip sets carry normals, texture coordinates and bound
   // materials; the other shapes take the overall material alone.
-  ShapeAttributes attributes = faces ? AttributesOfShape(node, state.attributes) : OverallMaterialOnly(state.attributes);
+  const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet ||
+                     role == NodeRole::kLineSet || role == NodeRole::kPointSet;
+  ShapeAttributes attributes = faces   ? AttributesOfShape(node, state.attributes)
+                               : lines ? MaterialsOfShape(node, state.attributes)
+                                       : OverallMaterialOnly(state.attributes);
   QuadMeshShading quadShading;
   if (role == NodeRole::kQuadMesh) quadShading = QuadMeshNormalsOf(node, state, attributes.state);
   std::unique_ptr<FaceEmitter> emitter = StartShape(node, state, attributes);
@@ -373,14 +385,14 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
     case NodeRole::kIndexedLineSet:
     case NodeRole::kIndexedPointSet:
       if (coordIndex) {
-        IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet);
+        IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet, attributes);
         for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
         decoder.End(node.place);
       }
       break;
     case NodeRole::kPointSet:
       DrawCountedPoints(*emitter, warnings_, IntegerField(node, "startIndex", 0), IntegerField(node, "numPoints", -1),
-                        node.place);
+                        node.place, attributes);
       break;
     case NodeRole::kQuadMesh: {
       QuadMeshFields mesh{int32_t(IntegerField(node, "startIndex", 0)), int32_t(IntegerField(node, "verticesPerColumn", 1)),
@@ -394,7 +406,7 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
       std::span<const int32_t> numVertices = counts ? std::span<const int32_t>(counts->integers) : kAllPoints;
       int64_t start = IntegerField(node, "startIndex", 0);
       if (role == NodeRole::kLineSet) {
-        DrawCountedLines(*emitter, warnings_, start, numVertices, node.place);
+        DrawCountedLines(*emitter, warnings_, start, numVertices, node.place, attributes);
       } else {
         DrawCountedFaces(*emitter, warnings_, start, numVertices, role == NodeRole::kTriangleStripSet, node.place,
                          &corners);

@@ -210,18 +210,34 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& v
   }
 }
 
-void FaceEmitter::Line(std::span<const uint32_t> corners) {
+void FaceEmitter::Line(std::span<const uint32_t> corners, std::span<const uint32_t> segmentMaterials) {
   if (options_.style == DrawStyle::kInvisible) return;
   if (options_.style == DrawStyle::kPoints) return Vertices(corners, {});
   if (!begun_) Begin();
-  UseOverallMaterial();
-  sink_.Line(corners);
+  if (segmentMaterials.empty() || !materials_) {
+    UseOverallMaterial();
+    sink_.Line(corners);
+    return;
+  }
+  // Runs of segments with one material: segments [first, k) share corners
+  // first..k.
+  size_t first = 0;
+  for (size_t k = 1; k <= segmentMaterials.size(); ++k) {
+    if (k < segmentMaterials.size() && segmentMaterials[k] == segmentMaterials[first]) continue;
+    UseMaterial(segmentMaterials[first]);
+    sink_.Line(corners.subspan(first, k - first + 1));
+    first = k;
+  }
 }
 
-void FaceEmitter::Point(uint32_t corner) {
+void FaceEmitter::Point(uint32_t corner, int64_t material) {
   if (options_.style == DrawStyle::kInvisible) return;
   if (!begun_) Begin();
-  UseOverallMaterial();
+  if (material < 0 || !materials_) {
+    UseOverallMaterial();
+  } else {
+    UseMaterial(uint32_t(material));
+  }
   sink_.Point(corner);
 }
 

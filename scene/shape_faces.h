@@ -63,10 +63,11 @@ class FaceEmitter {
   void Polygon(std::span<const uint32_t> corners, const CornerValues& values = {});
   // A triangle strip of at least 3 corners, all within points().
   void Strip(std::span<const uint32_t> corners, const CornerValues& values = {});
-  // A polyline of at least 2 corners, all within points().
-  void Line(std::span<const uint32_t> corners);
-  // A point within points().
-  void Point(uint32_t corner);
+  // A polyline of at least 2 corners, all within points(); with materials,
+  // one per segment (it goes out as one line per run of equal ones).
+  void Line(std::span<const uint32_t> corners, std::span<const uint32_t> segmentMaterials = {});
+  // A point within points(), with its material number (-1: the overall one).
+  void Point(uint32_t corner, int64_t material = -1);
   // Ends the shape, if it began.
   void Finish();
 

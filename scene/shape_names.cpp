@@ -9,12 +9,22 @@ std::string ShapeNames::Numbered(std::string_view base) {
   }
 }
 
+std::string ReadableName(std::string_view name) {
+  std::string safe(name);
+  for (char& byte : safe) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value <= 0x20 || value == 0x7f || byte == '#') byte = '_';
+  }
+  return safe;
+}
+
 std::string ShapeNames::Next(std::string_view own, std::string_view ancestor, std::string_view kind) {
   if (!own.empty()) {
-    if (given_.insert(std::string(own)).second) return std::string(own);
-    return Numbered(own);
+    std::string name = ReadableName(own);
+    if (given_.insert(name).second) return name;
+    return Numbered(name);
   }
-  return Numbered(ancestor.empty() ? kind : ancestor);
+  return Numbered(ancestor.empty() ? kind : ReadableName(ancestor));
 }
 
 bool IsWriterSharingName(std::string_view name) {

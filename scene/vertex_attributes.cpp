@@ -52,6 +52,7 @@ SurfaceMaterial MaterialLists::At(uint32_t index) const {
   material.shininess = shininess.front();
   material.transparency = Clamped(transparency, index);
   material.lit = lit;
+  material.name = name;
   return material;
 }
 

@@ -127,7 +127,7 @@ bool ReadObj(const char* path, std::vector<Tri>& triangles) {
       const aiMaterial* material = scene->mMaterials[mesh->mMaterialIndex];
       aiString name;
       material->Get(AI_MATKEY_NAME, name);
-      surface.given = std::strncmp(name.C_Str(), "material_", 9) == 0;
+      surface.given = std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0;
       surface.ambient = Colour(material, AI_MATKEY_COLOR_AMBIENT);
       surface.diffuse = Colour(material, AI_MATKEY_COLOR_DIFFUSE);
       surface.specular = Colour(material, AI_MATKEY_COLOR_SPECULAR);
