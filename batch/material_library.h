@@ -39,6 +39,7 @@ class MaterialLibrary {
   const std::string& Name(uint32_t number) const { return names_[number - 1]; }
 
   bool empty() const { return count_ == 0; }
+  uint32_t size() const { return count_; }
   // The whole file: a comment naming `source`, then every material.
   std::string Text(std::string_view source) const;
 

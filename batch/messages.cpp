@@ -1,6 +1,8 @@
 // batch/messages.cpp - results as text and exit codes.
 #include "batch/messages.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kAnyFailed = 1;
@@ -38,6 +40,9 @@ std::string FileMessages(const Job& job, const FileResult& result, Verbosity ver
   if (result.error) {
     text += "korvel: " + Where(result.error->file, result.error->place) + ": error: " + result.error->message + "\n";
   }
+  if (result.skipped && verbosity == Verbosity::kVerbose) {
+    text += "korvel: " + input + ": skipped: " + job.output + " is newer\n";
+  }
   if (result.converted && verbosity == Verbosity::kVerbose) {
     const std::string output = job.output == kStandardStream ? kStandardOutputName : job.output;
     text += "korvel: " + input + ": converted to " + output + ": " + std::to_string(result.vertices) +
@@ -53,7 +58,46 @@ std::string UsageErrorMessage(const std::string& error) {
 int ExitStatus(const std::vector<FileResult>& results, int stopSignal) {
   if (stopSignal != 0) return kSignalBase + stopSignal;
   for (const FileResult& result : results) {
-    if (!result.converted) return kAnyFailed;
+    if (!result.converted && !result.skipped) return kAnyFailed;
   }
   return 0;
+}
+
+std::string TreeNotes(const TreePlan& tree, Verbosity verbosity) {
+  if (verbosity == Verbosity::kQuiet) return {};
+  std::string text;
+  for (const LinkLoop& loop : tree.loops) {
+    text += "korvel: " + loop.link + ": warning: symbolic link leads back to '" + loop.target + "'; not followed\n";
+  }
+  if (tree.notInventor > 0) {
+    text += "korvel: " + std::to_string(tree.notInventor) +
+            (tree.notInventor == 1 ? " file is" : " files are") + " not Inventor; skipped\n";
+  }
+  if (tree.linksNotFollowed > 0) {
+    text += "korvel: " + std::to_string(tree.linksNotFollowed) +
+            (tree.linksNotFollowed == 1 ? " symbolic link to a folder" : " symbolic links to folders") +
+            " not followed (-L follows them)\n";
+  }
+  return text;
+}
+
+std::string SummaryLine(const std::vector<FileResult>& results, double seconds) {
+  uint64_t converted = 0;
+  uint64_t failed = 0;
+  uint64_t skipped = 0;
+  uint64_t warnings = 0;
+  for (const FileResult& result : results) {
+    if (result.converted) {
+      ++converted;
+    } else if (result.skipped) {
+      ++skipped;
+    } else if (!result.stopped) {
+      ++failed;
+    }
+    warnings += result.warnings.size();
+  }
+  char time[32];
+  std::snprintf(time, sizeof time, "%.1f s", seconds);
+  return "korvel: " + std::to_string(converted) + " converted, " + std::to_string(failed) + " failed, " +
+         std::to_string(skipped) + " skipped, " + std::to_string(warnings) + " warnings in " + time + "\n";
 }

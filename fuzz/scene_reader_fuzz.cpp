@@ -1,12 +1,16 @@
 // The Inventor reader on any bytes: it must never crash, and what it hands
 // the sink must keep the sink's contract. The first byte picks the block
-// size (1-64 bytes per read, so tokens are cut everywhere) and whether
-// polygons are triangulated; the rest is the file.
+// size (1-64 bytes per read, so tokens are cut everywhere), whether
+// polygons are triangulated and whether the source can be read ahead (a
+// file) or not (a pipe); the rest is the file, read as the batch converter
+// reads it: through the gzip and bzip2 layer, so compressed input is
+// fuzzed too (seeds square-gzip, square-bzip2).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "batch/decompressing_source.h"
 #include "fuzz/checking_sink.h"
 #include "fuzz/fuzz_support.h"
 #include "scene/memory_source.h"
@@ -19,7 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.triangulate = (data[0] & 64) != 0;
   options.maxKeptNodeDraws = 100000;  // enough for any scene the fuzzer builds in 4 KiB, quick to reach
   std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
-  MemorySource source(file, blockBytes);
+  MemorySource bytes(file, blockBytes);
+  struct Pipe : ByteSource {
+    explicit Pipe(ByteSource& inner) : inner(inner) {}
+    long Read(char* data, size_t size) override { return inner.Read(data, size); }
+    ByteSource& inner;
+  } pipe(bytes);
+  DecompressingSource source((data[0] & 128) != 0 ? static_cast<ByteSource&>(pipe) : bytes);
   CheckingSink sink;
   Warnings warnings;
   std::optional<ReadError> error = ReadScene(source, options, sink, warnings);

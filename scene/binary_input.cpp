@@ -30,8 +30,7 @@ bool BinaryInput::Fill(size_t wanted) {
     if (count == -EINTR) continue;
     atEnd_ = true;
     if (count < 0) {
-      std::string reason = count == -ECANCELED ? "the read was cancelled" : std::strerror(int(-count));
-      failure_ = ReadError{Place{}, "cannot read the input: " + reason};
+      failure_ = ReadError{Place{}, "cannot read the input: " + source_.FailureText(count)};
     }
     return false;
   }

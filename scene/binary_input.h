@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "scene/diagnostics.h"
+#include "scene/look_ahead.h"
 #include "scene/read_scene.h"
 
 // The word at `bytes`, which are in file (big-endian) order.
@@ -43,6 +44,11 @@ class BinaryInput {
 
   // The input offset of the next byte.
   uint64_t Offset() const { return base_ + pos_; }
+  // The bytes from the next one on, to look at without taking them.
+  LookAhead Ahead() {
+    return LookAhead(source_, std::string_view(reinterpret_cast<const char*>(buffer_.data()) + pos_, end_ - pos_),
+                     base_ + end_);
+  }
   // True when no byte is left.
   bool AtEnd() { return pos_ == end_ && !Fill(1); }
 

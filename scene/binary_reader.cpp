@@ -1,15 +1,12 @@
 // scene/binary_reader.cpp - node and field records of binary files.
 #include "scene/binary_reader.h"
 
-#include "scene/attribute_nodes.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
 
-#include "scene/shape_faces.h"
-#include "scene/shape_lines.h"
+#include "scene/indexed_drawing.h"
 
 namespace {
 
@@ -42,6 +39,42 @@ bool IsIdentifier(std::string_view name) {
 
 // Integer fields hold 32 bits, signed or not; as in ASCII, 0xffffffff is -1.
 int32_t Signed(uint32_t word) { return int32_t(word); }
+
+// Steps over an integer list's value and flags; false when they are not
+// all there or the field is connected (its source is a node to read).
+bool SkipIntegerList(LookAhead& bytes) {
+  uint32_t count, flags;
+  if (!bytes.ReadWord(count)) return false;
+  bytes.Skip(uint64_t(count) * 4);
+  return bytes.ReadWord(flags) && (flags & kFieldConnected) == 0;
+}
+
+// True when the coordIndex value about to be read and the `fieldsLeft`
+// field records after it surely hold none of kRedrawingFields. Only the
+// index lists that usually follow (normalIndex and the like) are stepped
+// over; any other field, or bytes that cannot be read ahead, prove nothing.
+bool RestLacksRedrawingFields(LookAhead& bytes, const NodeKind& kind, uint32_t fieldsLeft) {
+  if (!SkipIntegerList(bytes)) return false;
+  for (uint32_t i = 0; i < fieldsLeft; ++i) {
+    uint32_t length;
+    if (!bytes.ReadWord(length) || length > 64) return false;
+    std::string name;
+    for (uint32_t k = 0; k < (length + 3) / 4 * 4; ++k) {
+      int byte = bytes.Next();
+      if (byte < 0) return false;
+      if (k < length) name += char(byte);
+    }
+    for (std::string_view redrawing : kRedrawingFields) {
+      if (name == redrawing) return false;
+    }
+    int index = kind.FindField(name);
+    if (index < 0) return false;
+    const FieldSpec& spec = kind.fields[size_t(index)];
+    if (spec.type != FieldType::kInteger || !spec.multiple || spec.components != 1) return false;
+    if (!SkipIntegerList(bytes)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -147,6 +180,7 @@ bool BinaryReader::ReadNode(TraversalState* state, bool keep, int depth, std::sh
   const NodeKind* kind = FindNodeKind(word);
   uint32_t nodeFlags = 0;
   if (version_ >= 21 && !ReadWord(nodeFlags, "the flags of " + word)) return false;
+  if (kind && kind->role == NodeRole::kTypedEngine && !ReadEngineType(kind)) return false;
   // Old versions write no field word for groups: V2.0 for a plain Group, V1.0 for all.
   bool hasFieldWord = !(kind && kind->group && (version_ < 20 || (version_ == 20 && word == "Group")));
   uint32_t fieldCount = 0;
@@ -183,6 +217,27 @@ bool BinaryReader::ReadUse(TraversalState* state, bool keep, int depth, std::sha
   if (!node) return Fail(at, problem);
   if (result) *result = node;
   if (state && !keep && !drawer_.Draw(*node, *state, depth)) return false;
+  return true;
+}
+
+bool BinaryReader::ReadEngineType(const NodeKind*& kind) {
+  // Written as a field before the field word: its name, its value, its flags.
+  uint64_t at = input_.Offset();
+  std::string name, typeName;
+  if (!ReadString(name, "'type' in " + std::string(kind->name))) return false;
+  if (name != "type") {
+    return Fail(at, "expected 'type' first in " + std::string(kind->name) + ", found '" + Printable(name) + "'");
+  }
+  at = input_.Offset();
+  if (!ReadString(typeName, "the 'type' of " + std::string(kind->name))) return false;
+  uint32_t flags;
+  if (!ReadWord(flags, "the flags of 'type'")) return false;
+  const NodeKind* typed = context_.TypedEngineKind(*kind, typeName);
+  if (!typed) {
+    return Fail(at, "'" + Printable(typeName) + "' is not a list field type, in the 'type' of " +
+                        std::string(kind->name));
+  }
+  kind = typed;
   return true;
 }
 
@@ -223,7 +278,7 @@ bool BinaryReader::ReadBody(SceneNode& node, uint32_t fieldCount, bool readsChil
                             bool keep, int depth) {
   bool streamed = false;  // a coordIndex already went to the sink
   for (uint32_t i = 0; i < fieldCount; ++i) {
-    if (!ReadField(node, state, keep, depth, streamed)) return false;
+    if (!ReadField(node, state, keep, depth, streamed, fieldCount - i - 1)) return false;
   }
   if (readsChildren) {
     uint32_t count;
@@ -251,20 +306,18 @@ bool BinaryReader::ReadBody(SceneNode& node, uint32_t fieldCount, bool readsChil
   return context_.ApplyOrDraw(node, *state, streamed, depth);
 }
 
-bool BinaryReader::ReadField(SceneNode& node, TraversalState* state, bool keep, int depth, bool& streamed) {
+bool BinaryReader::ReadField(SceneNode& node, TraversalState* state, bool keep, int depth, bool& streamed,
+                             uint32_t fieldsLeft) {
   uint64_t at = input_.Offset();
   std::string name;
   if (!ReadString(name, "a field name of " + std::string(node.kind->name))) return false;
   int index = node.kind->FindField(name);
   if (index < 0) return Fail(at, "unknown field '" + Printable(name) + "' in " + std::string(node.kind->name));
   const FieldSpec& spec = node.kind->fields[size_t(index)];
-  bool streams = state && !keep && IsShapeRole(node.kind->role) && spec.name == "coordIndex" &&
-                 drawer_.CanStream(node, *state);
+  bool streams = StreamsCoordIndex(node, spec, state, keep, fieldsLeft);
   FieldValue* out = spec.used && (keep || state) && !streams ? &node.SetField(index) : nullptr;
   uint64_t valueAt = input_.Offset();
   if (streams) {
-    // Faces already given cannot be taken back.
-    if (streamed) return Fail(at, "'coordIndex' is given twice in " + std::string(node.kind->name));
     streamed = true;
     if (!StreamCoordIndex(node, *state)) return false;
   } else if (!ReadValue(spec, out, depth)) {
@@ -280,19 +333,25 @@ bool BinaryReader::ReadField(SceneNode& node, TraversalState* state, bool keep, 
   if (!ReadWord(flags, "the flags of " + Quoted(spec.name))) return false;
   if ((flags & kFieldIgnored) && out) out->ignored = true;
   if ((flags & kFieldConnected) && !ReadConnection(out, spec.name, depth)) return false;
-  if (ReadContext::BringsVerticesLate(spec, out, streamed)) {
-    return Fail(at, ReadContext::LateVerticesMessage(node.kind->name, *out));
-  }
   return true;
 }
 
+bool BinaryReader::StreamsCoordIndex(const SceneNode& node, const FieldSpec& spec, const TraversalState* state,
+                                     bool keep, uint32_t fieldsLeft) {
+  if (!state || keep || !IsShapeRole(node.kind->role) || spec.name != "coordIndex") return false;
+  if (!drawer_.CanStream(node, *state)) return false;
+  LookAhead ahead = input_.Ahead();
+  return RestLacksRedrawingFields(ahead, *node.kind, fieldsLeft);
+}
+
 bool BinaryReader::ReadConnection(FieldValue* out, std::string_view fieldName, int depth) {
-  // The source node (a USE, usually), then the name of its field.
+  // The source node (a USE, usually, or a node or engine kept until its
+  // value is taken), then the name of its field.
   std::shared_ptr<SceneNode> source;
-  if (!ReadNode(nullptr, false, depth + 1, &source)) return false;
+  if (!ReadNode(nullptr, true, depth + 1, &source)) return false;
   std::string sourceField;
   if (!ReadString(sourceField, "the source field connected to " + Quoted(fieldName))) return false;
-  ReadContext::TakeConnectedValue(out, source.get(), sourceField);
+  context_.Connect(out, fieldName, source.get(), sourceField);
   return true;
 }
 
@@ -351,6 +410,7 @@ bool BinaryReader::ReadPoints(const FieldSpec& spec, uint64_t count, PointList& 
         if (!ReadFloat(value[k], spec)) return false;
       }
       points.points.push_back(Vec3{value[0] / value[3], value[1] / value[3], value[2] / value[3]});
+      if (spec.components == 4) points.weights.push_back(value[3]);
     }
     return true;
   }
@@ -375,6 +435,7 @@ bool BinaryReader::ReadPoints(const FieldSpec& spec, uint64_t count, PointList& 
       if (components == 4) {
         // Coordinate4 points are homogeneous: the shapes see them divided by w.
         points.points.push_back(Vec3{point[0] / point[3], point[1] / point[3], point[2] / point[3]});
+        points.weights.push_back(point[3]);
       } else {
         points.points.push_back(Vec3{point[0], point[1], point[2]});
       }
@@ -386,13 +447,7 @@ bool BinaryReader::ReadPoints(const FieldSpec& spec, uint64_t count, PointList& 
 bool BinaryReader::StreamCoordIndex(SceneNode& node, const TraversalState& state) {
   uint64_t count;
   if (!ReadCount(count, "coordIndex")) return false;
-  NodeRole role = node.kind->role;
-  const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet;
-  // Lines and points carry plain point indices and their materials.
-  const ShapeAttributes attributes =
-      lines ? MaterialsOfShape(node, state.attributes) : AttributesOfShape(node, state.attributes);
-  std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state, attributes);
-  auto stream = [&](auto& decoder) {
+  return DrawCoordIndex(drawer_, context_.warnings(), node, state, [&](auto& decoder) {
     auto noPlace = [] { return Place{}; };
     for (uint64_t left = count; left > 0;) {
       uint64_t at = input_.Offset();
@@ -404,18 +459,7 @@ bool BinaryReader::StreamCoordIndex(SceneNode& node, const TraversalState& state
     }
     decoder.End(Place{});
     return true;
-  };
-  bool ok;
-  if (lines) {
-    IndexedLineDecoder decoder(*emitter, context_.warnings(), role == NodeRole::kIndexedPointSet, attributes);
-    ok = stream(decoder);
-  } else {
-    CornerAttributes corners(attributes, SceneDrawer::FormOf(node), context_.warnings(), node.place);
-    IndexedFaceDecoder decoder(*emitter, context_.warnings(), role == NodeRole::kIndexedTriangleStripSet, &corners);
-    ok = stream(decoder);
-  }
-  emitter->Finish();
-  return ok;
+  });
 }
 
 bool BinaryReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, int depth) {

@@ -15,8 +15,9 @@
 //
 // Nodes mean what they mean in ASCII: both readers go through one
 // ReadContext. As there, a group's children are drawn one at a time as
-// read, a shape's coordIndex goes to the sink while it is read, and only
-// DEF'd nodes are kept.
+// read, a shape's coordIndex goes to the sink while it is read when no
+// later field record of its node can change it (the look ahead steps over
+// the records' values by their counts), and only DEF'd nodes are kept.
 //
 // A file cut off or corrupt stops the read with an error that says at
 // which byte ("at byte 1234: ..."). No count from the file is trusted: lists
@@ -58,10 +59,18 @@ class BinaryReader {
   // The field word of a node of `typeName` and its descriptions; `kind`
   // becomes the declared kind when the type is not built in.
   bool ReadFieldWord(std::string_view typeName, const NodeKind*& kind, uint32_t& fieldCount);
+  // The `type` a SelectOne, Gate or Concatenate writes first; `kind`
+  // becomes the engine with inputs of that type.
+  bool ReadEngineType(const NodeKind*& kind);
   bool ReadDescriptions(std::string_view typeName, uint32_t count, const NodeKind*& kind);
   bool ReadBody(SceneNode& node, uint32_t fieldCount, bool readsChildren, TraversalState* state, bool keep,
                 int depth);
-  bool ReadField(SceneNode& node, TraversalState* state, bool keep, int depth, bool& streamed);
+  // One field record; `fieldsLeft` more follow it in the node.
+  bool ReadField(SceneNode& node, TraversalState* state, bool keep, int depth, bool& streamed, uint32_t fieldsLeft);
+  // As SceneReader::StreamsCoordIndex; the look ahead steps over the
+  // node's remaining field records instead of scanning for its brace.
+  bool StreamsCoordIndex(const SceneNode& node, const FieldSpec& spec, const TraversalState* state, bool keep,
+                         uint32_t fieldsLeft);
   bool ReadValue(const FieldSpec& spec, FieldValue* out, int depth);
   bool ReadOneValue(const FieldSpec& spec, FieldValue* out, int depth);
   // `count` values of a numeric field: kept in `out` (as points for a

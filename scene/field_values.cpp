@@ -1,11 +1,9 @@
 // scene/field_values.cpp - field values: numbers, lists, names, nodes and connections.
 #include "scene/scene_reader.h"
 
-#include "scene/attribute_nodes.h"
-
 #include <string_view>
 
-#include "scene/shape_lines.h"
+#include "scene/indexed_drawing.h"
 
 namespace {
 
@@ -46,30 +44,13 @@ bool SceneReader::ReadIntegers(std::string_view fieldName, Take take) {
 }
 
 bool SceneReader::StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName) {
-  NodeRole role = node.kind->role;
-  const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet;
-  // Lines and points carry plain point indices and their materials.
-  const ShapeAttributes attributes =
-      lines ? MaterialsOfShape(node, state.attributes) : AttributesOfShape(node, state.attributes);
-  std::unique_ptr<FaceEmitter> emitter = drawer_.StartShape(node, state, attributes);
-  auto stream = [&](auto& decoder) {
+  return DrawCoordIndex(drawer_, warnings_, node, state, [&](auto& decoder) {
     bool ok = ReadIntegers(fieldName, [this, &decoder](int32_t index) {
       decoder.Add(index, [this] { return tokens_.NumberPlace(); });
     });
     if (ok) decoder.End(tokens_.Here());
     return ok;
-  };
-  bool ok;
-  if (lines) {
-    IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet, attributes);
-    ok = stream(decoder);
-  } else {
-    CornerAttributes corners(attributes, SceneDrawer::FormOf(node), warnings_, node.place);
-    IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet, &corners);
-    ok = stream(decoder);
-  }
-  emitter->Finish();
-  return ok;
+  });
 }
 
 bool SceneReader::ReadValue(const FieldSpec& spec, FieldValue* out, int depth) {
@@ -225,6 +206,7 @@ bool SceneReader::ReadPoint(const FieldSpec& spec, PointList& points) {
     // Coordinate4 points are homogeneous: the shapes see them divided by w.
     if (!ReadFloatNumber(w, spec.name)) return false;
     points.points.push_back(Vec3{x / w, y / w, z / w});
+    points.weights.push_back(w);
   } else {
     points.points.push_back(Vec3{x, y, z});
   }
@@ -248,14 +230,15 @@ bool SceneReader::ReadWord(std::string& word, std::string_view what, std::string
 }
 
 bool SceneReader::ReadConnection(FieldValue* out, std::string_view fieldName, int depth) {
-  // The source is a USEd node, or a node or engine written in place.
+  // The source is a USEd node, or a node or engine written in place (kept
+  // until its value is taken).
   std::shared_ptr<SceneNode> source;
-  if (!ReadNode(nullptr, false, depth + 1, &source)) return false;
+  if (!ReadNode(nullptr, true, depth + 1, &source)) return false;
   if (!Expect('.', "after the source connected to " + Quoted(fieldName))) return false;
   tokens_.PeekToken();
   std::string_view sourceField = tokens_.ReadIdentifier();
   if (sourceField.empty()) return FailExpected("a field name after '.'", fieldName);
-  ReadContext::TakeConnectedValue(out, source.get(), sourceField);
+  context_.Connect(out, fieldName, source.get(), sourceField);
   return true;
 }
 

@@ -21,6 +21,12 @@ class MemorySource : public ByteSource {
     offset_ += count;
     return long(count);
   }
+  long ReadAt(uint64_t offset, char* data, size_t size) override {
+    if (offset >= bytes_.size()) return 0;
+    size_t count = std::min({size, blockBytes_, bytes_.size() - size_t(offset)});
+    std::memcpy(data, bytes_.data() + offset, count);
+    return long(count);
+  }
 
  private:
   std::string_view bytes_;

@@ -83,8 +83,7 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
     normals->points = std::move(made.mesh.normals);
     attributes.normals = std::move(normals);
   }
-  FaceEmitter::Options options;
-  options.style = state.drawStyle;
+  FaceEmitter::Options options{.stop = &stop_, .place = node.place, .style = state.drawStyle};
   FaceEmitter emitter(sink_, std::move(points), state.model, options, nameShape, attributes);
   const Binding binding = state.attributes.materialBinding;
   const bool perPart = state.attributes.materials &&

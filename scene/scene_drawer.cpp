@@ -1,8 +1,10 @@
 // scene/scene_drawer.cpp - node effects and the drawing of kept nodes.
 #include "scene/scene_drawer.h"
 
+#include "scene/anti_squish.h"
 #include "scene/attribute_nodes.h"
 #include "scene/group_copies.h"
+#include "scene/indexed_drawing.h"
 #include "scene/level_of_detail.h"
 #include "scene/shape_lines.h"
 #include "scene/transforms.h"
@@ -50,6 +52,23 @@ void ApplyComplexity(const SceneNode& node, Complexity& complexity) {
   }
   const FieldValue* value = node.Field("value");
   if (!value || !value->ignored) complexity.value = value && !value->floats.empty() ? value->floats[0] : 0.5f;
+}
+
+// An AntiSquish: the matrix in force made uniform in scale. With
+// recalcAlways FALSE the matrix found at its first draw serves every later
+// one (a USE, a copy of an Array), as in the reference library.
+void ApplyAntiSquish(const SceneNode& node, Matrix& model) {
+  if (node.keptUnsquishing) {
+    PreMultiply(model, *node.keptUnsquishing);
+    return;
+  }
+  const FieldValue* sizing = node.Field("sizing");
+  std::optional<AntiSquishSizing> named = AntiSquishSizingNamed(sizing ? std::string_view(sizing->word) : "");
+  std::optional<Matrix> unsquishing =
+      UnsquishingMatrix(model, named.value_or(AntiSquishSizing::kAverageDimension));
+  if (!unsquishing) return;
+  PreMultiply(model, *unsquishing);
+  if (IntegerField(node, "recalcAlways", 1) == 0) node.keptUnsquishing = std::make_unique<const Matrix>(*unsquishing);
 }
 
 }  // namespace
@@ -115,7 +134,7 @@ TraversalState* GroupScope::StateForChild(size_t index) {
 }
 
 SceneDrawer::SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options)
-    : sink_(sink), warnings_(warnings), options_(options) {
+    : sink_(sink), warnings_(warnings), options_(options), stop_(options.stopRequested) {
   auto origin = NewPointList();
   origin->points.push_back(Vec3{0, 0, 0});
   origin_ = std::move(origin);
@@ -262,6 +281,17 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     case NodeRole::kComplexity:
       ApplyComplexity(node, state.complexity);
       break;
+    case NodeRole::kAntiSquish:
+      ApplyAntiSquish(node, model);
+      break;
+    case NodeRole::kProfileCoordinate2:
+    case NodeRole::kProfileCoordinate3:
+      ApplyProfileCoordinates(node, state.profiles);
+      break;
+    case NodeRole::kLinearProfile:
+    case NodeRole::kNurbsProfile:
+      ApplyProfile(node, state.profiles, state.complexity.value, warnings_);
+      break;
     default:
       break;
   }
@@ -290,6 +320,8 @@ ShapeForm SceneDrawer::FormOf(const SceneNode& node) {
 }
 
 bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) const {
+  // A NURBS shape's coordIndex picks control points: the whole net is needed.
+  if (IsNurbsRole(node.kind->role)) return false;
   const AttributeState attributes = AttributesOfShape(node, state.attributes).state;
   const NodeRole role = node.kind->role;
   if (role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
@@ -333,7 +365,7 @@ std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, cons
   std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
   // The name is made when the first face goes out; the strings outlive the emitter.
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
-  FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces, state.drawStyle};
+  FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces, &stop_, node.place, state.drawStyle};
   AttributeState shapeState = attributes.state;
   if (options_.normals == NormalSource::kNone) shapeState.normals = nullptr;
   auto emitter = std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions,
@@ -359,12 +391,26 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
     DrawPrimitive(node, state);
     return;
   }
-  const bool faces = role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
-                     role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
+  if (IsNurbsRole(role)) {
+    DrawNurbs(node, state);
+    return;
+  }
+  if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
+      role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
+    const FieldValue* coordIndex = node.Field("coordIndex");
+    DrawCoordIndex(*this, warnings_, node, state, [&](auto& decoder) {
+      if (!coordIndex) return true;
+      for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
+      decoder.End(node.place);
+      return true;
+    });
+    return;
+  }
+  const bool faces = role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
   // Face and strip sets carry normals, texture coordinates and bound
-  // materials; the other shapes take the overall material alone.
-  const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet ||
-                     role == NodeRole::kLineSet || role == NodeRole::kPointSet;
+  // materials, line and point sets bound materials; quad meshes take the
+  // overall material alone.
+  const bool lines = role == NodeRole::kLineSet || role == NodeRole::kPointSet;
   ShapeAttributes attributes = faces   ? AttributesOfShape(node, state.attributes)
                                : lines ? MaterialsOfShape(node, state.attributes)
                                        : OverallMaterialOnly(state.attributes);
@@ -372,24 +418,7 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   if (role == NodeRole::kQuadMesh) quadShading = QuadMeshNormalsOf(node, state, attributes.state);
   std::unique_ptr<FaceEmitter> emitter = StartShape(node, state, attributes);
   CornerAttributes corners(attributes, FormOf(node), warnings_, node.place);
-  const FieldValue* coordIndex = node.Field("coordIndex");
   switch (role) {
-    case NodeRole::kIndexedFaceSet:
-    case NodeRole::kIndexedTriangleStripSet:
-      if (coordIndex) {
-        IndexedFaceDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedTriangleStripSet, &corners);
-        for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
-        decoder.End(node.place);
-      }
-      break;
-    case NodeRole::kIndexedLineSet:
-    case NodeRole::kIndexedPointSet:
-      if (coordIndex) {
-        IndexedLineDecoder decoder(*emitter, warnings_, role == NodeRole::kIndexedPointSet, attributes);
-        for (int32_t index : coordIndex->integers) decoder.Add(index, [&node] { return node.place; });
-        decoder.End(node.place);
-      }
-      break;
     case NodeRole::kPointSet:
       DrawCountedPoints(*emitter, warnings_, IntegerField(node, "startIndex", 0), IntegerField(node, "numPoints", -1),
                         node.place, attributes);
@@ -417,6 +446,11 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   emitter->Finish();
 }
 
+std::optional<ReadError> SceneDrawer::error() const {
+  if (!error_ && stop_.stopped()) return ReadError{{}, kStoppedMessage};
+  return error_;
+}
+
 bool SceneDrawer::Stop(Place place, std::string message) {
   error_ = ReadError{place, std::move(message)};
   return false;
@@ -438,6 +472,7 @@ bool SceneDrawer::DrawCopies(const SceneNode& group, TraversalState& state, int 
 }
 
 bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) {
+  if (stop_.Stopped()) return Stop(node.place, kStoppedMessage);
   if (++drawnNodes_ > options_.maxKeptNodeDraws) {
     return Stop(node.place, "the scene draws its DEF'd nodes more than " +
                                 std::to_string(options_.maxKeptNodeDraws) + " times");

@@ -161,6 +161,7 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
   std::string typeName(word);
   if (!Expect('{', "after " + typeName)) return false;
   if (!kind && !ReadFieldDeclarations(typeName, kind)) return false;
+  if (kind && kind->role == NodeRole::kTypedEngine && !ReadEngineType(kind)) return false;
   if (!kind) {
     // No declaration: the body is stepped over brace by brace; names
     // DEF'd in it stay unknown.
@@ -246,6 +247,21 @@ bool SceneReader::ReadFieldDeclarations(std::string_view typeName, const NodeKin
   return true;
 }
 
+bool SceneReader::ReadEngineType(const NodeKind*& kind) {
+  std::string engine(kind->name);
+  tokens_.PeekToken();
+  Place place = tokens_.Here();
+  if (tokens_.ReadIdentifier() != "type") return Fail(place, "expected 'type' first in " + engine);
+  if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a field type", "type");
+  place = tokens_.Here();
+  std::string typeName;
+  if (!tokens_.ReadString(&typeName)) return Fail(place, "a string without its closing quote");
+  const NodeKind* typed = context_.TypedEngineKind(*kind, typeName);
+  if (!typed) return Fail(place, Quoted(typeName) + " is not a list field type, in the 'type' of " + engine);
+  kind = typed;
+  return true;
+}
+
 bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth) {
   const NodeKind& kind = *node.kind;
   bool streamed = false;            // a coordIndex already went to the sink
@@ -264,7 +280,7 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
       std::string_view word = tokens_.ReadIdentifier();
       if (word.empty()) return FailExpected(kind.group ? "a field name or a child node" : "a field name", "");
       if (int field = kind.FindField(word); field >= 0) {
-        if (!ReadField(node, field, place, state, keep, depth, streamed)) return false;
+        if (!ReadField(node, field, state, keep, depth, streamed)) return false;
         continue;
       }
       if (!kind.group) return Fail(place, "unknown field " + Quoted(word) + " in " + std::string(kind.name));
@@ -289,18 +305,15 @@ bool SceneReader::ReadBody(SceneNode& node, TraversalState* state, bool keep, in
   return context_.ApplyOrDraw(node, *state, streamed, depth);
 }
 
-bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalState* state, bool keep, int depth,
+bool SceneReader::ReadField(SceneNode& node, int index, TraversalState* state, bool keep, int depth,
                             bool& streamed) {
   const FieldSpec& spec = node.kind->fields[size_t(index)];
-  bool streams = state && !keep && IsShapeRole(node.kind->role) && spec.name == "coordIndex" &&
-                 drawer_.CanStream(node, *state);
+  bool streams = StreamsCoordIndex(node, spec, state, keep);
   FieldValue* out = spec.used && (keep || state) && !streams ? &node.SetField(index) : nullptr;
   int next = tokens_.PeekToken();
   Place valuePlace = tokens_.Here();
   if (next != '~' && next != '=') {
     if (streams) {
-      // Faces already given cannot be taken back.
-      if (streamed) return Fail(place, "'coordIndex' is given twice in " + std::string(node.kind->name));
       streamed = true;
       if (!StreamCoordIndex(node, *state, spec.name)) return false;
     } else if (!ReadValue(spec, out, depth)) {
@@ -316,8 +329,13 @@ bool SceneReader::ReadField(SceneNode& node, int index, Place place, TraversalSt
     tokens_.Take();
     if (!ReadConnection(out, spec.name, depth)) return false;
   }
-  if (ReadContext::BringsVerticesLate(spec, out, streamed)) {
-    return Fail(place, ReadContext::LateVerticesMessage(node.kind->name, *out));
-  }
   return true;
+}
+
+bool SceneReader::StreamsCoordIndex(const SceneNode& node, const FieldSpec& spec, const TraversalState* state,
+                                    bool keep) {
+  if (!state || keep || !IsShapeRole(node.kind->role) || spec.name != "coordIndex") return false;
+  if (!drawer_.CanStream(node, *state)) return false;
+  LookAhead ahead = tokens_.Ahead();
+  return AsciiBodyLacksFields(ahead, kRedrawingFields);
 }

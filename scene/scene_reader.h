@@ -5,18 +5,20 @@
 // coordIndex goes to the sink face by face while it is read. Only DEF'd
 // nodes are kept (with all they hold), for a later USE.
 //
-// A Switch that inherits a choice (whichChild -2) is the other exception:
-// the choice wraps around its child count, so its children are kept until
-// its end and drawn then. So is a shape whose normals, texture coordinates
-// or materials are looked up in index fields (normalIndex and the like),
-// which files give after coordIndex: its coordIndex is kept, and the shape
-// drawn at its end. Without such bindings coordIndex streams.
+// A Switch that inherits a choice (whichChild -2) is one exception: the
+// choice wraps around its child count, so its children are kept until its
+// end and drawn then.
 //
-// The one order this cannot follow: a shape whose vertexProperty brings
-// vertices (or normals, texture coordinates, colours) after its coordIndex
-// was streamed. Its faces already went out against the lists in force, so
-// that is an error naming both fields (every Inventor writer puts
-// vertexProperty first).
+// A shape's coordIndex goes to the sink while it is read only when nothing
+// later in the node can change how it draws. Fields may come in any order,
+// so the reader first looks ahead to the node's closing brace
+// (look_ahead.h). A vertexProperty or a second coordIndex after it, a
+// source that cannot be read ahead (a pipe), or attributes looked up in
+// index fields (normalIndex and the like, which may follow coordIndex),
+// and the coordIndex is kept and the shape drawn at its end. So the order
+// every writer uses (vertexProperty, coordIndex, then the index fields)
+// streams from a file, and any other order draws the same shape, with
+// memory that grows with that node alone.
 //
 // scene_reader.cpp reads the header, nodes and fields; field_values.cpp the
 // values inside fields. A binary header hands the rest of the file to
@@ -68,11 +70,18 @@ class SceneReader {
   bool ReadNode(TraversalState* state, bool keep, int depth, std::shared_ptr<SceneNode>* result);
   bool ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth);
   bool ReadFieldDeclarations(std::string_view typeName, const NodeKind*& kind);
+  // The `type` a SelectOne, Gate or Concatenate writes first; `kind`
+  // becomes the engine with inputs of that type.
+  bool ReadEngineType(const NodeKind*& kind);
   bool SkipBracedBody();
   // What a kept group holds for a node stepped over by its braces.
   static std::shared_ptr<SceneNode> SkippedNode(Place place);
-  bool ReadField(SceneNode& node, int index, Place place, TraversalState* state, bool keep, int depth,
-                 bool& streamed);
+  bool ReadField(SceneNode& node, int index, TraversalState* state, bool keep, int depth, bool& streamed);
+  // True when the field about to be read is a coordIndex to draw while it
+  // is read: the shape is drawn here (not kept), its attributes look up no
+  // index field that may come later, and a look ahead to the node's
+  // closing brace finds no field that would redraw it (look_ahead.h).
+  bool StreamsCoordIndex(const SceneNode& node, const FieldSpec& spec, const TraversalState* state, bool keep);
   template <class Take>
   bool ReadIntegers(std::string_view fieldName, Take take);
   bool StreamCoordIndex(SceneNode& node, const TraversalState& state, std::string_view fieldName);

@@ -19,6 +19,7 @@ FaceEmitter::FaceEmitter(GeometrySink& sink, std::shared_ptr<const PointList> po
 void FaceEmitter::Begin() {
   begun_ = true;
   std::string name = nameShape_();
+  sink_.ShapeAt(options_.place);
   sink_.BeginShape(name, *points_, model_, VertexLists{normals_.get(), texCoords_.get()});
   material_ = UINT64_MAX;
 }
@@ -154,6 +155,7 @@ void FaceEmitter::Vertices(std::span<const uint32_t> corners, const CornerValues
 }
 
 void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues& values) {
+  if (Stopped(corners.size())) return;
   if (smoothing_) return Hold(corners, values, false);
   switch (options_.style) {
     case DrawStyle::kFilled: break;
@@ -175,12 +177,14 @@ void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues&
     polygon_.clear();
     for (uint32_t corner : corners) polygon_.push_back(points_->points[corner]);
     triangles_.clear();
-    TessellatePolygon(polygon_, triangles_);
+    TessellatePolygon(polygon_, triangles_, options_.stop);
+    if (options_.stop != nullptr && options_.stop->stopped()) return;  // cut short: not the polygon
     for (const auto& t : triangles_) Triangle(corners, values, t[0], t[1], t[2]);
   }
 }
 
 void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& values) {
+  if (Stopped(corners.size())) return;
   if (smoothing_) return Hold(corners, values, true);
   switch (options_.style) {
     case DrawStyle::kFilled: break;
@@ -211,6 +215,7 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& v
 }
 
 void FaceEmitter::Line(std::span<const uint32_t> corners, std::span<const uint32_t> segmentMaterials) {
+  if (Stopped(corners.size())) return;
   if (options_.style == DrawStyle::kInvisible) return;
   if (options_.style == DrawStyle::kPoints) return Vertices(corners, {});
   if (!begun_) Begin();
@@ -231,6 +236,7 @@ void FaceEmitter::Line(std::span<const uint32_t> corners, std::span<const uint32
 }
 
 void FaceEmitter::Point(uint32_t corner, int64_t material) {
+  if (Stopped(1)) return;
   if (options_.style == DrawStyle::kInvisible) return;
   if (!begun_) Begin();
   if (material < 0 || !materials_) {

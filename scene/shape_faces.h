@@ -35,6 +35,7 @@
 #include "scene/geometry_sink.h"
 #include "scene/scene_node.h"
 #include "scene/smooth_normals.h"
+#include "scene/stop_check.h"
 #include "scene/vertex_attributes.h"
 
 class FaceEmitter {
@@ -42,6 +43,10 @@ class FaceEmitter {
   struct Options {
     bool triangulate = false;  // split polygons into triangles
     bool convexFaces = true;   // ShapeHints faceType CONVEX: fans; otherwise the ear clipper
+    // Told of every face, line and point (and the ear clipper's work);
+    // once it says stop, nothing more goes to the sink. Null: never stops.
+    StopCheck* stop = nullptr;
+    Place place;  // the shape's node, told to the sink before BeginShape
     DrawStyle style = DrawStyle::kFilled;  // faces become outlines or vertices under LINES or POINTS
   };
 
@@ -95,6 +100,8 @@ class FaceEmitter {
   // Material 0 when the shape has materials and none was sent yet: faces
   // (lines, points) without material values of their own.
   void UseOverallMaterial();
+  // Counts `work` against the stop check; true when the shape must end here.
+  bool Stopped(uint64_t work) { return options_.stop != nullptr && options_.stop->Stopped(work); }
 
   GeometrySink& sink_;
   std::shared_ptr<const PointList> points_;

@@ -56,8 +56,7 @@ bool TokenReader::Fill() {
     if (count == -EINTR) continue;
     atEnd_ = true;
     if (count < 0) {
-      std::string reason = count == -ECANCELED ? "the read was cancelled" : std::strerror(int(-count));
-      failure_ = ReadError{Place{}, "cannot read the input: " + reason};
+      failure_ = ReadError{Place{}, "cannot read the input: " + source_.FailureText(count)};
     }
     return false;
   }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "scene/diagnostics.h"
+#include "scene/look_ahead.h"
 #include "scene/number_scan.h"
 #include "scene/read_scene.h"
 
@@ -106,6 +107,8 @@ class TokenReader {
   // of the first: what another reader carries on from after the header.
   std::string_view Buffered() const { return std::string_view(buffer_.data() + pos_, end_ - pos_); }
   uint64_t Offset() const { return base_ + pos_; }
+  // The bytes from the next one on, to look at without taking them.
+  LookAhead Ahead() { return LookAhead(source_, Buffered(), base_ + end_); }
 
   // Set when the source reported an error; the input then looks ended.
   const std::optional<ReadError>& failure() const { return failure_; }

@@ -11,6 +11,7 @@
 
 #include "tests/support/batch_run.h"
 #include "tests/support/child_process.h"
+#include "tests/support/compressed_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -93,8 +94,9 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
        "a warning per kind, with a count and the first place"},
       {{"-q", "warned.iv"}, 0, "", "-q: errors only"},
       {{"flat.iv"}, 0,
-       "korvel: flat.iv: warning: vertices are infinite or not a number after their model matrix (3 times)\n",
-       "a w of 0 is said once, without a place: the writer found it"},
+       "korvel: flat.iv:5:3: warning: vertices are infinite or not a number after their model matrix "
+       "(3 times; first here)\n",
+       "a w of 0 is said once, at the first shape it placed there"},
       {{"bad.iv"}, 1, "korvel: bad.iv:3:36: error: expected a number in 'point', found '}'\n", "error with place"},
       {{"missing.iv"}, 1, "korvel: missing.iv: error: cannot open: No such file or directory\n", "no place"},
       {{"parts"}, 1, "korvel: parts: error: is a folder; name the .iv files in it\n", "a folder is refused"},
@@ -154,7 +156,10 @@ TEST_F(BatchProcessTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(help.out.starts_with("Usage: korvel [OPTIONS] INPUT...\n")) << help.out;
   const BatchExit version = RunBatchProcess(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "korvel " KORVEL_VERSION "\n");
+  // The commit the build was configured at, or the note that there was none.
+  const std::string commit = KORVEL_COMMIT;
+  EXPECT_EQ(version.out, commit.empty() ? "korvel " KORVEL_VERSION " (built from a source tree without git history)\n"
+                                        : "korvel " KORVEL_VERSION " (commit " + commit + ")\n");
   EXPECT_EQ(version.err, "");
 }
 
@@ -337,6 +342,29 @@ TEST_F(BatchProcessTest, StandardInputStreamsToStandardOutput) {
   EXPECT_EQ(dir.Read("named.obj"), Header("standard input") + kObjBody);
 }
 
+TEST_F(BatchProcessTest, CompressedInputIsFoundByItsBytesNotItsName) {
+  // A gzip'd model named .iv, a bzip2'd one through standard input, and a
+  // File node naming a gzip'd part: each converts as its text would.
+  dir.Write("robot.iv", Gzip(kModel));
+  BatchSetup setup;
+  setup.stdinPath = dir.Write("packed.bz2", Bzip2(kModel));
+  const BatchExit piped = RunBatchProcess(dir, {"-"}, setup);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, Header("standard input") + kObjBody);
+  dir.Write("part.iv.gz", Gzip(kModel));
+  dir.Write("whole.iv", "#Inventor V2.1 ascii\nFile { name \"part.iv.gz\" }\n");
+  // Cut off: an error that says how far the text went, and no output.
+  const std::string packed = Gzip(kModel);
+  dir.Write("cut.iv", packed.substr(0, packed.size() - 4));
+  const BatchExit exit = RunBatchProcess(dir, {"robot.iv", "whole.iv", "cut.iv"});
+  EXPECT_EQ(exit.status, 1);
+  EXPECT_EQ(exit.err, "korvel: cut.iv: error: cannot read the input: the gzip data is cut off after " +
+                          std::to_string(kModel.size()) + " bytes of text\n");
+  EXPECT_EQ(dir.Read("robot.obj"), Header("robot.iv") + kObjBody);
+  EXPECT_EQ(dir.Read("whole.obj"), Header("whole.iv") + kObjBody);
+  EXPECT_EQ(Listing(dir), "cut.iv packed.bz2 part.iv.gz robot.iv robot.obj whole.iv whole.obj");
+}
+
 TEST_F(BatchProcessTest, TriangulateSplitsPolygons) {
   dir.Write("pentagon.iv",
             "#Inventor V2.0 ascii\nSeparator {\n"
@@ -449,7 +477,8 @@ TEST_F(BatchProcessTest, ObjAndMtlAppearTogetherOrNotAtAll) {
     const BatchExit exit = RunBatchProcess(dir, {"blocked.iv"});
     EXPECT_EQ(exit.status, 1);
     EXPECT_EQ(exit.err,
-              "korvel: blocked.obj: error: output 'blocked.mtl' is a folder; name a file, or end it with '/'\n");
+              "korvel: blocked.obj: error: 'blocked.mtl', where the materials go, is a folder; "
+              "move it away, or convert with --no-mtl\n");
     EXPECT_EQ(dir.Read("blocked.obj"), "old obj");
   }
   EXPECT_EQ(Listing(dir), "blocked.iv blocked.mtl blocked.obj cut.iv cut.mtl cut.obj");

@@ -362,7 +362,7 @@ std::vector<BadCase> BadCases() {
       Words().Node("Coordinate3", 1).String("point").Int(0x7fffffff).Floats({1, 2, 3}),
       "at byte 76: the file ends where the rest of the 2147483647 values of 'point' should be");
   add("a coordIndex cut off", Words().Node("IndexedFaceSet", 1).String("coordIndex").Int(5).Ints({0, 1}),
-      "at byte 80: the file ends where the rest of the 5 values of 'coordIndex' should be");
+      "at byte 80: the file ends where a value of 'coordIndex' should be");
   add("more children than the file holds", Words().Group("Separator", 0).Word(3),
       "at byte 52: the file ends where a node should be");
   add("a field without its flags", Words().Node("Sphere", 1).String("radius").Float(1),
@@ -416,17 +416,34 @@ TEST(BinaryReaderTest, AFileCutAnywhereIsAnErrorWithinWhatWasRead) {
 
 TEST(BinaryReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
   // As in ASCII: a group's children and a shape's coordIndex are drawn as
-  // they arrive; a DEF'd group is kept whole first, for the USEs that may follow.
-  for (bool defined : {false, true}) {
-    SCOPED_TRACE(defined);
+  // they arrive, when the look ahead over the node's later field records
+  // finds nothing that would redraw it; a DEF'd group is kept whole first,
+  // for the USEs that may follow.
+  struct Case {
+    const char* why;
+    bool defined;
+    std::string_view later;  // a field record after the coordIndex: "", "normalIndex", "vertexProperty"
+    bool seekable;
+    bool streams;
+  } const kCases[] = {
+      {"alone", false, "", true, true},
+      {"an index list after it", false, "normalIndex", true, true},
+      {"kept for a USE", true, "", true, false},
+      {"a vertexProperty after it", false, "vertexProperty", true, false},
+      {"from a pipe", false, "", false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
     Words file;
-    if (defined) file.String("DEF").String("Kept");
+    if (c.defined) file.String("DEF").String("Kept");
     file.Group("Separator", 0).Word(2);
-    SixPoints(file).Node("IndexedFaceSet", 1).String("coordIndex").Int(80000);
+    SixPoints(file).Node("IndexedFaceSet", c.later.empty() ? 1 : 2).String("coordIndex").Int(80000);
     for (int i = 0; i < 20000; ++i) file.Ints({0, 1, 2, -1});
     file.Flags();
-    const size_t givenAtFirstFace = BytesReadBeforeFirstFace(file.bytes());
-    if (!defined) {
+    if (c.later == "normalIndex") file.String("normalIndex").Int(1).Int(0).Flags();
+    if (c.later == "vertexProperty") file.String("vertexProperty").Node("VertexProperty", 0).Flags();
+    const size_t givenAtFirstFace = BytesReadBeforeFirstFace(file.bytes(), c.seekable);
+    if (c.streams) {
       EXPECT_LT(givenAtFirstFace, file.size() / 10);
     } else {
       EXPECT_GT(givenAtFirstFace, file.size() - 4096);

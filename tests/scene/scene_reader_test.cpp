@@ -2,6 +2,8 @@
 // every shape: the grammar, traversal, the shapes, errors and warnings.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -111,7 +113,7 @@ TEST(SceneReaderTest, GrammarAllowsCommentsCommasBracketsAndStrings) {
       {"a connection copies its source's value; an engine source is stepped over",
        "DEF T Translation { translation 5 0 0 } Translation { translation 0 0 0 = USE T.translation } "
        "Scale { scaleFactor 1 1 1 = ElapsedTime { speed 2 } . timeOut } IndexedFaceSet { coordIndex [0 1 2] }",
-       "IndexedFaceSet_1: (0 1 2)", "unknown:ElapsedTime x1"},
+       "IndexedFaceSet_1: (0 1 2)", "engine:ElapsedTime x1"},
       {"NULL as a node value means none", "IndexedFaceSet { vertexProperty NULL coordIndex [0 1 2] }",
        "IndexedFaceSet_1: (0 1 2)"},
   };
@@ -180,6 +182,20 @@ TEST(SceneReaderTest, TransformsComposeAsTheReferenceComposesThem) {
     SCOPED_TRACE(c.why);
     ExpectPointOneLandsAt(c.nodes, c.corner1);
   }
+}
+
+TEST(SceneReaderTest, MatricesMultiplyWithoutFusedMultiplyAdds) {
+  // The second matrix times the first gives m[0][0] = -1·1 + a·a with
+  // a = 1 + 2^-12. Rounded on its own, a·a = 1 + 2^-11 + 2^-24 ties to
+  // 1 + 2^-11, and the sum is 2^-11, as the reference library computes it;
+  // a fused multiply-add keeps the 2^-24. The build must not contract.
+  Result result = ReadBody(std::string(kTenPoints) +
+                           "MatrixTransform { matrix 1 0 0 0  1.000244140625 1 0 0  0 0 1 0  0 0 0 1 } "
+                           "MatrixTransform { matrix -1 1.000244140625 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } "
+                           "IndexedFaceSet { coordIndex [0 1 2] }");
+  ASSERT_EQ(result.Error(), "none");
+  ASSERT_EQ(result.sink.shapes.size(), 1u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(result.sink.shapes[0].model.m[0][0]), std::bit_cast<uint32_t>(0x1p-11f));
 }
 
 TEST(SceneReaderTest, GroupsKeepOrLeakStateAsTheirKindSays) {
@@ -455,13 +471,6 @@ TEST(SceneReaderTest, BadInputStopsWithItsPlace) {
       {"Info { string \"open", "2:15 a string without its closing quote"},
       {"ShapeHints { faceType CONCAVE }", "2:23 unknown value 'CONCAVE' for 'faceType'"},
       {"ResetTransform { whatToReset (BBOX | ALL) }", "2:30 unknown value 'ALL' for 'whatToReset'"},
-      {"IndexedFaceSet { coordIndex [0 1 2] vertexProperty VertexProperty { vertex [0 0 0, 1 0 0, 0 1 0] } }",
-       "2:37 'vertexProperty' brings vertex values after 'coordIndex' in IndexedFaceSet, whose faces were "
-       "already drawn with those in force; write 'vertexProperty' before 'coordIndex'"},
-      {"FaceSet { numVertices 3 } IndexedFaceSet { coordIndex [0 1 2] vertexProperty VertexProperty { "
-       "normal [0 0 1] normalBinding OVERALL } }",
-       "2:63 'vertexProperty' brings normal values after 'coordIndex' in IndexedFaceSet, whose faces were "
-       "already drawn with those in force; write 'vertexProperty' before 'coordIndex'"},
       {"MaterialBinding { value PER_TRIANGLE }", "2:25 unknown value 'PER_TRIANGLE' for 'value'"},
   };
   for (const auto& c : kCases) {
@@ -535,15 +544,36 @@ TEST(SceneReaderTest, UsesThatMultiplyWithoutEndStopTheRead) {
 
 TEST(SceneReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
   // A source that says how much it has handed out, and a sink that notes it
-  // at the first face: a streamed coordIndex gives faces long before its end;
-  // a DEF'd one is kept whole first, for the USEs that may follow.
-  for (std::string_view prefix : {"", "DEF Kept "}) {
-    SCOPED_TRACE(prefix);
-    std::string file = std::string(kHeader) + std::string(kTenPoints) + std::string(prefix) + "IndexedFaceSet { coordIndex [";
+  // at the first face: a streamed coordIndex gives faces long before its
+  // end. A DEF'd one is kept whole first, for the USEs that may follow; so
+  // is one that a later field may redraw, or one whose node's end cannot be
+  // looked ahead to (a pipe).
+  struct Case {
+    const char* why;
+    std::string_view before;  // the node's start, up to its coordIndex
+    std::string_view after;   // after the coordIndex, up to the node's end
+    bool seekable;
+    bool streams;
+  } const kCases[] = {
+      {"alone", "IndexedFaceSet {", "}", true, true},
+      {"the writers' order, with index fields the bindings do not use",
+       "IndexedFaceSet { vertexProperty VertexProperty { vertex [ 0 0 0, 1 0 0, 1 1 0 ] normal [ 0 0 1 ] "
+       "normalBinding OVERALL }",
+       "# vertexProperty in a comment\n normalIndex [ 0 ] textureCoordIndex [ 1 ] }", true, true},
+      {"kept for a USE", "DEF Kept IndexedFaceSet {", "}", true, false},
+      {"a vertexProperty after it", "IndexedFaceSet {", "vertexProperty VertexProperty { }}", true, false},
+      {"a second coordIndex", "IndexedFaceSet {", "coordIndex [ 0 1 2 ] }", true, false},
+      {"normals looked up by normalIndex", "Normal { vector [ 0 0 1 ] } IndexedFaceSet {", "normalIndex [ 0 ] }",
+       true, false},
+      {"from a pipe", "IndexedFaceSet {", "}", false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    std::string file = std::string(kHeader) + std::string(kTenPoints) + std::string(c.before) + " coordIndex [";
     for (int i = 0; i < 20000; ++i) file += " 0, 1, 2, -1,\n";
-    file += "] }\n";
-    const size_t givenAtFirstFace = BytesReadBeforeFirstFace(file);
-    if (prefix.empty()) {
+    file += "] " + std::string(c.after) + "\n";
+    const size_t givenAtFirstFace = BytesReadBeforeFirstFace(file, c.seekable);
+    if (c.streams) {
       EXPECT_LT(givenAtFirstFace, file.size() / 10);
     } else {
       EXPECT_GT(givenAtFirstFace, file.size() - 4096);

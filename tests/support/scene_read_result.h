@@ -55,16 +55,22 @@ Result ReadFromMemory(std::string_view file, const ReadOptions& options, size_t 
 
 // How many bytes of `file` the reader had taken, in blocks of 4096, when the
 // first face reached the sink (0 for none): what shows that faces are drawn
-// while their list is still being read.
-inline size_t BytesReadBeforeFirstFace(std::string_view file) {
+// while their list is still being read. A source that is not `seekable`
+// cannot be read ahead, as a pipe.
+inline size_t BytesReadBeforeFirstFace(std::string_view file, bool seekable = true) {
   struct CountingSource : ByteSource {
-    explicit CountingSource(std::string_view bytes) : inner(bytes, 4096) {}
+    CountingSource(std::string_view bytes, bool canSeek) : inner(bytes, 4096), seekable(canSeek) {}
     long Read(char* data, size_t size) override {
       long count = inner.Read(data, size);
       if (count > 0) given += size_t(count);
       return count;
     }
+    // Looking ahead takes nothing from the reader's stream.
+    long ReadAt(uint64_t offset, char* data, size_t size) override {
+      return seekable ? inner.ReadAt(offset, data, size) : -ESPIPE;
+    }
     MemorySource inner;
+    bool seekable;
     size_t given = 0;
   };
   struct FirstFaceSink : GeometrySink {
@@ -78,7 +84,7 @@ inline size_t BytesReadBeforeFirstFace(std::string_view file) {
     const CountingSource* source = nullptr;
     size_t givenAtFirstFace = 0;
   };
-  CountingSource source(file);
+  CountingSource source(file, seekable);
   FirstFaceSink sink;
   sink.source = &source;
   Warnings warnings;
