@@ -159,6 +159,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, SceneReader 
   options.restrictIncludes = settings.restrictIncludes;
   options.standardOutputClosed = standardOutputClosed;
   options.maxInputBytes = settings.maxInputBytes;
+  options.normals = settings.normals;
   const auto start = std::chrono::steady_clock::now();
   const unsigned converting = settings.jobs != 0 ? settings.jobs : std::min(DefaultJobs(), kMaxJobs);
   CoreSlots cores(converting);

@@ -9,8 +9,8 @@
 namespace {
 
 enum class OptionId {
-  kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kMaxInput, kRecursive, kFollowLinks, kSkipExisting,
-  kReport, kMaxFaces, kMaxNodes, kRestrictIncludes, kHelp, kVersion
+  kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kNormals, kMaxInput, kRecursive, kFollowLinks,
+  kSkipExisting, kReport, kMaxFaces, kMaxNodes, kRestrictIncludes, kHelp, kVersion
 };
 
 struct Option {
@@ -24,7 +24,7 @@ constexpr Option kOptions[] = {
     {OptionId::kOutput, 'o', "output", true},     {OptionId::kJobs, 'j', "jobs", true},
     {OptionId::kQuiet, 'q', "quiet", false},      {OptionId::kVerbose, 'v', "verbose", false},
     {OptionId::kTriangulate, 0, "triangulate", false}, {OptionId::kNoMaterials, 0, "no-mtl", false},
-    {OptionId::kMaxInput, 0, "max-input", true},
+    {OptionId::kNormals, 0, "normals", true},     {OptionId::kMaxInput, 0, "max-input", true},
     {OptionId::kRecursive, 'r', "recursive", false},   {OptionId::kFollowLinks, 'L', "follow-links", false},
     {OptionId::kSkipExisting, 0, "skip-existing", false}, {OptionId::kReport, 0, "report", true},
     {OptionId::kMaxFaces, 0, "max-faces", true},  {OptionId::kMaxNodes, 0, "max-nodes", true},
@@ -170,6 +170,18 @@ class Reader {
       case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
       case OptionId::kTriangulate: settings.triangulate = true; return;
       case OptionId::kNoMaterials: settings.materials = false; return;
+      case OptionId::kNormals:
+        if (value == "none") {
+          settings.normals = NormalSource::kNone;
+        } else if (value == "given") {
+          settings.normals = NormalSource::kGiven;
+        } else if (value == "coin") {
+          settings.normals = NormalSource::kCoin;
+        } else {
+          return Fail("option '" + Shown(option, asLong) + "' takes none, given or coin, not '" + std::string(value) +
+                      "'");
+        }
+        return;
       case OptionId::kMaxInput: {
         const std::optional<uint64_t> size = ParseSize(value);
         if (!size) {
@@ -223,6 +235,10 @@ std::string HelpText() {
          "      --no-mtl        write no .mtl file (nor mtllib and usemtl lines);\n"
          "                      otherwise a scene's materials go to NAME.mtl next\n"
          "                      to NAME.obj (never with standard output)\n"
+         "      --normals=WHICH none: no normals; given: only the scene's own;\n"
+         "                      coin (the default): also those Coin makes where\n"
+         "                      it shades smooth (crease angles, curved\n"
+         "                      primitives, quad meshes)\n"
          "  -j, --jobs N        convert N files at once (default: one per core)\n"
          "      --max-input SIZE\n"
          "                      read at most SIZE bytes (suffixes K, M, G) from an\n"

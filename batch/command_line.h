@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/read_scene.h"
+
 enum class Verbosity {
   kQuiet,    // -q: errors only
   kNormal,   // errors and warnings
@@ -34,6 +36,7 @@ struct BatchSettings {
   Verbosity verbosity = Verbosity::kNormal;
   bool triangulate = false;           // --triangulate: polygons split as the reference does
   bool materials = true;              // --no-mtl turns off the .mtl file
+  NormalSource normals = NormalSource::kCoin;  // --normals=none|given|coin
   // --max-input: the most bytes read from an input whose size is not known
   // in advance (a device, a pipe, standard input); /dev/zero never ends.
   uint64_t maxInputBytes = kDefaultMaxInputBytes;

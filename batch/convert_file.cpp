@@ -15,6 +15,7 @@
 #include "batch/output_buffer.h"
 #include "batch/output_file.h"
 #include "batch/scene_obj_writer.h"
+#include "scene/shape_names.h"
 
 namespace {
 
@@ -54,10 +55,22 @@ bool BreaksMtllibLine(const std::string& name) {
 // mtllib line (said by a warning, if the scene has materials).
 std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
   if (!options.materials || out.direct() || job.output == kStandardStream) return {};
+  // The OBJ replaces what a symbolic link points to, and the link stays:
+  // the .mtl goes beside the file the OBJ becomes, named after it.
+  // (The target may not exist yet, so the links are followed by hand; 40
+  // is the system's own limit on a chain of them.)
   std::filesystem::path path(job.output);
-  path.replace_extension(".mtl");
+  std::error_code error;
+  for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
+    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
   if (BreaksMtllibLine(path.filename().string())) return {};
-  if (path.string() == job.output) return {};
+  // The mtllib line names the file exactly: a name a reader would cut
+  // short is written with '_' in place of its blanks and '#'.
+  path.replace_filename(ReadableName(path.stem().string()) + ".mtl");
+  if (path == std::filesystem::path(job.output)) return {};
   return path.string();
 }
 
@@ -143,6 +156,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   ReadOptions readOptions;
   readOptions.triangulate = options.triangulate;
   readOptions.limits = options.limits;
+  readOptions.normals = options.normals;
   readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
                                                      : std::filesystem::path(job.input).parent_path();
   if (job.input != kStandardStream) readOptions.file = job.input;

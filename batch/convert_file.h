@@ -29,6 +29,7 @@ struct ConvertOptions {
   WorkLimits limits;
   // File nodes may name only files inside the folder of the file naming them.
   bool restrictIncludes = false;
+  NormalSource normals = NormalSource::kCoin;  // which normals the OBJ carries
   // Descriptor 1 was closed at start: an output of "-" would go nowhere,
   // so it is an error rather than a conversion reported done.
   bool standardOutputClosed = false;

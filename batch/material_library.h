@@ -1,18 +1,23 @@
 // batch/material_library.h - the materials of a scene as a Wavefront .mtl file.
 //
 // Materials are numbered in the order they are first used, equal values
-// (by their bits) sharing one number, and named "material_N":
+// (by their bits, and their names) sharing one number. A material is named
+// by the DEF name of the node that gave it, else "material_N" (N its
+// number); blanks, '#' and control bytes become '_', which every reader
+// takes as part of a name, and a name already taken gets "_2", "_3"...:
 //
-//   newmtl material_1
+//   newmtl material_1       (or newmtl Chrome for a DEF'd Material)
 //   Ka 0.2 0.2 0.2          ambient colour
 //   Kd 0.8 0 0              diffuse colour
 //   Ks 0 0 0                specular colour
-//   Ke 0 0 0                emissive colour
+//   Ke 0.1 0 0              emissive colour, when it is not black
 //   Ns 25.6                 specular exponent: shininess · 128, the scale of
 //                           the renderers Inventor scenes were made for
 //                           (OpenGL's largest exponent is 128)
 //   d 1                     opacity: 1 − transparency
-//   illum 2                 2 when there is a specular colour, else 1
+//   illum 2                 0 for a surface drawn unlit (LightModel
+//                           BASE_COLOR: its diffuse colour as it is), else
+//                           2 when there is a specular colour, else 1
 //
 // Numbers are binary32 in their shortest form, as in the OBJ. Lines end in LF.
 #pragma once
@@ -21,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "scene/geometry.h"
 
@@ -28,8 +35,8 @@ class MaterialLibrary {
  public:
   // The number of `material`, from 1; a new value is added to the text.
   uint32_t NumberOf(const SurfaceMaterial& material);
-  // "material_N" for a number NumberOf gave.
-  static std::string Name(uint32_t number);
+  // The name of a number NumberOf gave.
+  const std::string& Name(uint32_t number) const { return names_[number - 1]; }
 
   bool empty() const { return count_ == 0; }
   uint32_t size() const { return count_; }
@@ -41,6 +48,8 @@ class MaterialLibrary {
     size_t operator()(const SurfaceMaterial& material) const;
   };
   std::unordered_map<SurfaceMaterial, uint32_t, Hash> numbers_;
+  std::vector<std::string> names_;  // by number - 1
+  std::unordered_set<std::string> taken_;
   uint32_t count_ = 0;
   std::string entries_;
 };

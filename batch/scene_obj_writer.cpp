@@ -197,7 +197,7 @@ void SceneObjWriter::UseMaterial(uint32_t number) {
   if (number == material_) return;
   material_ = number;
   out_.Append("usemtl ");
-  out_.Append(MaterialLibrary::Name(number));
+  out_.Append(library_.Name(number));
   out_.Append("\n");
 }
 

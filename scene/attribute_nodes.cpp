@@ -87,18 +87,32 @@ void ApplyAttributeNode(const SceneNode& node, AttributeState& state) {
       SetColours(node, "emissiveColor", lists->emissive, defaults.emissive[0]);
       SetFloats(node, "shininess", lists->shininess, defaults.shininess[0]);
       SetFloats(node, "transparency", lists->transparency, defaults.transparency[0]);
+      lists->name = node.name;
       state.materials = std::move(lists);
       break;
     }
     case NodeRole::kBaseColor: {
       std::shared_ptr<MaterialLists> lists = CopyOf(state);
       SetColours(node, "rgb", lists->diffuse, MaterialLists().diffuse[0]);
+      lists->name = node.name;
       state.materials = std::move(lists);
       break;
     }
     case NodeRole::kVertexProperty:
       ApplyVertexPropertyAttributes(node, state);
       break;
+    case NodeRole::kLightModel: {
+      // Unlit surfaces need a material to say so: the default one, when
+      // the scene gives none.
+      const FieldValue* model = node.Field("model");
+      if (model && model->ignored) break;
+      const bool lit = !model || model->word != "BASE_COLOR";
+      if (lit == (!state.materials || state.materials->lit)) break;
+      std::shared_ptr<MaterialLists> lists = CopyOf(state);
+      lists->lit = lit;
+      state.materials = std::move(lists);
+      break;
+    }
     default:
       break;
   }
@@ -115,6 +129,7 @@ void ApplyVertexPropertyAttributes(const SceneNode& vertexProperty, AttributeSta
     std::shared_ptr<MaterialLists> lists = CopyOf(state);
     lists->diffuse.clear();
     lists->transparency.clear();
+    lists->name.clear();  // the colours are the vertex property's, not the Material's
     for (int32_t value : packed) {
       const uint32_t rgba = uint32_t(value);
       lists->diffuse.push_back(Vec3{float((rgba >> 24) & 0xff) / 255.0f, float((rgba >> 16) & 0xff) / 255.0f,
@@ -136,6 +151,15 @@ ShapeAttributes AttributesOfShape(const SceneNode& node, const AttributeState& s
   attributes.normalIndex = Integers(node, "normalIndex");
   attributes.texCoordIndex = Integers(node, "textureCoordIndex");
   attributes.materialIndex = Integers(node, "materialIndex");
+  return attributes;
+}
+
+ShapeAttributes MaterialsOfShape(const SceneNode& node, const AttributeState& state) {
+  ShapeAttributes attributes = AttributesOfShape(node, state);
+  attributes.state.normals = nullptr;
+  attributes.state.texCoords = nullptr;
+  attributes.normalIndex = {};
+  attributes.texCoordIndex = {};
   return attributes;
 }
 

@@ -32,3 +32,7 @@ ShapeAttributes AttributesOfShape(const SceneNode& node, const AttributeState& s
 // The materials of `state` bound OVERALL, without normals or texture
 // coordinates: what shapes that do not read bindings are drawn with.
 ShapeAttributes OverallMaterialOnly(const AttributeState& state);
+
+// A line or point set's materials (its vertexProperty's too) and their
+// binding and materialIndex; no normals or texture coordinates.
+ShapeAttributes MaterialsOfShape(const SceneNode& node, const AttributeState& state);

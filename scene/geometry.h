@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,5 +51,7 @@ struct SurfaceMaterial {
   Vec3 emissive{0, 0, 0};
   float shininess = 0.2f;
   float transparency = 0;
+  bool lit = true;  // false under LightModel BASE_COLOR: the diffuse colour is shown as it is
+  std::string name;  // the DEF name of the Material (or BaseColor) that gave it; empty for none
   friend bool operator==(const SurfaceMaterial&, const SurfaceMaterial&) = default;
 };

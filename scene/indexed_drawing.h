@@ -25,13 +25,13 @@ bool DrawCoordIndex(SceneDrawer& drawer, Warnings& warnings, const SceneNode& no
                     Feed&& feed) {
   const NodeRole role = node.kind->role;
   const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet;
-  // Lines and points carry plain point indices and the overall material.
+  // Lines and points carry plain point indices and their materials.
   const ShapeAttributes attributes =
-      lines ? OverallMaterialOnly(state.attributes) : AttributesOfShape(node, state.attributes);
+      lines ? MaterialsOfShape(node, state.attributes) : AttributesOfShape(node, state.attributes);
   std::unique_ptr<FaceEmitter> emitter = drawer.StartShape(node, state, attributes);
   bool ok;
   if (lines) {
-    IndexedLineDecoder decoder(*emitter, warnings, role == NodeRole::kIndexedPointSet);
+    IndexedLineDecoder decoder(*emitter, warnings, role == NodeRole::kIndexedPointSet, attributes);
     ok = feed(decoder);
   } else {
     CornerAttributes corners(attributes, SceneDrawer::FormOf(node), warnings, node.place);

@@ -97,8 +97,8 @@ const KindEntry kKinds[] = {
     {"VertexProperty", kVertexProperty, false, "MFVec3f vertex*, MFVec3f normal*, MFVec2f texCoord*, "
                                                "MFUInt32 orderedRGBA*, MFVec3f texCoord3, MFInt32 textureUnit, "
                                                "SFEnum normalBinding*, SFEnum materialBinding*"},
-    {"ShapeHints", kShapeHints, false, "SFEnum vertexOrdering, SFEnum shapeType, SFEnum faceType*, "
-                                       "SFFloat creaseAngle, SFBitMask hints"},
+    {"ShapeHints", kShapeHints, false, "SFEnum vertexOrdering*, SFEnum shapeType, SFEnum faceType*, "
+                                       "SFFloat creaseAngle*, SFBitMask hints"},
     // Shapes drawn.
     {"IndexedFaceSet", kIndexedFaceSet, false, kIndexedShapeFields},
     {"IndexedTriangleStripSet", kIndexedTriangleStripSet, false, kIndexedShapeFields},
@@ -144,15 +144,15 @@ const KindEntry kKinds[] = {
     {"MaterialBinding", kMaterialBinding, false, "SFEnum value*"},
     {"Normal", kNormal, false, "MFVec3f vector*"},
     {"NormalBinding", kNormalBinding, false, "SFEnum value*"},
-    {"DrawStyle", kIgnored, false, "SFEnum style, SFFloat pointSize, SFFloat lineWidth, SFUShort linePattern, "
+    {"DrawStyle", kDrawStyle, false, "SFEnum style*, SFFloat pointSize, SFFloat lineWidth, SFUShort linePattern, "
                                    "SFInt32 linePatternScaleFactor"},
-    {"LightModel", kIgnored, false, "SFEnum model"},
+    {"LightModel", kLightModel, false, "SFEnum model*"},
     {"Environment", kIgnored, false, "SFFloat ambientIntensity, SFColor ambientColor, SFVec3f attenuation, "
                                      "SFEnum fogType, SFColor fogColor, SFFloat fogVisibility"},
     {"PickStyle", kIgnored, false, "SFEnum style"},
     {"Font", kIgnored, false, "SFName name, SFFloat size"},
     {"FontStyle", kIgnored, false, "SFName name, SFFloat size, SFEnum family, SFBitMask style"},
-    {"Text2", kIgnored, false, "MFString string, SFFloat spacing, SFEnum justification"},
+    {"Text2", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification"},
     {"Image", kIgnored, false, "SFInt32 width, SFInt32 height, SFEnum vertAlignment, SFEnum horAlignment, "
                                "SFImage image, SFString filename"},
     {"DirectionalLight", kIgnored, false, "SFBool on, SFFloat intensity, SFColor color, SFVec3f direction"},

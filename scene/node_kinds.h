@@ -88,6 +88,8 @@ enum class NodeRole : uint8_t {
   kBaseColor,
   kMaterialBinding,
   kTextureFunction,  // texture coordinates computed, not given: none are written
+  kLightModel,       // BASE_COLOR: surfaces shown unlit
+  kDrawStyle,        // shapes drawn filled, as their edges, as their vertices, or not at all
   // Node kits: parts are node fields, drawn in the kit's own order (node_kits.h).
   kShapeKit,
   kSeparatorKit,

@@ -75,10 +75,18 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
   // Materials: the one in force, or, bound PER_PART, each part's own.
+  // Normals: the shape's own, which make its curved sides smooth.
+  AttributeState attributes = OverallMaterialOnly(state.attributes).state;
+  const bool withNormals = options_.normals == NormalSource::kCoin && !made.mesh.normals.empty();
+  if (withNormals) {
+    auto normals = NewPointList();
+    normals->points = std::move(made.mesh.normals);
+    attributes.normals = std::move(normals);
+  }
   // Its triangles are made already: no splitting, but counted against the limit.
-  FaceEmitter::Options faceOptions{.stop = &stop_, .place = node.place, .faceCount = budget_.faceCounter()};
-  FaceEmitter emitter(sink_, std::move(points), state.model, faceOptions, nameShape,
-                      OverallMaterialOnly(state.attributes).state);
+  FaceEmitter::Options options{.stop = &stop_, .place = node.place, .faceCount = budget_.faceCounter(),
+                               .style = state.drawStyle};
+  FaceEmitter emitter(sink_, std::move(points), state.model, options, nameShape, attributes);
   const Binding binding = state.attributes.materialBinding;
   const bool perPart = state.attributes.materials &&
                        (binding == Binding::kPerPart || binding == Binding::kPerPartIndexed);
@@ -91,15 +99,15 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   bool drawn[8] = {};
   for (const PrimitiveTriangle& triangle : made.mesh.triangles) drawn[PerPartIndex(kind, triangle.part)] = true;
   for (const PrimitiveTriangle& triangle : made.mesh.triangles) {
-    if (!perPart) {
-      emitter.Polygon(triangle.corners);
-      continue;
-    }
-    uint32_t part = 0;
-    for (int before = 0; before < PerPartIndex(kind, triangle.part); ++before) part += drawn[before] ? 1 : 0;
-    const uint32_t materials[3] = {part, part, part};
     CornerValues values;
-    values.materials = materials;
+    if (withNormals) values.normals = triangle.normals;
+    uint32_t materials[3];
+    if (perPart) {
+      uint32_t part = 0;
+      for (int before = 0; before < PerPartIndex(kind, triangle.part); ++before) part += drawn[before] ? 1 : 0;
+      materials[0] = materials[1] = materials[2] = part;
+      values.materials = materials;
+    }
     emitter.Polygon(triangle.corners, values);
   }
   emitter.Finish();

@@ -22,17 +22,41 @@ int TruncatedWithin(float product, int low, int high) {
 // makes its cones and cylinders: the angle steps by a binary32 delta and
 // accumulates in binary32 (so it strays from exact multiples of the delta),
 // and the circle starts at (0, y, -r), going towards -x.
-std::vector<Vec3> Ring(int slices, float radius, float y) {
-  std::vector<Vec3> ring;
-  ring.reserve(size_t(slices));
+std::vector<Vec3> RingDirections(int slices) {
+  std::vector<Vec3> directions;
+  directions.reserve(size_t(slices));
   const float delta = float(2.0 * std::numbers::pi / double(slices));
   float angle = 0.0f;
   for (int i = 0; i < slices; ++i) {
-    ring.push_back(Vec3{-std::sin(angle) * radius, y, -std::cos(angle) * radius});
+    directions.push_back(Vec3{-std::sin(angle), 0, -std::cos(angle)});
     angle += delta;
   }
+  return directions;
+}
+
+std::vector<Vec3> Ring(const std::vector<Vec3>& directions, float radius, float y) {
+  std::vector<Vec3> ring;
+  ring.reserve(directions.size());
+  for (const Vec3& d : directions) ring.push_back(Vec3{d.x * radius, y, d.z * radius});
   return ring;
 }
+
+Vec3 Unit(const Vec3& n) {
+  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(length > 0)) return {0, 0, 0};
+  return {n.x / length, n.y / length, n.z / length};
+}
+
+// A cone's side normal over the ring direction `d`: the slope's normal.
+Vec3 SlopeNormal(const Vec3& d, float radius, float height) { return Unit(Vec3{d.x * height, radius, d.z * height}); }
+
+uint32_t AppendNormal(PrimitiveMesh& mesh, Vec3 normal) {
+  mesh.normals.push_back(normal);
+  return uint32_t(mesh.normals.size() - 1);
+}
+
+// The normals of the triangle just added.
+void SetNormals(PrimitiveMesh& mesh, uint32_t a, uint32_t b, uint32_t c) { mesh.triangles.back().normals = {a, b, c}; }
 
 // Appends `points` and returns the index of the first.
 uint32_t Append(PrimitiveMesh& mesh, const std::vector<Vec3>& points) {
@@ -54,16 +78,18 @@ void Add(PrimitiveMesh& mesh, uint32_t a, uint32_t b, uint32_t c, PrimitivePart 
 // backwards from its last point: (last, s-1-j, s-2-j), facing -y.
 void BottomFan(PrimitiveMesh& mesh, uint32_t first, int slices) {
   auto s = uint32_t(slices);
+  const uint32_t down = AppendNormal(mesh, Vec3{0, -1, 0});
   for (uint32_t j = 1; j + 1 < s; ++j) {
     Add(mesh, first + s - 1, first + s - 1 - j, first + s - 2 - j, PrimitivePart::kBottom);
+    SetNormals(mesh, down, down, down);
   }
 }
 
 // One sphere ring at latitude rho: slices + 1 points, the last one at an
 // angle of about 2 pi (computed, not copied from the first, as the
 // reference does). The first ring's first point has x = +0, the others -0;
-// only the sign of a zero differs.
-std::vector<Vec3> SphereRing(int slices, float radius, float rho, float dtheta, bool first) {
+// only the sign of a zero differs. Each point's normal is its unit vector.
+std::vector<Vec3> SphereRing(PrimitiveMesh& mesh, int slices, float radius, float rho, float dtheta, bool first) {
   const float tc = std::cos(rho);
   const float ts = -std::sin(rho);
   std::vector<Vec3> ring;
@@ -73,6 +99,7 @@ std::vector<Vec3> SphereRing(int slices, float radius, float rho, float dtheta, 
     Vec3 unit{std::sin(theta) * ts, tc, std::cos(theta) * ts};
     if (j == 0 && first) unit.x = 0.0f;
     ring.push_back(Vec3{unit.x * radius, unit.y * radius, unit.z * radius});
+    mesh.normals.push_back(unit);
     theta += dtheta;
   }
   return ring;
@@ -190,13 +217,22 @@ PrimitiveMesh ConeMesh(const ConeFields& cone, float complexity) {
   if (!sides && !bottom) return mesh;
   const int slices = RingSlices(complexity);
   const float h = cone.height / 2;
-  const uint32_t ring = Append(mesh, Ring(slices, cone.bottomRadius, -h));
+  const std::vector<Vec3> directions = RingDirections(slices);
+  const uint32_t ring = Append(mesh, Ring(directions, cone.bottomRadius, -h));
   if (sides) {
     const uint32_t apex = Append(mesh, Vec3{0, h, 0});
+    const auto slopes = uint32_t(mesh.normals.size());
+    for (const Vec3& d : directions) AppendNormal(mesh, SlopeNormal(d, cone.bottomRadius, cone.height));
     for (int i = 0; i < slices; ++i) {
       // The last side closes on the ring's first point itself.
-      uint32_t next = ring + uint32_t((i + 1) % slices);
-      Add(mesh, apex, ring + uint32_t(i), next, PrimitivePart::kSides);
+      const auto at = uint32_t(i), next = uint32_t((i + 1) % slices);
+      Add(mesh, apex, ring + at, ring + next, PrimitivePart::kSides);
+      // The apex takes the mean of its ring points' normals, which is
+      // shorter than they are and leans up more than the slope does.
+      const Vec3& a = mesh.normals[slopes + at];
+      const Vec3& b = mesh.normals[slopes + next];
+      const Vec3 apexNormal = Unit(Vec3{a.x + b.x, a.y + b.y, a.z + b.z});
+      SetNormals(mesh, AppendNormal(mesh, apexNormal), slopes + at, slopes + next);
     }
   }
   if (bottom) BottomFan(mesh, ring, slices);
@@ -211,20 +247,29 @@ PrimitiveMesh CylinderMesh(const CylinderFields& cylinder, float complexity) {
   const int slices = RingSlices(complexity);
   const float h = cylinder.height / 2;
   // Both rings are made at the bottom; the top one takes their x and z.
-  std::vector<Vec3> lower = Ring(slices, cylinder.radius, -h);
+  const std::vector<Vec3> directions = RingDirections(slices);
+  std::vector<Vec3> lower = Ring(directions, cylinder.radius, -h);
   std::vector<Vec3> upper = lower;
   for (Vec3& point : upper) point.y = h;
   const uint32_t bot = sides || bottom ? Append(mesh, lower) : 0;
   const uint32_t up = sides || top ? Append(mesh, upper) : 0;
   if (sides) {
+    const auto out = uint32_t(mesh.normals.size());
+    mesh.normals.insert(mesh.normals.end(), directions.begin(), directions.end());
     for (int i = 0; i < slices; ++i) {
       auto at = uint32_t(i), next = uint32_t((i + 1) % slices);
       Add(mesh, up + at, bot + at, bot + next, PrimitivePart::kSides);
+      SetNormals(mesh, out + at, out + at, out + next);
       Add(mesh, up + at, bot + next, up + next, PrimitivePart::kSides);
+      SetNormals(mesh, out + at, out + next, out + next);
     }
   }
   if (top) {
-    for (uint32_t j = 1; j + 1 < uint32_t(slices); ++j) Add(mesh, up, up + j, up + j + 1, PrimitivePart::kTop);
+    const uint32_t upward = AppendNormal(mesh, Vec3{0, 1, 0});
+    for (uint32_t j = 1; j + 1 < uint32_t(slices); ++j) {
+      Add(mesh, up, up + j, up + j + 1, PrimitivePart::kTop);
+      SetNormals(mesh, upward, upward, upward);
+    }
   }
   if (bottom) BottomFan(mesh, bot, slices);
   return mesh;
@@ -240,20 +285,25 @@ PrimitiveMesh SphereMesh(const SphereFields& sphere, float complexity) {
   mesh.points.reserve(size_t(width) * size_t(stacks - 2) + 2);
   mesh.triangles.reserve(size_t(2 * slices) * size_t(stacks - 2));
 
+  // The normals are parallel to the points: the poles', then each ring's.
+  mesh.normals.reserve(mesh.points.capacity());
   const uint32_t north = Append(mesh, Vec3{0, r, 0});
+  AppendNormal(mesh, Vec3{0, 1, 0});
   float rho = drho;
-  uint32_t ring = Append(mesh, SphereRing(slices, r, rho, dtheta, true));
+  uint32_t ring = Append(mesh, SphereRing(mesh, slices, r, rho, dtheta, true));
   for (uint32_t j = 1; j <= uint32_t(slices); ++j) Add(mesh, north, ring + j - 1, ring + j, PrimitivePart::kSides);
   for (int i = 2; i < stacks - 1; ++i) {
     rho += drho;
     const uint32_t above = ring;
-    ring = Append(mesh, SphereRing(slices, r, rho, dtheta, false));
+    ring = Append(mesh, SphereRing(mesh, slices, r, rho, dtheta, false));
     for (uint32_t j = 0; j < uint32_t(slices); ++j) {
       Add(mesh, above + j, ring + j, ring + j + 1, PrimitivePart::kSides);
       Add(mesh, above + j, ring + j + 1, above + j + 1, PrimitivePart::kSides);
     }
   }
   const uint32_t south = Append(mesh, Vec3{0, -r, 0});
+  AppendNormal(mesh, Vec3{0, -1, 0});
   for (uint32_t j = 0; j < uint32_t(slices); ++j) Add(mesh, ring + j, south, ring + j + 1, PrimitivePart::kSides);
+  for (PrimitiveTriangle& triangle : mesh.triangles) triangle.normals = triangle.corners;
   return mesh;
 }

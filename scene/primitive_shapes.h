@@ -88,13 +88,20 @@ int PerPartIndex(PrimitiveKind kind, PrimitivePart part);
 struct PrimitiveTriangle {
   std::array<uint32_t, 3> corners;  // indices into PrimitiveMesh::points, in winding order
   PrimitivePart part;
+  std::array<uint32_t, 3> normals{};  // indices into PrimitiveMesh::normals, when it has any
 };
 
 // Only the points some triangle uses; a point shared by several triangles
-// (a ring point, a pole) is there once.
+// (a ring point, a pole) is there once. The normals are the reference's
+// own, of length 1: a Cone's side is normal to the slope at its ring
+// point, and at the apex takes the direction of the mean of its two ring
+// points' normals (it leans up more than the slope); a Cylinder's side straight out; a Sphere's along the radius;
+// caps straight up or down. A Cube has none (its faces are flat, as any
+// reader shows them).
 struct PrimitiveMesh {
   std::vector<Vec3> points;
   std::vector<PrimitiveTriangle> triangles;
+  std::vector<Vec3> normals;
 };
 
 // The `parts` bits: the names as the files write them.

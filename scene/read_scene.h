@@ -61,6 +61,11 @@ struct IncludedFile {
   bool refused = false;
 };
 
+// Which normals shapes carry: none at all, only those the scene gives, or
+// also those the reference library makes where the scene gives none and
+// its shading is not flat (smooth face sets, curved primitives, QuadMesh).
+enum class NormalSource : uint8_t { kNone, kGiven, kCoin };
+
 struct ReadOptions {
   // Split every polygon into triangles as the reference library does;
   // otherwise a face set's polygons stay whole.
@@ -82,6 +87,7 @@ struct ReadOptions {
   // instead (-ECANCELED), so this serves the work that reads nothing: kept
   // nodes drawn again and again, long faces cut into triangles.
   std::function<bool()> stopRequested;
+  NormalSource normals = NormalSource::kCoin;
 };
 
 // The message of a read that stopped because stopRequested said so.
@@ -101,7 +107,7 @@ inline constexpr const char* kStoppedMessage = "stopped";
 // Switch), LOD, LevelOfDetail, Array, MultipleCopy, File (the file it names,
 // through options.openFile), the transform nodes (Rotor, Pendulum and
 // Shuttle as they stand at time zero), Units, Coordinate3, Coordinate4,
-// VertexProperty, ShapeHints' faceType, Normal, TextureCoordinate2,
+// VertexProperty, ShapeHints (faceType, creaseAngle, vertexOrdering), Normal, TextureCoordinate2,
 // Material, BaseColor and their bindings (vertex_attributes.h),
 // IndexedFaceSet, FaceSet,
 // IndexedTriangleStripSet and TriangleStripSet, and as lines and points

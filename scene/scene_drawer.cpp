@@ -243,8 +243,19 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     case NodeRole::kBaseColor:
     case NodeRole::kMaterialBinding:
     case NodeRole::kTextureFunction:
+    case NodeRole::kLightModel:
       ApplyAttributeNode(node, state.attributes);
       break;
+    case NodeRole::kDrawStyle: {
+      const FieldValue* style = node.Field("style");
+      if (style && style->ignored) break;
+      const std::string_view name = style ? std::string_view(style->word) : "FILLED";
+      state.drawStyle = name == "LINES"       ? DrawStyle::kLines
+                        : name == "POINTS"    ? DrawStyle::kPoints
+                        : name == "INVISIBLE" ? DrawStyle::kInvisible
+                                              : DrawStyle::kFilled;
+      break;
+    }
     case NodeRole::kCamera:
       // Only where it stands matters to a LOD; it is placed as a point is.
       // SCREEN_SPACE complexity would look through it, which is not done.
@@ -260,6 +271,11 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
       } else if (!faceType->ignored) {
         state.convexFaces = faceType->word != "UNKNOWN_FACE_TYPE";
       }
+      // The crease angle and the vertex ordering likewise.
+      const FieldValue* crease = node.Field("creaseAngle");
+      if (!crease || !crease->ignored) state.creaseAngle = crease && !crease->floats.empty() ? crease->floats[0] : 0;
+      const FieldValue* ordering = node.Field("vertexOrdering");
+      if (!ordering || !ordering->ignored) state.clockwise = ordering && ordering->word == "CLOCKWISE";
       break;
     }
     case NodeRole::kComplexity:
@@ -306,7 +322,37 @@ ShapeForm SceneDrawer::FormOf(const SceneNode& node) {
 bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) const {
   // A NURBS shape's coordIndex picks control points: the whole net is needed.
   if (IsNurbsRole(node.kind->role)) return false;
-  return !NeedsIndexFields(AttributesOfShape(node, state.attributes).state, FormOf(node));
+  const AttributeState attributes = AttributesOfShape(node, state.attributes).state;
+  const NodeRole role = node.kind->role;
+  if (role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
+    // Materials looked up in materialIndex, which may follow coordIndex.
+    const Binding binding = attributes.materialBinding;
+    return !attributes.materials || (binding != Binding::kPerPartIndexed && binding != Binding::kPerFaceIndexed &&
+                                     binding != Binding::kPerVertexIndexed);
+  }
+  return !NeedsIndexFields(attributes, FormOf(node));
+}
+
+QuadMeshShading SceneDrawer::QuadMeshNormalsOf(const SceneNode& node, const TraversalState& state,
+                                               AttributeState& attributes) {
+  QuadMeshShading shading;
+  if (options_.normals == NormalSource::kNone) return shading;
+  const AttributeState given = AttributesOfShape(node, state.attributes).state;
+  if (given.normals && !given.normals->points.empty()) {
+    // Per face or per row, the reference's own corners disagree with its
+    // binding; those normals are left out.
+    switch (given.normalBinding) {
+      case Binding::kOverall: shading.given = QuadMeshShading::Given::kOverall; break;
+      case Binding::kPerVertex:
+      case Binding::kPerVertexIndexed: shading.given = QuadMeshShading::Given::kPerVertex; break;
+      default: return shading;
+    }
+    attributes.normals = given.normals;
+    attributes.normalBinding = given.normalBinding;
+  } else if (options_.normals == NormalSource::kCoin) {
+    shading.made = NewPointList();
+  }
+  return shading;
 }
 
 std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, const TraversalState& state) {
@@ -320,9 +366,24 @@ std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, cons
   // The name is made when the first face goes out; the strings outlive the emitter.
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
   FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces, &stop_, node.place,
-                                   budget_.faceCounter()};
-  return std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions, nameShape,
-                                       attributes.state);
+                                   budget_.faceCounter(), state.drawStyle};
+  AttributeState shapeState = attributes.state;
+  if (options_.normals == NormalSource::kNone) shapeState.normals = nullptr;
+  auto emitter = std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions,
+                                               nameShape, shapeState);
+  // Face sets the scene gives no normals are flat unless a crease angle
+  // smooths them, and a flat-shading reader shows flat faces as they are.
+  const NodeRole role = node.kind->role;
+  const bool faces = role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
+                     role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
+  if (faces && options_.normals == NormalSource::kCoin && !attributes.HasNormals() && state.creaseAngle > 0 &&
+      state.drawStyle == DrawStyle::kFilled) {
+    const bool indexed = role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet;
+    emitter->SmoothNormals(state.creaseAngle, state.clockwise,
+                           indexed ? SmoothNormals::Sharing::kByIndex : SmoothNormals::Sharing::kByPoint,
+                           NewPointList());
+  }
+  return emitter;
 }
 
 void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) {
@@ -348,20 +409,25 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   }
   const bool faces = role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
   // Face and strip sets carry normals, texture coordinates and bound
-  // materials; the other shapes take the overall material alone.
-  const ShapeAttributes attributes =
-      faces ? AttributesOfShape(node, state.attributes) : OverallMaterialOnly(state.attributes);
+  // materials, line and point sets bound materials; quad meshes take the
+  // overall material alone.
+  const bool lines = role == NodeRole::kLineSet || role == NodeRole::kPointSet;
+  ShapeAttributes attributes = faces   ? AttributesOfShape(node, state.attributes)
+                               : lines ? MaterialsOfShape(node, state.attributes)
+                                       : OverallMaterialOnly(state.attributes);
+  QuadMeshShading quadShading;
+  if (role == NodeRole::kQuadMesh) quadShading = QuadMeshNormalsOf(node, state, attributes.state);
   std::unique_ptr<FaceEmitter> emitter = StartShape(node, state, attributes);
   CornerAttributes corners(attributes, FormOf(node), warnings_, node.place);
   switch (role) {
     case NodeRole::kPointSet:
       DrawCountedPoints(*emitter, warnings_, IntegerField(node, "startIndex", 0), IntegerField(node, "numPoints", -1),
-                        node.place);
+                        node.place, attributes);
       break;
     case NodeRole::kQuadMesh: {
       QuadMeshFields mesh{int32_t(IntegerField(node, "startIndex", 0)), int32_t(IntegerField(node, "verticesPerColumn", 1)),
                           int32_t(IntegerField(node, "verticesPerRow", 1))};
-      DrawQuadMesh(*emitter, warnings_, mesh, node.place);
+      DrawQuadMesh(*emitter, warnings_, mesh, node.place, quadShading);
       break;
     }
     default: {
@@ -370,7 +436,7 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
       std::span<const int32_t> numVertices = counts ? std::span<const int32_t>(counts->integers) : kAllPoints;
       int64_t start = IntegerField(node, "startIndex", 0);
       if (role == NodeRole::kLineSet) {
-        DrawCountedLines(*emitter, warnings_, start, numVertices, node.place);
+        DrawCountedLines(*emitter, warnings_, start, numVertices, node.place, attributes);
       } else {
         DrawCountedFaces(*emitter, warnings_, start, numVertices, role == NodeRole::kTriangleStripSet, node.place,
                          &corners);

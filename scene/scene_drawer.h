@@ -115,6 +115,8 @@ class SceneDrawer {
   std::optional<ReadError> error() const;
 
  private:
+  // Where a QuadMesh's normals come from; given ones go into `attributes`.
+  QuadMeshShading QuadMeshNormalsOf(const SceneNode& node, const TraversalState& state, AttributeState& attributes);
   std::shared_ptr<const PointList> ShapeCoordinates(const SceneNode& node, const TraversalState& state) const;
   // A Cube, Cone, Cylinder or Sphere: its own point list, in object space
   // (primitive_drawing.cpp).

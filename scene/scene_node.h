@@ -70,11 +70,22 @@ struct SceneNode {
 
 // What a traversal carries from node to node. Separators save and restore
 // all of it; TransformSeparators only the matrix.
+// DrawStyle's style: what a shape's faces become.
+enum class DrawStyle : uint8_t {
+  kFilled,     // faces
+  kLines,      // each face's outline (a polygon's, not its triangles'), as lines
+  kPoints,     // each vertex, once per shape, as a point
+  kInvisible,  // nothing
+};
+
 struct TraversalState {
   Matrix model;
   std::shared_ptr<const PointList> coordinates;  // the list in force
   float metresPerUnit = 1;
   bool convexFaces = true;   // ShapeHints faceType
+  float creaseAngle = 0;     // ShapeHints: above 0, face sets without normals are drawn smooth
+  bool clockwise = false;    // ShapeHints vertexOrdering CLOCKWISE: made normals face the other way
+  DrawStyle drawStyle = DrawStyle::kFilled;
   int32_t switchValue = -1;  // what whichChild -2 inherits
   Complexity complexity;       // how finely Cone, Cylinder, Sphere and NURBS shapes are cut
   bool cameraInForce = false;  // SCREEN_SPACE complexity is judged as if there were none

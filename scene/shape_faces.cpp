@@ -2,6 +2,7 @@
 #include "scene/shape_faces.h"
 
 #include <algorithm>
+#include <cassert>
 #include <numeric>
 #include <string>
 
@@ -54,8 +55,114 @@ void FaceEmitter::UseOverallMaterial() {
   if (materials_ && material_ == UINT64_MAX) UseMaterial(0);
 }
 
+void FaceEmitter::SmoothNormals(float creaseAngle, bool clockwise, SmoothNormals::Sharing sharing,
+                                std::shared_ptr<PointList> normals) {
+  assert(!begun_ && !normals_);
+  smoothing_ = std::make_unique<::SmoothNormals>(points_->points, creaseAngle, clockwise, sharing);
+  smoothNormals_ = std::move(normals);
+}
+
+void FaceEmitter::Hold(std::span<const uint32_t> corners, const CornerValues& values, bool strip) {
+  HeldFace face;
+  face.corners = uint32_t(heldCorners_.size());
+  face.count = uint32_t(corners.size());
+  face.strip = strip;
+  heldCorners_.insert(heldCorners_.end(), corners.begin(), corners.end());
+  if (!values.texCoords.empty()) {
+    face.texCoords = uint32_t(heldTexCoords_.size());
+    heldTexCoords_.insert(heldTexCoords_.end(), values.texCoords.begin(), values.texCoords.end());
+  }
+  if (!values.materials.empty()) {
+    face.materials = uint32_t(heldMaterials_.size());
+    face.materialCount = uint32_t(values.materials.size());
+    face.materialsPerTriangle = values.materialsPerTriangle;
+    heldMaterials_.insert(heldMaterials_.end(), values.materials.begin(), values.materials.end());
+  }
+  held_.push_back(face);
+  if (!strip) {
+    smoothing_->AddFace(corners);
+    return;
+  }
+  // A strip's triangles are faces of their own, in the winding Strip gives them.
+  for (size_t k = 0; k + 2 < corners.size(); ++k) {
+    const uint32_t triangle[3] = {corners[k % 2 ? k + 1 : k], corners[k % 2 ? k : k + 1], corners[k + 2]};
+    smoothing_->AddFace(triangle);
+  }
+}
+
+void FaceEmitter::SendHeld() {
+  std::vector<uint32_t> cornerNormals;
+  smoothing_->Compute(smoothNormals_->points, cornerNormals);
+  smoothing_.reset();
+  normals_ = std::move(smoothNormals_);
+  std::vector<uint32_t> stripNormals;
+  size_t next = 0;  // the first corner normal of the face
+  for (const HeldFace& face : held_) {
+    const std::span<const uint32_t> corners(heldCorners_.data() + face.corners, face.count);
+    CornerValues values;
+    if (face.texCoords != UINT32_MAX) values.texCoords = {heldTexCoords_.data() + face.texCoords, face.count};
+    if (face.materials != UINT32_MAX) {
+      values.materials = {heldMaterials_.data() + face.materials, face.materialCount};
+      values.materialsPerTriangle = face.materialsPerTriangle;
+    }
+    if (!face.strip) {
+      values.normals = {cornerNormals.data() + next, face.count};
+      next += face.count;
+      Polygon(corners, values);
+      continue;
+    }
+    // One normal per strip vertex: the one it has in the triangle it
+    // completes (the first two, in the first triangle). Triangle k holds
+    // vertex k + 2 last, and vertices k and k + 1 in its first two places.
+    stripNormals.resize(face.count);
+    for (size_t k = 0; k < face.count; ++k) {
+      const size_t triangle = k < 2 ? 0 : k - 2;
+      const size_t place = k < 2 ? k : 2;
+      stripNormals[k] = cornerNormals[next + 3 * triangle + place];
+    }
+    next += 3 * (face.count - 2);
+    values.normals = stripNormals;
+    Strip(corners, values);
+  }
+  held_.clear();
+}
+
+void FaceEmitter::Outline(std::span<const uint32_t> corners, const CornerValues& values) {
+  if (!begun_) Begin();
+  if (values.materials.empty()) {
+    UseOverallMaterial();
+  } else {
+    UseMaterial(values.materials[0]);
+  }
+  outline_.assign(corners.begin(), corners.end());
+  outline_.push_back(corners[0]);
+  sink_.Line(outline_);
+}
+
+void FaceEmitter::Vertices(std::span<const uint32_t> corners, const CornerValues& values) {
+  if (pointDrawn_.empty()) pointDrawn_.resize(points_->points.size());
+  for (size_t i = 0; i < corners.size(); ++i) {
+    if (pointDrawn_[corners[i]]) continue;
+    pointDrawn_[corners[i]] = true;
+    if (!begun_) Begin();
+    if (values.materials.empty()) {
+      UseOverallMaterial();
+    } else {
+      UseMaterial(values.materials[values.materialsPerTriangle ? 0 : i]);
+    }
+    sink_.Point(corners[i]);
+  }
+}
+
 void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues& values) {
   if (Stopped(corners.size())) return;
+  if (smoothing_) return Hold(corners, values, false);
+  switch (options_.style) {
+    case DrawStyle::kFilled: break;
+    case DrawStyle::kLines: return Outline(corners, values);
+    case DrawStyle::kPoints: return Vertices(corners, values);
+    case DrawStyle::kInvisible: return;
+  }
   if (!begun_) Begin();
   if (values.materials.empty()) UseOverallMaterial();
   size_t n = corners.size();
@@ -79,6 +186,22 @@ void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues&
 
 void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& values) {
   if (Stopped(corners.size())) return;
+  if (smoothing_) return Hold(corners, values, true);
+  switch (options_.style) {
+    case DrawStyle::kFilled: break;
+    case DrawStyle::kLines: {
+      // Each triangle's outline, with its material: the triangle's, or its
+      // first corner's (value k either way).
+      for (size_t k = 0; k + 2 < corners.size(); ++k) {
+        CornerValues triangle;
+        if (!values.materials.empty()) triangle.materials = values.materials.subspan(k, 1);
+        Outline(corners.subspan(k, 3), triangle);
+      }
+      return;
+    }
+    case DrawStyle::kPoints: return Vertices(corners, values);
+    case DrawStyle::kInvisible: return;
+  }
   if (!begun_) Begin();
   if (values.materials.empty()) UseOverallMaterial();
   Count(corners.size() - 2);
@@ -93,23 +216,43 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& v
   }
 }
 
-void FaceEmitter::Line(std::span<const uint32_t> corners) {
+void FaceEmitter::Line(std::span<const uint32_t> corners, std::span<const uint32_t> segmentMaterials) {
   if (Stopped(corners.size())) return;
+  if (options_.style == DrawStyle::kInvisible) return;
+  if (options_.style == DrawStyle::kPoints) return Vertices(corners, {});
   if (!begun_) Begin();
-  UseOverallMaterial();
   Count(corners.size() - 1);
-  sink_.Line(corners);
+  if (segmentMaterials.empty() || !materials_) {
+    UseOverallMaterial();
+    sink_.Line(corners);
+    return;
+  }
+  // Runs of segments with one material: segments [first, k) share corners
+  // first..k.
+  size_t first = 0;
+  for (size_t k = 1; k <= segmentMaterials.size(); ++k) {
+    if (k < segmentMaterials.size() && segmentMaterials[k] == segmentMaterials[first]) continue;
+    UseMaterial(segmentMaterials[first]);
+    sink_.Line(corners.subspan(first, k - first + 1));
+    first = k;
+  }
 }
 
-void FaceEmitter::Point(uint32_t corner) {
+void FaceEmitter::Point(uint32_t corner, int64_t material) {
   if (Stopped(1)) return;
+  if (options_.style == DrawStyle::kInvisible) return;
   if (!begun_) Begin();
-  UseOverallMaterial();
   Count(1);
+  if (material < 0 || !materials_) {
+    UseOverallMaterial();
+  } else {
+    UseMaterial(uint32_t(material));
+  }
   sink_.Point(corner);
 }
 
 void FaceEmitter::Finish() {
+  if (smoothing_) SendHeld();
   if (begun_) sink_.EndShape();
   begun_ = false;
 }
@@ -187,7 +330,8 @@ void DrawCountedFaces(FaceEmitter& emitter, Warnings& warnings, int64_t startInd
   }
 }
 
-void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields& mesh, Place place) {
+void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields& mesh, Place place,
+                  const QuadMeshShading& shading) {
   if (mesh.rows < 2 || mesh.columns < 2) return;
   const int64_t pointCount = int64_t(emitter.pointCount());
   const int64_t columns = mesh.columns, start = mesh.startIndex;
@@ -202,13 +346,40 @@ void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields
                      (fit >= 2 ? "only the first " + std::to_string(fit) + " rows are drawn" : "it is skipped"));
     rows = std::max<int64_t>(fit, 0);
   }
+  if (rows < 2) return;
+  // The normal of grid vertex k is normals[k], or normals[0] for all.
+  QuadMeshShading::Given given = shading.given;
+  if (shading.made) {
+    shading.made->points = QuadMeshNormals(emitter.points(), uint32_t(start), uint32_t(rows), uint32_t(columns));
+    emitter.SetNormals(shading.made);
+    given = QuadMeshShading::Given::kPerVertex;
+  } else if (given == QuadMeshShading::Given::kPerVertex && emitter.normalCount() < uint64_t(rows * columns)) {
+    warnings.Add("index-range", place,
+                 "QuadMesh has " + std::to_string(rows * columns) + " vertices but only " +
+                     std::to_string(emitter.normalCount()) + " normals bound per vertex; it is drawn without them");
+    given = QuadMeshShading::Given::kNone;
+  }
   for (int64_t r = 0; r + 1 < rows; ++r) {
     const auto above = uint32_t(start + r * columns), below = uint32_t(start + (r + 1) * columns);
+    const auto aboveNormal = uint32_t(r * columns), belowNormal = uint32_t((r + 1) * columns);
     for (uint32_t c = 0; c + 1 < uint32_t(columns); ++c) {
       const uint32_t first[3] = {above + c, below + c, below + c + 1};
       const uint32_t second[3] = {above + c, below + c + 1, above + c + 1};
-      emitter.Polygon(first);
-      emitter.Polygon(second);
+      if (emitter.style() == DrawStyle::kLines) {
+        // The renderer draws quads: their outlines have no diagonal.
+        const uint32_t quad[4] = {above + c, below + c, below + c + 1, above + c + 1};
+        emitter.Polygon(quad);
+        continue;
+      }
+      CornerValues firstValues, secondValues;
+      uint32_t firstNormals[3] = {}, secondNormals[3] = {};
+      if (given == QuadMeshShading::Given::kPerVertex) {
+        firstNormals[0] = aboveNormal + c, firstNormals[1] = belowNormal + c, firstNormals[2] = belowNormal + c + 1;
+        secondNormals[0] = aboveNormal + c, secondNormals[1] = belowNormal + c + 1, secondNormals[2] = aboveNormal + c + 1;
+      }
+      if (given != QuadMeshShading::Given::kNone) firstValues.normals = firstNormals, secondValues.normals = secondNormals;
+      emitter.Polygon(first, firstValues);
+      emitter.Polygon(second, secondValues);
     }
   }
 }

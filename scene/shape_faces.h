@@ -33,6 +33,8 @@
 
 #include "scene/diagnostics.h"
 #include "scene/geometry_sink.h"
+#include "scene/scene_node.h"
+#include "scene/smooth_normals.h"
 #include "scene/stop_check.h"
 #include "scene/vertex_attributes.h"
 
@@ -48,6 +50,7 @@ class FaceEmitter {
     // Counts the faces given, for the read's limit: a polygon its
     // triangles (split or not), a line its segments, a point one.
     uint64_t* faceCount = nullptr;
+    DrawStyle style = DrawStyle::kFilled;  // faces become outlines or vertices under LINES or POINTS
   };
 
   // `nameShape` is asked once, when the first face goes out. `attributes`
@@ -57,18 +60,32 @@ class FaceEmitter {
   FaceEmitter(const FaceEmitter&) = delete;
   FaceEmitter& operator=(const FaceEmitter&) = delete;
 
+  // Gives the shape the smooth normals the reference makes for it
+  // (smooth_normals.h), into `normals`, an empty list with a fresh id: its
+  // faces are held until Finish, which works the normals out and sends
+  // them all. Call before the first face, for a shape without normals.
+  void SmoothNormals(float creaseAngle, bool clockwise, SmoothNormals::Sharing sharing,
+                     std::shared_ptr<PointList> normals);
+
   // A face of at least 3 corners, all within points(), with their values.
   void Polygon(std::span<const uint32_t> corners, const CornerValues& values = {});
   // A triangle strip of at least 3 corners, all within points().
   void Strip(std::span<const uint32_t> corners, const CornerValues& values = {});
-  // A polyline of at least 2 corners, all within points().
-  void Line(std::span<const uint32_t> corners);
-  // A point within points().
-  void Point(uint32_t corner);
+  // A polyline of at least 2 corners, all within points(); with materials,
+  // one per segment (it goes out as one line per run of equal ones).
+  void Line(std::span<const uint32_t> corners, std::span<const uint32_t> segmentMaterials = {});
+  // A point within points(), with its material number (-1: the overall one).
+  void Point(uint32_t corner, int64_t material = -1);
   // Ends the shape, if it began.
   void Finish();
 
   size_t pointCount() const { return points_->points.size(); }
+  const std::vector<Vec3>& points() const { return points_->points; }
+  DrawStyle style() const { return options_.style; }
+  size_t normalCount() const { return normals_ ? normals_->points.size() : 0; }
+  // The list the corners' normals index, when the shape makes its own:
+  // before the first face.
+  void SetNormals(std::shared_ptr<const PointList> normals) { normals_ = std::move(normals); }
 
  private:
   // The triangle of the corners at positions a, b, c; `triangle` is its
@@ -76,6 +93,12 @@ class FaceEmitter {
   void Triangle(std::span<const uint32_t> corners, const CornerValues& values, size_t a, size_t b, size_t c,
                 size_t triangle = 0);
   void Begin();
+  // A face or strip held for smoothing, and all of them sent at the end.
+  void Hold(std::span<const uint32_t> corners, const CornerValues& values, bool strip);
+  void SendHeld();
+  // Under DrawStyle LINES and POINTS: a face's outline, its new vertices.
+  void Outline(std::span<const uint32_t> corners, const CornerValues& values);
+  void Vertices(std::span<const uint32_t> corners, const CornerValues& values);
   void UseMaterial(uint32_t index);
   // Material 0 when the shape has materials and none was sent yet: faces
   // (lines, points) without material values of their own.
@@ -98,6 +121,22 @@ class FaceEmitter {
   uint64_t material_ = UINT64_MAX;              // the index last sent to the sink
   std::vector<Vec3> polygon_;                            // a polygon's points, for the ear clipper
   std::vector<std::array<uint32_t, 3>> triangles_;       // what the ear clipper made
+  std::vector<uint32_t> outline_;                        // a face's corners and its first again
+  std::vector<bool> pointDrawn_;                         // under POINTS: a point already drawn
+
+  // Smoothing: the faces as they came, until Finish.
+  struct HeldFace {
+    uint32_t corners = 0, count = 0;       // in heldCorners_
+    uint32_t texCoords = UINT32_MAX;       // in heldTexCoords_, parallel to the corners; none
+    uint32_t materials = UINT32_MAX;       // in heldMaterials_; none
+    uint32_t materialCount = 0;
+    bool materialsPerTriangle = false;
+    bool strip = false;
+  };
+  std::unique_ptr<::SmoothNormals> smoothing_;
+  std::shared_ptr<PointList> smoothNormals_;
+  std::vector<HeldFace> held_;
+  std::vector<uint32_t> heldCorners_, heldTexCoords_, heldMaterials_;
 };
 
 // coordIndex of an IndexedFaceSet (faces) or IndexedTriangleStripSet
@@ -160,6 +199,18 @@ struct QuadMeshFields {
   int32_t columns = 1;  // verticesPerRow
 };
 
+// Where a QuadMesh's normals come from: none; the scene's, one per grid
+// vertex (normal k for the k-th vertex from startIndex on: the reference
+// binds a quad mesh's normals PER_VERTEX, with or without _INDEXED, that
+// way) or one for all (OVERALL); or, when `made` is given, made into it
+// as the reference makes them (QuadMeshNormals in smooth_normals.h), for
+// the rows that are drawn.
+struct QuadMeshShading {
+  enum class Given : uint8_t { kNone, kPerVertex, kOverall };
+  Given given = Given::kNone;
+  std::shared_ptr<PointList> made;
+};
+
 // Each cell between rows r and r + 1 and columns c and c + 1 becomes
 // ((r,c) (r+1,c) (r+1,c+1)) and ((r,c) (r+1,c+1) (r,c+1)), cell by cell
 // along a row pair, row pairs from the first down, as the reference splits
@@ -167,7 +218,10 @@ struct QuadMeshFields {
 // would reach past the coordinates (or a negative startIndex) are skipped
 // with a warning, and the rows before them drawn (the reference reads past
 // its array).
-void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields& mesh, Place place);
+// A given normal list too short for the grid leaves the mesh without
+// normals, with a warning.
+void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields& mesh, Place place,
+                  const QuadMeshShading& shading = {});
 
 // numVertices of a FaceSet (faces) or TriangleStripSet (strips) over the
 // coordinates from startIndex on; `place` is the shape's, for warnings.

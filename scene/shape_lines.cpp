@@ -1,6 +1,7 @@
 // scene/shape_lines.cpp - polylines and points out to the sink.
 #include "scene/shape_lines.h"
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 
@@ -19,6 +20,52 @@ void WarnShortLine(Warnings& warnings, Place place, size_t corners) {
 
 }  // namespace
 
+LineMaterials::LineMaterials(const ShapeAttributes& attributes)
+    : active_(attributes.HasMaterials() && attributes.state.materialBinding != Binding::kOverall),
+      binding_(attributes.state.materialBinding),
+      index_(attributes.materialIndex) {}
+
+uint32_t LineMaterials::Looked(uint64_t at, uint64_t fallback) const {
+  // Without an index field the count goes straight to the list; an entry
+  // beyond the field or below 0 takes the first material.
+  if (index_.empty() || (index_.size() == 1 && index_[0] == -1)) return uint32_t(std::min<uint64_t>(fallback, UINT32_MAX));
+  if (at >= index_.size() || index_[at] < 0) return 0;
+  return uint32_t(index_[at]);
+}
+
+void LineMaterials::Polyline(std::span<const uint32_t> corners, std::span<const uint64_t> positions, bool drawn,
+                             std::vector<uint32_t>& out) {
+  out.clear();
+  const uint64_t line = lines_++;
+  const uint64_t firstVertex = vertices_;
+  vertices_ += corners.size();
+  const uint64_t firstSegment = segments_;
+  if (corners.size() >= 2) segments_ += corners.size() - 1;
+  if (!drawn) return;
+  for (size_t k = 0; k + 1 < corners.size(); ++k) {
+    switch (binding_) {
+      case Binding::kPerPart: out.push_back(uint32_t(firstSegment + k)); break;
+      case Binding::kPerPartIndexed: out.push_back(Looked(firstSegment + k, firstSegment + k)); break;
+      case Binding::kPerFace: out.push_back(uint32_t(line)); break;
+      case Binding::kPerFaceIndexed: out.push_back(Looked(line, line)); break;
+      case Binding::kPerVertex: out.push_back(uint32_t(firstVertex + k)); break;
+      case Binding::kPerVertexIndexed: out.push_back(Looked(positions[k], corners[k])); break;
+      case Binding::kOverall: out.push_back(0); break;
+    }
+  }
+}
+
+uint32_t LineMaterials::Point(uint64_t position, uint32_t corner) {
+  const uint64_t vertex = vertices_++;
+  switch (binding_) {
+    case Binding::kPerVertexIndexed:
+    case Binding::kPerPartIndexed:
+    case Binding::kPerFaceIndexed: return Looked(position, corner);
+    case Binding::kOverall: return 0;
+    default: return uint32_t(vertex);
+  }
+}
+
 void IndexedLineDecoder::WarnOutOfRange(Place place, int64_t index) {
   WarnBeyond(warnings_, place, index, pointCount_, "point");
 }
@@ -30,22 +77,27 @@ void IndexedLineDecoder::End(Place place) {
 }
 
 void IndexedLineDecoder::Close() {
+  const bool drawn = !outOfRange_ && line_.size() >= 2;
+  if (materials_.active()) materials_.Polyline(line_, positions_, drawn, segmentMaterials_);
   if (outOfRange_) {
     WarnBeyond(warnings_, badPlace_, badIndex_, pointCount_, "line");
   } else if (line_.size() < 2) {
     WarnShortLine(warnings_, closePlace_, line_.size());
   } else {
-    emitter_.Line(line_);
+    emitter_.Line(line_, segmentMaterials_);
   }
   line_.clear();
+  positions_.clear();
   outOfRange_ = false;
 }
 
 void DrawCountedLines(FaceEmitter& emitter, Warnings& warnings, int64_t startIndex,
-                      std::span<const int32_t> numVertices, Place place) {
+                      std::span<const int32_t> numVertices, Place place, const ShapeAttributes& attributes) {
   int64_t pointCount = int64_t(emitter.pointCount());
   int64_t next = startIndex;
-  std::vector<uint32_t> corners;
+  std::vector<uint32_t> corners, segmentMaterials;
+  std::vector<uint64_t> positions;
+  LineMaterials materials(attributes);
   for (int64_t count : numVertices) {
     if (count < 0 && next == pointCount) return;  // "the rest" of nothing
     if (next < 0 || next >= pointCount) {
@@ -58,19 +110,27 @@ void DrawCountedLines(FaceEmitter& emitter, Warnings& warnings, int64_t startInd
       WarnBeyond(warnings, place, next + count - 1, size_t(pointCount), "line");
       return;
     }
+    corners.resize(size_t(count));
+    std::iota(corners.begin(), corners.end(), uint32_t(next));
+    if (materials.active()) {
+      // Counted shapes number their vertices from the first one drawn.
+      positions.resize(size_t(count));
+      std::iota(positions.begin(), positions.end(), uint64_t(next - startIndex));
+      materials.Polyline(corners, positions, count >= 2, segmentMaterials);
+    }
     if (count == 1) {
       WarnShortLine(warnings, place, 1);
     } else if (count >= 2) {
-      corners.resize(size_t(count));
-      std::iota(corners.begin(), corners.end(), uint32_t(next));
-      emitter.Line(corners);
+      emitter.Line(corners, segmentMaterials);
     }
     next += count;
     if (rest) return;
   }
 }
 
-void DrawCountedPoints(FaceEmitter& emitter, Warnings& warnings, int64_t startIndex, int64_t numPoints, Place place) {
+void DrawCountedPoints(FaceEmitter& emitter, Warnings& warnings, int64_t startIndex, int64_t numPoints, Place place,
+                       const ShapeAttributes& attributes) {
+  LineMaterials materials(attributes);
   int64_t pointCount = int64_t(emitter.pointCount());
   if (numPoints == 0) return;
   if (startIndex < 0 || (startIndex >= pointCount && numPoints > 0)) {
@@ -82,5 +142,9 @@ void DrawCountedPoints(FaceEmitter& emitter, Warnings& warnings, int64_t startIn
     WarnBeyond(warnings, place, pointCount, size_t(pointCount), "point");
     end = pointCount;
   }
-  for (int64_t i = startIndex; i < end; ++i) emitter.Point(uint32_t(i));
+  for (int64_t i = startIndex; i < end; ++i) {
+    const int64_t material =
+        materials.active() ? int64_t(materials.Point(uint64_t(i - startIndex), uint32_t(i))) : -1;
+    emitter.Point(uint32_t(i), material);
+  }
 }

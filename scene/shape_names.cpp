@@ -25,16 +25,25 @@ bool ShapeNames::Given(const std::string& name) const {
   return counter != counters_.end() && number <= counter->second;
 }
 
+std::string ReadableName(std::string_view name) {
+  std::string safe(name);
+  for (char& byte : safe) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value <= 0x20 || value == 0x7f || byte == '#') byte = '_';
+  }
+  return safe;
+}
+
 std::string ShapeNames::Next(std::string_view own, std::string_view ancestor, std::string_view kind) {
   if (!own.empty()) {
-    std::string name(own);
+    std::string name = ReadableName(own);
     if (!Given(name)) {
       ownGiven_.insert(name);
       return name;
     }
-    return Numbered(own);
+    return Numbered(name);
   }
-  return Numbered(ancestor.empty() ? kind : ancestor);
+  return Numbered(ancestor.empty() ? kind : ReadableName(ancestor));
 }
 
 bool IsWriterSharingName(std::string_view name) {

@@ -4,7 +4,9 @@
 // ancestor's name with a number (Arm_1, Arm_2); else by its node type with a
 // number (IndexedFaceSet_1). Numbers count per name from 1. A name already
 // given (a DEF'd shape drawn twice, or a DEF name that looks like a numbered
-// one) gets the next free number instead.
+// one) gets the next free number instead. In DEF names, blanks, '#',
+// control bytes and DEL become '_' (a binary file may hold any byte there),
+// so a name is one word that no reader cuts short.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,11 @@ class ShapeNames {
   std::unordered_set<std::string> ownGiven_;
   std::unordered_map<std::string, uint64_t> counters_;
 };
+
+// `name` with blanks, '#', control bytes and DEL turned into '_': OBJ and
+// MTL readers cut a name at a blank or a '#', so shape, material and file
+// names are made this way.
+std::string ReadableName(std::string_view name);
 
 // True for the names SGI's writer gives shared nodes ("+0", "+17"), which
 // the reference library does not keep as names.

@@ -51,6 +51,8 @@ SurfaceMaterial MaterialLists::At(uint32_t index) const {
   material.emissive = emissive.front();
   material.shininess = shininess.front();
   material.transparency = Clamped(transparency, index);
+  material.lit = lit;
+  material.name = name;
   return material;
 }
 

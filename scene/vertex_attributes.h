@@ -63,6 +63,8 @@ struct MaterialLists {
   std::vector<Vec3> emissive{{0, 0, 0}};
   std::vector<float> shininess{0.2f};
   std::vector<float> transparency{0};
+  bool lit = true;  // LightModel PHONG; false under BASE_COLOR
+  std::string name;  // the DEF name of the last Material or BaseColor; empty for none
 
   // The material of index `index` (see above for what is indexed).
   SurfaceMaterial At(uint32_t index) const;

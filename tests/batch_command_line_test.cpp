@@ -30,6 +30,8 @@ std::string Describe(const CommandLine& line) {
   if (s.maxFaces) text << " faces=" << *s.maxFaces;
   if (s.maxNodes) text << " nodes=" << *s.maxNodes;
   if (s.restrictIncludes) text << " restricted";
+  if (s.normals == NormalSource::kNone) text << " normals=none";
+  if (s.normals == NormalSource::kGiven) text << " normals=given";
   if (s.maxInputBytes != kDefaultMaxInputBytes) text << " max-input=" << s.maxInputBytes;
   if (s.recursive) text << " r";
   if (s.followLinks) text << " L";
@@ -62,7 +64,10 @@ TEST(CommandLineTest, WordsBecomeSettings) {
       {{"a.iv", "--no-mtl"}, "in=a.iv no-mtl", "materials turned off"},
       {{"--max-faces=5000", "--max-nodes", "70", "--restrict-includes", "a.iv"},
        "in=a.iv faces=5000 nodes=70 restricted", "the limits and the include restriction"},
-      {{"--no", "a.iv"}, "in=a.iv no-mtl", "the one option starting with --no"},
+      {{"--no-", "a.iv"}, "in=a.iv no-mtl", "the one option starting with --no-"},
+      {{"--normals=none", "a.iv"}, "in=a.iv normals=none", "no normals"},
+      {{"--normals", "given", "a.iv"}, "in=a.iv normals=given", "only the scene's normals"},
+      {{"--normals=coin", "a.iv"}, "in=a.iv", "the default: Coin's normals too"},
       {{"--tri", "--jo=3", "a.iv"}, "in=a.iv j=3 tri", "prefixes, with '='"},
       {{"-q", "-v", "a.iv"}, "in=a.iv verbose", "the last of -q and -v counts"},
       {{"--", "-o", "--help"}, "in=-o,--help", "'--' ends the options"},
@@ -96,6 +101,8 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-x", "a.iv"}, "error: unknown option '-x'"},
       {{"-qx", "a.iv"}, "error: unknown option '-x'"},
       {{"--ver", "a.iv"}, "error: ambiguous option '--ver'"},
+      {{"--no", "a.iv"}, "error: ambiguous option '--no'"},
+      {{"--normals=flat", "a.iv"}, "error: option '--normals' takes none, given or coin, not 'flat'"},
       {{"--re", "a.iv"}, "error: ambiguous option '--re'"},
       {{"--report", "a", "--report", "b", "x.iv"}, "error: option '--report' given twice"},
       {{"--report=", "x.iv"}, "error: option '--report' needs a file name"},

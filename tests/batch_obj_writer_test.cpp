@@ -374,8 +374,38 @@ TEST_F(AttributeWriterTest, UsemtlWhereTheMaterialChangesAndOneNewmtlPerValue) {
             "o RedAgain\nusemtl material_1\nf 1 2 3\n");
   EXPECT_EQ(w.materials().Text("robot.iv"),
             "# korvel " KORVEL_VERSION " from robot.iv\n"
-            "\nnewmtl material_1\nKa 0.2 0.2 0.2\nKd 1 0 0\nKs 0.5 0.5 0.5\nKe 0 0 0\nNs 64\nd 0.75\nillum 2\n"
-            "\nnewmtl material_2\nKa 0.2 0.2 0.2\nKd 0.8 0.8 0.8\nKs 0 0 0\nKe 0 0 0\nNs 25.6\nd 1\nillum 1\n");
+            "\nnewmtl material_1\nKa 0.2 0.2 0.2\nKd 1 0 0\nKs 0.5 0.5 0.5\nNs 64\nd 0.75\nillum 2\n"
+            "\nnewmtl material_2\nKa 0.2 0.2 0.2\nKd 0.8 0.8 0.8\nKs 0 0 0\nNs 25.6\nd 1\nillum 1\n");
+}
+
+TEST(MaterialLibraryTest, KeOnlyWhenEmissiveAndIllumBySurface) {
+  struct Case {
+    const char* why;
+    SurfaceMaterial material;
+    const char* tail;  // the lines after Ks
+  };
+  SurfaceMaterial glowing;
+  glowing.emissive = {0.5f, 0, 0};
+  SurfaceMaterial shiny;
+  shiny.specular = {1, 1, 1};
+  SurfaceMaterial unlit;
+  unlit.lit = false;
+  unlit.specular = {1, 1, 1};
+  const Case kCases[] = {
+      {"black emissive: no Ke, illum 1", SurfaceMaterial{}, "Ns 25.6\nd 1\nillum 1\n"},
+      {"emissive colour: Ke", glowing, "Ke 0.5 0 0\nNs 25.6\nd 1\nillum 1\n"},
+      {"specular colour: illum 2", shiny, "Ns 25.6\nd 1\nillum 2\n"},
+      {"LightModel BASE_COLOR: illum 0, whatever the specular", unlit, "Ns 25.6\nd 1\nillum 0\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    MaterialLibrary library;
+    library.NumberOf(c.material);
+    const std::string text = library.Text("x.iv");
+    ASSERT_NE(text.find("Ks "), std::string::npos);
+    const size_t tail = text.find('\n', text.find("Ks ")) + 1;
+    EXPECT_EQ(text.substr(tail), c.tail);
+  }
 }
 
 TEST_F(WriterTest, MaterialsAreIgnoredWithoutALibrary) {

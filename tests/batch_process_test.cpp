@@ -410,7 +410,7 @@ const std::string kColouredModel =
     "  DEF Body FaceSet { }\n"
     "}\n";
 const std::string kColouredMtl =
-    "\nnewmtl material_1\nKa 0.2 0.2 0.2\nKd 1 0 0\nKs 0 0 0\nKe 0 0 0\nNs 25.6\nd 1\nillum 1\n";
+    "\nnewmtl material_1\nKa 0.2 0.2 0.2\nKd 1 0 0\nKs 0 0 0\nNs 25.6\nd 1\nillum 1\n";
 
 TEST_F(BatchProcessTest, MaterialsGoToAnMtlFileNextToTheObjUnlessTurnedOff) {
   dir.Write("model.iv", kColouredModel);
@@ -430,6 +430,42 @@ TEST_F(BatchProcessTest, MaterialsGoToAnMtlFileNextToTheObjUnlessTurnedOff) {
   EXPECT_EQ(exit.status, 0);
   EXPECT_EQ(exit.out, Header("model.iv") + "o Body\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
   EXPECT_EQ(Listing(dir), "model.iv model.mtl model.obj plain.obj");
+}
+
+TEST_F(BatchProcessTest, MaterialNamesAndTheMtllibLineNameWhatIsThere) {
+  // A DEF'd Material or BaseColor names its entry; a made name that one
+  // took is numbered on; the .mtl of "my model#1.obj" is my_model_1.mtl,
+  // so that the mtllib line is one word that names it exactly.
+  dir.Write("my model#1.iv",
+            "#Inventor V2.1 ascii\n"
+            "Separator {\n"
+            "  DEF Chrome Material { diffuseColor 1 0 0 }\n"
+            "  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+            "  FaceSet { }\n"
+            "  DEF material_3 BaseColor { rgb 0 0 1 }\n"
+            "  FaceSet { }\n"
+            "  Material { diffuseColor 0 1 0 }\n"
+            "  FaceSet { }\n"
+            "}\n");
+  ASSERT_EQ(RunBatchProcess(dir, {"my model#1.iv"}).status, 0);
+  EXPECT_EQ(Listing(dir), "my model#1.iv my model#1.obj my_model_1.mtl");
+  const std::string obj = dir.Read("my model#1.obj");
+  EXPECT_EQ(obj.substr(0, obj.find("\no ")), Header("my model#1.iv") + "mtllib my_model_1.mtl");
+  const std::string mtl = dir.Read("my_model_1.mtl");
+  std::string names;
+  for (size_t at = mtl.find("newmtl "); at != std::string::npos; at = mtl.find("newmtl ", at + 1)) {
+    names += mtl.substr(at + 7, mtl.find('\n', at) - at - 7) + " ";
+  }
+  EXPECT_EQ(names, "Chrome material_3 material_3_2 ");
+
+  SCOPED_TRACE("a symbolic link: the .mtl goes beside the file the OBJ becomes, and is named after it");
+  std::filesystem::create_directory(dir.Path("real"));
+  std::filesystem::create_symlink("real/target.obj", dir.Path("link.obj"));
+  ASSERT_EQ(RunBatchProcess(dir, {"my model#1.iv", "-o", "link.obj"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.obj")));
+  EXPECT_NE(dir.Read("real/target.obj").find("mtllib target.mtl\n"), std::string::npos);
+  EXPECT_NE(dir.Read("real/target.mtl").find("newmtl Chrome"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("link.mtl")));
 }
 
 TEST_F(BatchProcessTest, ObjAndMtlAppearTogetherOrNotAtAll) {

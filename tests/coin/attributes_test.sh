@@ -43,6 +43,28 @@ run "$scenes/vertex_property.iv" --need m
 run "$scenes/primitives.iv" --need m
 # Node kits: the same properties given as a kit's parts, in the kit's order.
 run "$scenes/node_kits.iv" --need m
+# Normals made where the scene gives none: every corner has Coin's.
+run "$scenes/smooth_normals.iv" --need n
+
+# Where the reference shades flat (no crease angle, a Cube) a reader's own
+# flat shading is the same: no normals are written. --normals=none writes
+# none at all, --normals=given only the scene's (its one QuadMesh's).
+vn_lines() {  # SCENE OBJ [korvel options...]: the count of vn lines
+  local scene=$1 obj=$2
+  shift 2
+  "$korvel" -q "$@" "$scene" -o "$obj" && grep -c '^vn ' "$obj" || true
+}
+expect_vn() {  # WHAT EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then
+    echo "ok   $1: $3 vn lines"
+  else
+    echo "FAIL $1: $3 vn lines, expected $2"
+    failed=1
+  fi
+}
+expect_vn "faceted scene" 0 "$(vn_lines "$scenes/faceted.iv" "$work/faceted.obj")"
+expect_vn "--normals=none" 0 "$(vn_lines "$scenes/smooth_normals.iv" "$work/none.obj" --normals=none)"
+expect_vn "--normals=given" 12 "$(vn_lines "$scenes/smooth_normals.iv" "$work/given.obj" --normals=given)"
 
 # Corpus models: normals per vertex and per face, materials by
 # orderedRGBA and Material, on face sets and on primitives; texture.iv has

@@ -7,7 +7,7 @@
 // reports for the same corner of the same triangle:
 //   normal     SoPrimitiveVertex::getNormal() turned by the inverse
 //              transpose of the model matrix and scaled to length 1
-//              (in double); within 1e-5 of the OBJ's; a triangle written
+//              (in double); within 1e-6 of the OBJ's; a triangle written
 //              with one normal may match the last corner's instead (a
 //              strip's per-triangle normal: the vertex flat shading uses)
 //   texture    getTextureCoords() s and t; within 1e-6
@@ -127,7 +127,7 @@ bool ReadObj(const char* path, std::vector<Tri>& triangles) {
       const aiMaterial* material = scene->mMaterials[mesh->mMaterialIndex];
       aiString name;
       material->Get(AI_MATKEY_NAME, name);
-      surface.given = std::strncmp(name.C_Str(), "material_", 9) == 0;
+      surface.given = std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0;
       surface.ambient = Colour(material, AI_MATKEY_COLOR_AMBIENT);
       surface.diffuse = Colour(material, AI_MATKEY_COLOR_DIFFUSE);
       surface.specular = Colour(material, AI_MATKEY_COLOR_SPECULAR);
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
         double error = Distance(unit, b.normal);
         if (flat) error = std::min(error, Distance(unit, theirs.corners[2].normal));
         tally.normalError = std::max(tally.normalError, error);
-        if (error > 1e-5) {
+        if (error > 1e-6) {
           tally.Differ("a normal", i);
           if (tally.differences <= 10) {
             std::fprintf(stderr, "  corner %zu at (%g %g %g): OBJ (%g %g %g), reference (%g %g %g)\n", k, a.point[0],

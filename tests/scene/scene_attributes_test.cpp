@@ -209,6 +209,26 @@ TEST(SceneAttributesTest, PropertyNodesSetWhatTheyGive) {
   EXPECT_EQ(second.transparency, 0.75f);
 }
 
+TEST(SceneAttributesTest, LightModelBaseColorMakesSurfacesUnlit) {
+  // Unlit even without a Material (the default one then says so), through
+  // later Materials, until PHONG; an ignored model changes nothing.
+  Result result = ReadFromMemory(
+      "#Inventor V2.1 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+      "LightModel { model BASE_COLOR } FaceSet { numVertices 3 } "
+      "Material { diffuseColor 1 0 0 } FaceSet { numVertices 3 } "
+      "LightModel { model BASE_COLOR ~ } FaceSet { numVertices 3 } "
+      "LightModel { } FaceSet { numVertices 3 }",
+      ReadOptions{});
+  EXPECT_FALSE(result.error);
+  ASSERT_EQ(result.sink.materials.size(), 4u);
+  EXPECT_FALSE(result.sink.materials[0].lit);
+  EXPECT_EQ(result.sink.materials[0].diffuse, (Vec3{0.8f, 0.8f, 0.8f}));
+  EXPECT_FALSE(result.sink.materials[1].lit);
+  EXPECT_EQ(result.sink.materials[1].diffuse, (Vec3{1, 0, 0}));
+  EXPECT_FALSE(result.sink.materials[2].lit);
+  EXPECT_TRUE(result.sink.materials[3].lit);
+}
+
 TEST(SceneAttributesTest, IndicesBeyondTheListsDropThatFacesValuesWithAWarning) {
   Result result = Read(BIND("PER_VERTEX_INDEXED") IFS("normalIndex [ 0 1 2 3 -1 1 10 2 -1 ] "
                                                       "materialIndex [ 0 0 0 0 -1 12 0 0 -1 ]"));

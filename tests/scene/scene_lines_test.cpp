@@ -117,6 +117,84 @@ TEST(SceneLinesTest, PointSetsGiveOnePointPerCoordinate) {
   ExpectShapes(kCases);
 }
 
+TEST(SceneLinesTest, DrawStyleTurnsFacesIntoOutlinesPointsOrNothing) {
+  struct Case {
+    const char* why;
+    std::string_view style;  // the nodes before the shape
+    std::string_view shape;
+    std::string_view drawn;  // Result::Lines, the shape's name left out
+  };
+  const Case kCases[] = {
+      {"LINES: a polygon's outline, closed, without the diagonals of its triangles", "DrawStyle { style LINES }",
+       "IndexedFaceSet { coordIndex [0 1 2 3 -1 3 4 5] }", "l(0 1 2 3 0) (3 4 5 3)"},
+      {"LINES: each triangle of a strip", "DrawStyle { style LINES }", "TriangleStripSet { numVertices [4] }",
+       "l(0 1 2 0) (1 2 3 1)"},
+      {"LINES: a quad mesh's cells, as the renderer draws its quads", "DrawStyle { style LINES }",
+       "QuadMesh { verticesPerRow 3 verticesPerColumn 2 }", "l(0 3 4 1 0) (1 4 5 2 1)"},
+      {"POINTS: every vertex once", "DrawStyle { style POINTS }", "IndexedFaceSet { coordIndex [0 1 2 -1 2 1 3] }",
+       "p0 1 2 3"},
+      {"POINTS on a line set: its vertices", "DrawStyle { style POINTS }", "LineSet { numVertices [3] }", "p0 1 2"},
+      {"INVISIBLE: nothing, not even a name", "DrawStyle { style INVISIBLE }", "FaceSet { numVertices [3] }", ""},
+      {"FILLED as before", "DrawStyle { style LINES } DrawStyle { }", "FaceSet { numVertices [3] }", "f(0 1 2)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    // Streamed, and kept whole for a USE: the two paths draw alike.
+    for (std::string_view prefix : {"", "DEF S "}) {
+      Result result = ReadBody(std::string(kSixPoints) + std::string(c.style) + " " + std::string(prefix) +
+                               std::string(c.shape));
+      EXPECT_EQ(result.Error(), "none");
+      std::string lines = result.Lines();
+      if (!lines.empty()) lines = lines.substr(lines.find(": ") + 2);
+      EXPECT_EQ(lines, c.drawn) << prefix;
+    }
+  }
+}
+
+TEST(SceneLinesTest, LinesAndPointsTakeTheirBoundMaterials) {
+  struct Case {
+    const char* why;
+    std::string_view body;       // after the points and the materials (red = index)
+    std::string_view drawn;      // Result::Lines
+    std::string_view materials;  // the red of each material the sink was given, in order
+  };
+  const Case kCases[] = {
+      {"PER_PART: a segment each; a polyline splits where they differ",
+       "MaterialBinding { value PER_PART } IndexedLineSet { coordIndex [0 1 2 -1 3 4 5] }",
+       "IndexedLineSet_1: l(0 1) (1 2) (3 4) (4 5)", "0 1 2 3"},
+      {"PER_FACE: a polyline each", "MaterialBinding { value PER_FACE } LineSet { numVertices [3 3] }",
+       "LineSet_1: l(0 1 2) (3 4 5)", "0 1"},
+      {"PER_VERTEX: a segment takes its first vertex's",
+       "MaterialBinding { value PER_VERTEX } LineSet { numVertices [2 -1] }", "LineSet_1: l(0 1) (2 3) (3 4) (4 5)",
+       "0 2 3 4"},
+      {"PER_VERTEX_INDEXED through materialIndex, equal neighbours joined",
+       "MaterialBinding { value PER_VERTEX_INDEXED } "
+       "IndexedLineSet { coordIndex [0 1 2 -1 3 4 5] materialIndex [7 7 6 -1 5 5 5] }",
+       "IndexedLineSet_1: l(0 1 2) (3 4 5)", "7 5"},
+      {"PER_PART_INDEXED on a vertexProperty's colours",
+       "IndexedLineSet { vertexProperty VertexProperty { orderedRGBA [0xff0000ff, 0x00ff00ff] "
+       "materialBinding PER_PART_INDEXED } coordIndex [0 1 2] materialIndex [1 0] }",
+       "IndexedLineSet_1: l(0 1) (1 2)", "0 1"},
+      {"points: one each, by their coordinate when indexed",
+       "MaterialBinding { value PER_VERTEX_INDEXED } IndexedPointSet { coordIndex [5 3] } "
+       "MaterialBinding { value PER_VERTEX } PointSet { startIndex 4 }",
+       "IndexedPointSet_1: p5 3; PointSet_1: p4 5", "5 3 0 1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    Result result = ReadBody(std::string(kSixPoints) +
+                             "Material { diffuseColor [0 0 0, 1 0 0, 2 0 0, 3 0 0, 4 0 0, 5 0 0, 6 0 0, 7 0 0] } " +
+                             std::string(c.body));
+    EXPECT_EQ(result.Error(), "none");
+    EXPECT_EQ(result.Lines(), c.drawn);
+    std::string reds;
+    for (const SurfaceMaterial& material : result.sink.materials) {
+      reds += (reds.empty() ? "" : " ") + std::to_string(int(material.diffuse.x));
+    }
+    EXPECT_EQ(reds, c.materials);
+  }
+}
+
 TEST(SceneLinesTest, AShapesOwnVerticesServeItsLinesAndPoints) {
   Result result = ReadBody(std::string(kSixPoints) +
                            "PointSet { vertexProperty VertexProperty { vertex [ 7 0 0, 8 0 0 ] } }\n"

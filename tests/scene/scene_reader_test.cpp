@@ -14,6 +14,7 @@
 #include "scene/memory_source.h"
 #include "scene/read_scene.h"
 #include "scene/stop_check.h"
+#include "scene/shape_names.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/scene_read_result.h"
 
@@ -98,7 +99,7 @@ TEST(SceneReaderTest, GrammarAllowsCommentsCommasBracketsAndStrings) {
        "IndexedFaceSet_1: (0 1 2)"},
       {"nodes without geometry, read quietly",
        "Material { diffuseColor [ 1 0 0, 0 1 0 ] } ShapeHints { vertexOrdering COUNTERCLOCKWISE } "
-       "DrawStyle { style LINES } Texture2 { image 2 1 3 0xff0000 0x00ff00 } "
+       "DrawStyle { lineWidth 2 } Texture2 { image 2 1 3 0xff0000 0x00ff00 } "
        "PerspectiveCamera { orientation 0 1 0 1.57 } Complexity { value ~ } Text3 { parts (FRONT | BACK) } "
        "IndexedFaceSet { coordIndex [0 1 2] }",
        "IndexedFaceSet_1: (0 1 2)", "node:Text3 x1"},
@@ -379,6 +380,18 @@ TEST(SceneReaderTest, ShapeNamesAreUniqueWithinAFile) {
   EXPECT_EQ(result.sink.Summary(),
             "Wing: (0 1 2); Wing_1: (0 1 2); IndexedFaceSet_1: (0 1 2); IndexedFaceSet_2: (0 1 2); "
             "IndexedFaceSet_3: (0 1 2); IndexedFaceSet_4: (0 1 2)");
+}
+
+TEST(SceneReaderTest, ShapeNamesAreOneWordThatReadersKeepWhole) {
+  // A binary file's DEF names may hold any byte: blanks, '#' and control
+  // bytes become '_', and the names stay unique after that.
+  ShapeNames names;
+  EXPECT_EQ(names.Next("left wheel", "", "FaceSet"), "left_wheel");
+  EXPECT_EQ(names.Next("hub#2", "", "FaceSet"), "hub_2");
+  EXPECT_EQ(names.Next("hub_2", "", "FaceSet"), "hub_2_1");
+  EXPECT_EQ(names.Next("", "tab\tcr\r", "FaceSet"), "tab_cr__1");
+  EXPECT_EQ(names.Next("", "", "FaceSet"), "FaceSet_1");
+  EXPECT_EQ(names.Next("\x7f\x01", "", "FaceSet"), "__");
 }
 
 TEST(SceneReaderTest, IndexedFaceSetsKeepTheirFacesAndSkipBadOnes) {
