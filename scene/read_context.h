@@ -82,5 +82,6 @@ class ReadContext {
   std::deque<std::string> declaredNames_;  // their names and field names
 };
 
-// 'text', for messages.
+// 'text', for messages: a piece of the input, shown safely and cut to
+// kShownPieceBytes (shown_text.h).
 std::string Quoted(std::string_view text);
