@@ -11,8 +11,9 @@
 
 int main(int argc, char** argv) {
   // Before anything is opened, so that no file lands on descriptor 0 to 2.
-  if (!OpenClosedStandardDescriptors()) return 1;
+  const std::optional<ClosedDescriptors> closed = OpenClosedStandardDescriptors();
+  if (!closed) return 1;
   // The batch converter installs its own signal handlers.
-  if (argc > 1) return RunBatch(argc, argv, ReadScene);
+  if (argc > 1) return RunBatch(argc, argv, ReadScene, closed->output);
   return RunConsoleProgram();
 }

@@ -5,19 +5,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <semaphore>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "batch/command_line.h"
 #include "batch/job_pool.h"
+#include "batch/job_preparation.h"
 #include "batch/messages.h"
 #include "batch/output_names.h"
 #include "batch/progress_line.h"
+#include "batch/report.h"
 #include "batch/stop_signals.h"
+#include "batch/tree_jobs.h"
+#include "batch/tree_walk.h"
 
 namespace {
 
@@ -27,13 +35,63 @@ constexpr int kUsageError = 2;
 constexpr std::chrono::milliseconds kTick{100};
 // Runs shorter than this show no progress line: it would only flicker.
 constexpr std::chrono::milliseconds kProgressDelay{500};
+// -j N converts N files at once, but a file's last step, syncing its
+// outputs to disk, waits on the device and not on a core: on ext4 a sync
+// takes longer than converting a model of 5,000 triangles. So the pool has
+// this many threads more than N, and a thread holds one of the N core slots
+// only while it converts: the others sync meanwhile, and the file system
+// commits their syncs together (one journal commit for many files).
+constexpr unsigned kFilesSyncingAtOnce = 16;
+
+// N slots for the N files converting at once.
+class CoreSlots {
+ public:
+  explicit CoreSlots(unsigned slots) : free_(slots) {}
+
+  // Takes a slot, waiting for one; gives it back once, at Release or at the end.
+  class Hold {
+   public:
+    explicit Hold(CoreSlots& slots) : slots_(slots) { slots_.free_.acquire(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() { Release(); }
+    void Release() {
+      if (std::exchange(held_, false)) slots_.free_.release();
+    }
+
+   private:
+    CoreSlots& slots_;
+    bool held_ = true;
+  };
+
+ private:
+  std::counting_semaphore<kMaxJobs> free_;
+};
 
 bool IsFolder(const std::string& name) {
   struct stat status;
   return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-void WriteOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// False when the text did not reach standard output; `why` says why.
+bool WriteOut(const std::string& text, bool closed, std::string& why) {
+  if (closed) {
+    why = "standard output is closed";
+    return false;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
+  why = std::string("cannot write to standard output: ") + std::strerror(errno);
+  return false;
+}
+
+// --help and --version: a text that went nowhere is a failure like any other.
+int Show(const std::string& text, bool standardOutputClosed) {
+  std::string why;
+  if (WriteOut(text, standardOutputClosed, why)) return 0;
+  const std::string message = MessageLine("korvel: error: " + why);
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  return 1;
+}
 
 // The cores this process may run on (taskset and cpusets narrow them), not
 // all the machine has.
@@ -72,23 +130,59 @@ struct Progress {
   }
 };
 
-int ConvertAll(const BatchSettings& settings, const std::vector<Job>& jobs, SceneReader read) {
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int ConvertAll(const BatchSettings& settings, const TreePlan& tree, SceneReader read, bool standardOutputClosed) {
+  const std::vector<Job>& jobs = tree.plan.jobs;
+  std::unique_ptr<ReportFile> report;
+  if (settings.report) {
+    auto opened = ReportFile::Open(*settings.report);
+    if (const std::string* why = std::get_if<std::string>(&opened)) {
+      const std::string message =
+          MessageLine("korvel: " + *settings.report + ": error: cannot write the report: " + *why);
+      std::fwrite(message.data(), 1, message.size(), stderr);
+      return 1;
+    }
+    report = std::move(std::get<std::unique_ptr<ReportFile>>(opened));
+  }
   ErrorStream errors(STDERR_FILENO, isatty(STDERR_FILENO) == 1);
   const std::atomic<int>& stop = StopRequest();
   std::vector<JobWatch> watches(jobs.size());
   for (JobWatch& watch : watches) watch.stop = &stop;
   std::vector<FileResult> results(jobs.size());
-  const ConvertOptions options{settings.triangulate, settings.materials};
+  ConvertOptions options;
+  options.triangulate = settings.triangulate;
+  options.materials = settings.materials;
+  options.standardOutputClosed = standardOutputClosed;
+  options.maxInputBytes = settings.maxInputBytes;
   const auto start = std::chrono::steady_clock::now();
+  const unsigned converting = settings.jobs != 0 ? settings.jobs : std::min(DefaultJobs(), kMaxJobs);
+  CoreSlots cores(converting);
   {
-    JobPool pool(jobs.size(), settings.jobs != 0 ? settings.jobs : DefaultJobs(), [&](size_t i) {
+    JobPool pool(jobs.size(), converting + kFilesSyncingAtOnce, [&](size_t i) {
       if (stop.load() != 0) {
         results[i].stopped = true;
         return;
       }
-      results[i] = ConvertFile(jobs[i], options, watches[i], read);
+      CoreSlots::Hold core(cores);
+      watches[i].waitingForDisk = [&core] { core.Release(); };
+      const auto jobStart = std::chrono::steady_clock::now();
+      std::optional<FileResult> prepared = PrepareJob(jobs[i], settings);
+      results[i] = prepared ? std::move(*prepared) : ConvertFile(jobs[i], options, watches[i], read);
+      core.Release();
       // As each file finishes, like a compiler: its lines stay together.
-      errors.Print(FileMessages(jobs[i], results[i], settings.verbosity));
+      try {
+        errors.Print(FileMessages(jobs[i], results[i], settings.verbosity));
+      } catch (const std::exception&) {
+        // No memory for the lines: say so without any, and go on.
+        errors.Print("korvel: error: out of memory for the messages of a file\n");
+      }
+      if (report && !results[i].stopped) {
+        const uint64_t bytesIn = watches[i].bytesRead.load(std::memory_order_relaxed);
+        report->Write(ReportLine(jobs[i], results[i], SecondsSince(jobStart), bytesIn));
+      }
     });
     const Progress progress{jobs, watches, start};
     while (!pool.WaitFor(kTick)) {
@@ -100,12 +194,22 @@ int ConvertAll(const BatchSettings& settings, const std::vector<Job>& jobs, Scen
     }
   }
   errors.Finish();
-  return ExitStatus(results, stop.load());
+  errors.Print(TreeNotes(tree, settings.verbosity));
+  if (report && report->error() != 0) {
+    errors.Print(MessageLine("korvel: " + *settings.report + ": error: cannot write the report: " +
+                             std::strerror(report->error())));
+  }
+  // Only a person reads a terminal: a script has the report and the status.
+  if ((settings.recursive || settings.report) && errors.showsProgress() && settings.verbosity != Verbosity::kQuiet) {
+    errors.Print(SummaryLine(results, SecondsSince(start)));
+  }
+  const int status = ExitStatus(results, stop.load());
+  return status == 0 && report && report->error() != 0 ? 1 : status;
 }
 
 }  // namespace
 
-int RunBatch(int argc, char** argv, SceneReader read) {
+int RunBatch(int argc, char** argv, SceneReader read, bool standardOutputClosed) {
   InstallStopSignals();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(words);
@@ -114,19 +218,24 @@ int RunBatch(int argc, char** argv, SceneReader read) {
     std::fwrite(message.data(), 1, message.size(), stderr);
     return kUsageError;
   }
-  if (line.action == CommandLine::Action::kHelp) {
-    WriteOut(HelpText());
-    return 0;
+  if (line.action == CommandLine::Action::kHelp) return Show(HelpText(), standardOutputClosed);
+  if (line.action == CommandLine::Action::kVersion) return Show(VersionText(), standardOutputClosed);
+  TreePlan tree;
+  if (line.settings.recursive) {
+    tree = PlanTreeJobs(line.settings, IsFolder, WalkTree);
+  } else {
+    tree.plan = PlanJobs(line.settings, IsFolder);
   }
-  if (line.action == CommandLine::Action::kVersion) {
-    WriteOut(VersionText());
-    return 0;
+  std::string& usageError = tree.plan.usageError;
+  if (usageError.empty() && line.settings.report == kStandardStream) {
+    for (const Job& job : tree.plan.jobs) {
+      if (job.output == kStandardStream) usageError = "--report - and an output would both go to standard output";
+    }
   }
-  const JobPlan plan = PlanJobs(line.settings, IsFolder);
-  if (!plan.usageError.empty()) {
-    const std::string message = UsageErrorMessage(plan.usageError);
+  if (!usageError.empty()) {
+    const std::string message = UsageErrorMessage(usageError);
     std::fwrite(message.data(), 1, message.size(), stderr);
     return kUsageError;
   }
-  return ConvertAll(line.settings, plan.jobs, read);
+  return ConvertAll(line.settings, tree, read, standardOutputClosed);
 }

@@ -8,5 +8,7 @@
 // `read` as the scene reader, and returns the exit status: 0 every input
 // converted, 1 some input failed, 2 a usage error, 128 + N stopped by
 // signal N. Help and version go to standard output, everything else said
-// goes to standard error.
-int RunBatch(int argc, char** argv, SceneReader read);
+// goes to standard error. `standardOutputClosed` says that descriptor 1 was
+// closed when the process started (and now leads nowhere): an OBJ or a help
+// text meant for it is then a failure, not a silent loss.
+int RunBatch(int argc, char** argv, SceneReader read, bool standardOutputClosed = false);

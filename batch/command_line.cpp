@@ -3,10 +3,15 @@
 #include "batch/command_line.h"
 
 #include <charconv>
+#include <cstdint>
+#include <optional>
 
 namespace {
 
-enum class OptionId { kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kHelp, kVersion };
+enum class OptionId {
+  kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kMaxInput, kRecursive, kFollowLinks, kSkipExisting,
+  kReport, kHelp, kVersion
+};
 
 struct Option {
   OptionId id;
@@ -19,6 +24,9 @@ constexpr Option kOptions[] = {
     {OptionId::kOutput, 'o', "output", true},     {OptionId::kJobs, 'j', "jobs", true},
     {OptionId::kQuiet, 'q', "quiet", false},      {OptionId::kVerbose, 'v', "verbose", false},
     {OptionId::kTriangulate, 0, "triangulate", false}, {OptionId::kNoMaterials, 0, "no-mtl", false},
+    {OptionId::kMaxInput, 0, "max-input", true},
+    {OptionId::kRecursive, 'r', "recursive", false},   {OptionId::kFollowLinks, 'L', "follow-links", false},
+    {OptionId::kSkipExisting, 0, "skip-existing", false}, {OptionId::kReport, 0, "report", true},
     {OptionId::kHelp, 'h', "help", false},
     {OptionId::kVersion, 0, "version", false},
 };
@@ -43,6 +51,23 @@ const Option* FindLong(std::string_view name, bool& ambiguous) {
     }
   }
   return ambiguous ? nullptr : found;
+}
+
+// "123", "64K", "512M", "16G" (powers of 1024), at least 1; nothing when
+// the text is not such a size or it overflows.
+std::optional<uint64_t> ParseSize(std::string_view text) {
+  uint64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || number == 0) return std::nullopt;
+  const std::string_view suffix(end, static_cast<size_t>(text.data() + text.size() - end));
+  int shift = 0;
+  if (suffix == "K") shift = 10;
+  else if (suffix == "M") shift = 20;
+  else if (suffix == "G") shift = 30;
+  else if (suffix == "T") shift = 40;
+  else if (!suffix.empty()) return std::nullopt;
+  if (number > (UINT64_MAX >> shift)) return std::nullopt;
+  return number << shift;
 }
 
 // The option as the user would recognise it in a message.
@@ -131,6 +156,23 @@ class Reader {
       case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
       case OptionId::kTriangulate: settings.triangulate = true; return;
       case OptionId::kNoMaterials: settings.materials = false; return;
+      case OptionId::kMaxInput: {
+        const std::optional<uint64_t> size = ParseSize(value);
+        if (!size) {
+          return Fail("option '" + Shown(option, asLong) + "' takes a size such as 512M or 16G, not '" +
+                      std::string(value) + "'");
+        }
+        settings.maxInputBytes = *size;
+        return;
+      }
+      case OptionId::kRecursive: settings.recursive = true; return;
+      case OptionId::kFollowLinks: settings.followLinks = true; return;
+      case OptionId::kSkipExisting: settings.skipExisting = true; return;
+      case OptionId::kReport:
+        if (settings.report) return Fail("option '" + Shown(option, asLong) + "' given twice");
+        if (value.empty()) return Fail("option '" + Shown(option, asLong) + "' needs a file name");
+        settings.report = std::string(value);
+        return;
       case OptionId::kHelp: result_.action = CommandLine::Action::kHelp; return;
       case OptionId::kVersion: result_.action = CommandLine::Action::kVersion; return;
     }
@@ -155,6 +197,12 @@ std::string HelpText() {
          "  '-' as INPUT reads standard input and writes standard output.\n"
          "  -o, --output FILE   the output of a single INPUT ('-': standard output)\n"
          "  -o, --output DIR/   an existing folder for the outputs of all INPUTs\n"
+         "  -r, --recursive     INPUTs may be folders: every Inventor file under them\n"
+         "                      (known by its content) is converted, into the same\n"
+         "                      tree under DIR/ (made as needed) or next to itself\n"
+         "  -L, --follow-links  with -r, follow symbolic links to folders\n"
+         "      --skip-existing  skip an INPUT whose output is newer than it\n"
+         "      --report FILE   one JSON line per INPUT into FILE ('-': standard output)\n"
          "\n"
          "Conversion:\n"
          "      --triangulate   split polygons into triangles\n"
@@ -162,16 +210,26 @@ std::string HelpText() {
          "                      otherwise a scene's materials go to NAME.mtl next\n"
          "                      to NAME.obj (never with standard output)\n"
          "  -j, --jobs N        convert N files at once (default: one per core)\n"
+         "      --max-input SIZE\n"
+         "                      read at most SIZE bytes (suffixes K, M, G) from an\n"
+         "                      input whose size is unknown: a device, a pipe,\n"
+         "                      standard input (default 16G)\n"
          "\n"
          "Messages (on standard error):\n"
          "  -q, --quiet         errors only\n"
          "  -v, --verbose       also one line per file converted\n"
          "  -h, --help          show this help and exit\n"
-         "      --version       show the version and exit\n"
+         "      --version       show the version and commit and exit\n"
          "\n"
          "An output file is replaced only when its input converted completely.\n"
          "Exit status: 0 all inputs converted, 1 some input failed (the others\n"
          "are still converted), 2 usage error, 128+N stopped by signal N.\n";
 }
 
-std::string VersionText() { return "korvel " KORVEL_VERSION "\n"; }
+// The commit comes from `git describe` when the build was configured; a
+// source tree without its git history (a tarball) has none to name.
+std::string VersionText() {
+  const std::string_view commit = KORVEL_COMMIT;
+  if (commit.empty()) return "korvel " KORVEL_VERSION " (built from a source tree without git history)\n";
+  return "korvel " KORVEL_VERSION " (commit " + std::string(commit) + ")\n";
+}

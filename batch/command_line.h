@@ -10,6 +10,7 @@
 // files: the output names are planned afterwards (output_names.h).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,10 @@ enum class Verbosity {
   kVerbose,  // -v: also a line for each file converted
 };
 
+// 16 GiB: many times the largest real model, and a fraction of a minute of
+// reading /dev/zero.
+inline constexpr uint64_t kDefaultMaxInputBytes = uint64_t{16} << 30;
+
 struct BatchSettings {
   std::vector<std::string> inputs;    // as given; "-" is standard input
   std::optional<std::string> output;  // -o: a file, a folder, or "-"
@@ -29,6 +34,13 @@ struct BatchSettings {
   Verbosity verbosity = Verbosity::kNormal;
   bool triangulate = false;           // --triangulate: polygons split as the reference does
   bool materials = true;              // --no-mtl turns off the .mtl file
+  // --max-input: the most bytes read from an input whose size is not known
+  // in advance (a device, a pipe, standard input); /dev/zero never ends.
+  uint64_t maxInputBytes = kDefaultMaxInputBytes;
+  bool recursive = false;             // -r: inputs may be folders, searched for Inventor files
+  bool followLinks = false;           // -L: -r follows symbolic links to folders
+  bool skipExisting = false;          // --skip-existing: leave inputs whose output is newer
+  std::optional<std::string> report;  // --report: JSON Lines, one per input ("-": standard output)
 };
 
 struct CommandLine {

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "batch/decompressing_source.h"
+#include "batch/folder_lock.h"
 #include "batch/input_file.h"
 #include "batch/output_buffer.h"
 #include "batch/output_file.h"
@@ -33,17 +34,28 @@ std::string SourceForHeader(const Job& job) {
 
 std::string Why(int error) { return std::strerror(error); }
 
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// True when `name` holds a tab, a line break or another control byte: an
+// mtllib line cannot carry it (it ends the line, or splits the name).
+bool BreaksMtllibLine(const std::string& name) {
+  for (const char byte : name) {
+    if (static_cast<unsigned char>(byte) < 0x20) return true;
+  }
+  return false;
+}
+
 // The .mtl next to an OBJ written to a file, or empty for none: the OBJ
 // goes elsewhere, or its name would make the two one file or break the
-// mtllib line.
+// mtllib line (said by a warning, if the scene has materials).
 std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
   if (!options.materials || out.direct() || job.output == kStandardStream) return {};
   std::filesystem::path path(job.output);
   path.replace_extension(".mtl");
-  const std::string name = path.filename().string();
-  for (const char byte : name) {
-    if (static_cast<unsigned char>(byte) < 0x20) return {};
-  }
+  if (BreaksMtllibLine(path.filename().string())) return {};
   if (path.string() == job.output) return {};
   return path.string();
 }
@@ -51,11 +63,17 @@ std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOpt
 // Writes the library into a temporary file next to the OBJ; it is renamed
 // by the caller, after both are synced.
 std::variant<OutputFile, OutputFailure> WriteMaterials(const std::string& path, const std::string& text,
-                                                       const struct stat* input, const std::atomic<int>& stop) {
-  auto output = OutputFile::Open(path, input, stop);
+                                                       const struct stat* input, const std::atomic<int>& stop,
+                                                       FileCalls& calls) {
+  // OutputFile's advice for a folder is about -o; the .mtl's name is not the user's.
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return OutputFailure{"'" + path + "', where the materials go, is a folder; move it away, or convert with --no-mtl"};
+  }
+  auto output = OutputFile::Open(path, input, stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&output)) return *failure;
   OutputFile& file = std::get<OutputFile>(output);
-  OutputBuffer buffer(file.fd(), &stop);
+  OutputBuffer buffer(file.fd(), &stop, calls);
   buffer.Append(text);
   if (!buffer.Flush()) return OutputFailure{"cannot write '" + path + "': " + Why(buffer.error())};
   return output;
@@ -102,7 +120,12 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   const InputFile& in = std::get<InputFile>(input);
   watch.inputSize.store(in.size(), std::memory_order_relaxed);
 
-  auto output = OutputFile::Open(job.output, &in.status(), stop);
+  if (job.output == kStandardStream && options.standardOutputClosed) {
+    result.error = FileError{kStandardOutputName, {}, "standard output is closed; name an output file with -o"};
+    return result;
+  }
+  FileCalls& calls = *options.fileCalls;
+  auto output = OutputFile::Open(job.output, &in.status(), stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&output)) {
     result.error = FileError{InputName(job), {}, failure->message};
     return result;
@@ -110,16 +133,22 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   OutputFile& out = std::get<OutputFile>(output);
 
   const std::string materialPath = MaterialPath(job, out, options);
-  OutputBuffer buffer(out.fd(), &stop);
+  OutputBuffer buffer(out.fd(), &stop, calls);
   SceneObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string());
   writer.WriteHeader(SourceForHeader(job));
-  FdSource file(in.fd(), stop, buffer.errorRef(), watch.bytesRead);
+  // A regular file ends where its size says; anything else may never end.
+  const uint64_t limit = S_ISREG(in.status().st_mode) ? UINT64_MAX : options.maxInputBytes;
+  FdSource file(in.fd(), stop, buffer.errorRef(), watch.bytesRead, limit);
   DecompressingSource source(file);
   ReadOptions readOptions;
   readOptions.triangulate = options.triangulate;
   readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
                                                      : std::filesystem::path(job.input).parent_path();
   if (job.input != kStandardStream) readOptions.file = job.input;
+  // The drawing asks between reads too: a small file may draw for minutes.
+  readOptions.stopRequested = [&stop, &buffer] {
+    return stop.load(std::memory_order_relaxed) != 0 || buffer.error() != 0;
+  };
   readOptions.openFile = [&stop, &buffer](const std::filesystem::path& path,
                                           std::string& why) -> std::unique_ptr<ByteSource> {
     // "-" alone would be standard input.
@@ -139,14 +168,31 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   result.warnings = warnings.all();
   result.vertices = writer.vertices();
   result.faces = writer.faces();
+  result.normals = writer.normals();
+  result.textureCoordinates = writer.textureCoordinates();
+  result.lines = writer.lines();
+  result.points = writer.points();
+  result.materials = writer.materials().size();
+  result.bytesWritten = buffer.written();
   if (writer.nonFiniteVertices() > 0) {
     result.warnings.push_back({"placed-non-finite", "vertices are infinite or not a number after their model matrix",
-                               {}, writer.nonFiniteVertices()});
+                               writer.firstNonFinitePlace(), writer.nonFiniteVertices()});
   }
+  if (materialPath.empty() && writer.sawMaterials() && options.materials && !out.direct() &&
+      BreaksMtllibLine(std::filesystem::path(job.output).filename().string())) {
+    result.warnings.push_back({"mtl-name", "materials not written: the output's name holds a tab or line break, "
+                               "which an mtllib line cannot carry; name the output without one",
+                               {}, 1});
+  }
+  if (watch.waitingForDisk) watch.waitingForDisk();
   if (stop.load() != 0) {
     result.stopped = true;
   } else if (buffer.error() != 0) {
     result.error = FileError{OutputName(job), {}, "cannot write: " + Why(buffer.error())};
+  } else if (file.overLimit()) {
+    result.error = FileError{InputName(job), {},
+                             "more than " + std::to_string(limit) +
+                                 " bytes from an input of unknown size; --max-input raises the limit"};
   } else if (readError) {
     result.error = FileError{InputName(job), readError->place, readError->message};
   } else if (writer.materials().empty()) {
@@ -156,18 +202,26 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
       result.converted = true;
     }
   } else {
-    auto materials = WriteMaterials(materialPath, writer.materials().Text(SourceForHeader(job)), &in.status(), stop);
+    const std::string libraryText = writer.materials().Text(SourceForHeader(job));
+    result.bytesWritten += libraryText.size();
+    auto materials = WriteMaterials(materialPath, libraryText, &in.status(), stop, calls);
     std::optional<OutputFailure> failure;
     if (auto* opened = std::get_if<OutputFailure>(&materials)) failure = *opened;
     OutputFile* library = std::get_if<OutputFile>(&materials);
     if (!failure) failure = library->Sync();
     if (!failure) failure = out.Sync();
-    if (!failure) failure = library->Commit();
-    if (!failure) failure = out.Commit();
+    if (!failure) {
+      // Another run writing the same pair renames its two files before or
+      // after these two, never between them.
+      const FolderLock lock(FolderOf(job.output), stop);
+      failure = library->Commit();
+      if (!failure) failure = out.Commit();
+    }
     if (failure) {
       result.error = FileError{OutputName(job), {}, failure->message};
     } else {
       result.converted = true;
+      result.materialFile = materialPath;
     }
   }
   return result;  // an output not committed is abandoned with `out`
@@ -176,7 +230,19 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
 }  // namespace
 
 FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read) {
-  FileResult result = ConvertUnlessStopped(job, options, watch, read);
+  FileResult result;
+  // Past the reader, allocation can still fail (the .mtl text, path work):
+  // that is this file's failure, never the end of the other jobs. The
+  // outputs were abandoned on the way out.
+  try {
+    result = ConvertUnlessStopped(job, options, watch, read);
+  } catch (const std::bad_alloc&) {
+    result = FileResult{};
+    result.error = FileError{job.input, {}, "out of memory"};
+  } catch (const std::exception& exception) {
+    result = FileResult{};
+    result.error = FileError{job.input, {}, exception.what()};
+  }
   // What failed after a stop failed because of it (an interrupted open of a
   // FIFO, a cancelled read): the stop is the news, not the failure.
   if (!result.converted && watch.stop->load() != 0) {

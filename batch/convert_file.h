@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "batch/file_calls.h"
 #include "batch/output_names.h"
 #include "scene/read_scene.h"
 
@@ -23,6 +25,13 @@ struct ConvertOptions {
   // name with the extension .mtl). Never for an OBJ that goes to standard
   // output, a device or a FIFO: there is no folder to put it in.
   bool materials = true;
+  // Descriptor 1 was closed at start: an output of "-" would go nowhere,
+  // so it is an error rather than a conversion reported done.
+  bool standardOutputClosed = false;
+  // The most read from an input that is not a regular file.
+  uint64_t maxInputBytes = UINT64_MAX;
+  // The calls that make the output files (tests make them fail).
+  FileCalls* fileCalls = &SystemFileCalls();
 };
 
 // What the work of one job is watched and stopped through; the job pool
@@ -31,6 +40,10 @@ struct JobWatch {
   const std::atomic<int>* stop = nullptr;  // non-zero once a stop signal arrived
   std::atomic<uint64_t> bytesRead{0};      // of the input, so far
   std::atomic<uint64_t> inputSize{0};      // known when the input is a regular file; else 0
+  // Called once the job's work on a core is done and only the syncing of
+  // its outputs to disk is left, which waits on the device: the caller may
+  // start converting another file meanwhile. May be empty.
+  std::function<void()> waitingForDisk;
 };
 
 // A failure of one file, told in the compiler's way.
@@ -47,6 +60,15 @@ struct FileResult {
   std::vector<Warning> warnings;   // things skipped, one per kind
   uint64_t vertices = 0;           // written, for -v
   uint64_t faces = 0;
+  // Also written, for the report: the OBJ's other lines and the .mtl.
+  uint64_t normals = 0;
+  uint64_t textureCoordinates = 0;
+  uint64_t lines = 0;
+  uint64_t points = 0;
+  uint64_t materials = 0;
+  uint64_t bytesWritten = 0;       // the OBJ's and the .mtl's, committed or not
+  std::string materialFile;        // the .mtl made beside the OBJ; empty for none
+  bool skipped = false;            // left alone on purpose (--skip-existing); not a failure
 };
 
 // How standard input and output are called in messages.

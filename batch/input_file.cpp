@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -31,8 +32,9 @@ InputFile::~InputFile() {
   if (fd_ > STDERR_FILENO) close(fd_);
 }
 
-FdSource::FdSource(int fd, const std::atomic<int>& stop, const int& outputError, std::atomic<uint64_t>& bytesRead)
-    : fd_(fd), stop_(stop), outputError_(outputError), bytesRead_(bytesRead) {
+FdSource::FdSource(int fd, const std::atomic<int>& stop, const int& outputError, std::atomic<uint64_t>& bytesRead,
+                   uint64_t limit)
+    : fd_(fd), stop_(stop), outputError_(outputError), bytesRead_(bytesRead), limit_(limit) {
   struct stat status {};
   if (fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) start_ = lseek(fd_, 0, SEEK_CUR);
 }
@@ -51,10 +53,20 @@ long FdSource::Interruption() const {
 }
 
 long FdSource::Read(char* data, size_t size) {
+  // At the limit one byte more is asked for: an input that ends exactly
+  // there is whole, one that goes on is over.
+  const bool atLimit = read_ >= limit_;
+  if (!atLimit) size = static_cast<size_t>(std::min<uint64_t>(size, limit_ - read_));
+  if (atLimit && size > 0) size = 1;
   for (;;) {
     if (const long interruption = Interruption()) return interruption;
     const ssize_t count = read(fd_, data, size);
+    if (count > 0 && atLimit) {
+      overLimit_ = true;
+      return -EFBIG;
+    }
     if (count >= 0) {
+      read_ += static_cast<uint64_t>(count);
       bytesRead_.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
       return count;
     }

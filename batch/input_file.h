@@ -39,15 +39,19 @@ class InputFile {
 // Reads a file descriptor for the scene reader. Before each read, and when a
 // signal interrupts one, it asks whether to go on: a stop makes it return
 // -ECANCELED, a failed output the output's -errno, so that the reader stops
-// soon after either. Counts the bytes read for the progress line.
+// soon after either. Counts the bytes read for the progress line. Past
+// `limit` bytes it fails with -EFBIG and overLimit() says so: a device such
+// as /dev/zero never ends by itself.
 //
 // A regular file is also read ahead at offsets (pread), which leaves the
 // position alone; those bytes are not counted, as they are read again.
 class FdSource final : public ByteSource {
  public:
-  FdSource(int fd, const std::atomic<int>& stop, const int& outputError, std::atomic<uint64_t>& bytesRead);
+  FdSource(int fd, const std::atomic<int>& stop, const int& outputError, std::atomic<uint64_t>& bytesRead,
+           uint64_t limit = UINT64_MAX);
   long Read(char* data, size_t size) override;
   long ReadAt(uint64_t offset, char* data, size_t size) override;
+  bool overLimit() const { return overLimit_; }
 
  private:
   long Interruption() const;
@@ -59,4 +63,7 @@ class FdSource final : public ByteSource {
   const std::atomic<int>& stop_;
   const int& outputError_;
   std::atomic<uint64_t>& bytesRead_;
+  uint64_t limit_;
+  uint64_t read_ = 0;  // by this source
+  bool overLimit_ = false;
 };

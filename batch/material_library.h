@@ -32,6 +32,7 @@ class MaterialLibrary {
   static std::string Name(uint32_t number);
 
   bool empty() const { return count_ == 0; }
+  uint32_t size() const { return count_; }
   // The whole file: a comment naming `source`, then every material.
   std::string Text(std::string_view source) const;
 

@@ -13,10 +13,17 @@
 
 #include "batch/command_line.h"
 #include "batch/convert_file.h"
+#include "batch/tree_jobs.h"
 
 // The lines for one file, together so that they are written at once; empty
 // when there is nothing to say at this verbosity.
 std::string FileMessages(const Job& job, const FileResult& result, Verbosity verbosity);
+
+// One line said, with its LF: file names, names and tokens in it come from
+// command lines and files, so it is shown escaped (scene/shown_text.h); it
+// is cut only when a file name makes it absurdly long. Every line the batch
+// converter says on standard error goes through here.
+std::string MessageLine(const std::string& text);
 
 // The two lines of a usage error.
 std::string UsageErrorMessage(const std::string& error);
@@ -24,3 +31,13 @@ std::string UsageErrorMessage(const std::string& error);
 // 0 when every file converted, 1 when any failed; a stop by signal N ends
 // the process with 128 + N, as a shell reports a process the signal killed.
 int ExitStatus(const std::vector<FileResult>& results, int stopSignal);
+
+// What -r has to say once for the whole walk: links that loop, how many
+// files were not Inventor, how many links to folders were left alone.
+// Empty when there is nothing, or with -q.
+std::string TreeNotes(const TreePlan& tree, Verbosity verbosity);
+
+// The line that ends a run on a terminal with -r or --report:
+//   korvel: 12 converted, 1 failed, 3 skipped, 4 warnings in 2.3 s
+// (warnings count the kinds per file, as the messages do).
+std::string SummaryLine(const std::vector<FileResult>& results, double seconds);

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-OutputBuffer::OutputBuffer(int fd, const std::atomic<int>* stop)
-    : fd_(fd), stop_(stop), data_(new char[kCapacity]) {}
+OutputBuffer::OutputBuffer(int fd, const std::atomic<int>* stop, FileCalls& calls)
+    : fd_(fd), stop_(stop), calls_(calls), data_(new char[kCapacity]) {}
 
 void OutputBuffer::Append(std::string_view text) {
   while (!text.empty()) {
@@ -26,9 +26,11 @@ bool OutputBuffer::Flush() {
 }
 
 void OutputBuffer::Drain() {
+  // Asked once per MiB: a stop need not wait for the end of the scene.
+  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed) != 0 && error_ == 0) error_ = ECANCELED;
   size_t done = 0;
   while (error_ == 0 && done < used_) {
-    const ssize_t count = write(fd_, data_.get() + done, used_ - done);
+    const ssize_t count = calls_.Write(fd_, data_.get() + done, used_ - done);
     if (count > 0) {
       done += static_cast<size_t>(count);
       written_ += static_cast<uint64_t>(count);

@@ -14,14 +14,17 @@
 #include <memory>
 #include <string_view>
 
+#include "batch/file_calls.h"
+
 class OutputBuffer {
  public:
   static constexpr size_t kCapacity = size_t{1} << 20;
 
   // Writes to `fd`, which stays the caller's. A write that a signal
   // interrupts is tried again, unless `stop` (when given) is then non-zero:
-  // the buffer then fails with ECANCELED.
-  explicit OutputBuffer(int fd, const std::atomic<int>* stop = nullptr);
+  // the buffer then fails with ECANCELED, as it does when `stop` is found
+  // non-zero before a write.
+  explicit OutputBuffer(int fd, const std::atomic<int>* stop = nullptr, FileCalls& calls = SystemFileCalls());
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -49,6 +52,7 @@ class OutputBuffer {
 
   int fd_;
   const std::atomic<int>* stop_;
+  FileCalls& calls_;
   std::unique_ptr<char[]> data_;
   size_t used_ = 0;
   uint64_t written_ = 0;

@@ -45,6 +45,8 @@ std::string FollowLinks(std::string path, int& error) {
 }
 
 // A name no other run is likely to pick: process, thread counter and clock.
+// ".NAME.korvel-XXXXXXXX.tmp": hidden, and recognisable as ours, since a
+// SIGKILL leaves it behind with no chance to remove it.
 std::string TemporaryName(const std::string& target, int attempt) {
   static std::atomic<uint64_t> counter{0};
   uint64_t mix = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^ counter.fetch_add(1) * 0xBF58476D1CE4E5B9ull ^
@@ -56,7 +58,7 @@ std::string TemporaryName(const std::string& target, int attempt) {
   const std::filesystem::path path(target);
   std::string name = ".";
   name += path.filename().string();
-  name += '.';
+  name += ".korvel-";
   name += suffix;
   name += ".tmp";
   return (path.parent_path() / name).string();
@@ -64,9 +66,9 @@ std::string TemporaryName(const std::string& target, int attempt) {
 
 // Opens a FIFO or device for writing; a stop interrupts the wait for a
 // FIFO's reader.
-int OpenDirect(const std::string& target, const std::atomic<int>& stop) {
+int OpenDirect(FileCalls& calls, const std::string& target, const std::atomic<int>& stop) {
   for (;;) {
-    const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = calls.Open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
     if (fd >= 0 || errno != EINTR || stop.load() != 0) return fd;
   }
 }
@@ -81,8 +83,8 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 std::variant<OutputFile, OutputFailure> OutputFile::Open(const std::string& target, const struct stat* input,
-                                                         const std::atomic<int>& stop) {
-  if (target == "-") return OutputFile(STDOUT_FILENO, {}, "-", "-", false);
+                                                         const std::atomic<int>& stop, FileCalls& calls) {
+  if (target == "-") return OutputFile(calls, STDOUT_FILENO, {}, "-", "-", false);
   int error = 0;
   const std::string resolved = FollowLinks(target, error);
   if (resolved.empty()) return OutputFailure{"cannot follow the link " + Quoted(target) + ": " + Why(error)};
@@ -96,9 +98,9 @@ std::variant<OutputFile, OutputFailure> OutputFile::Open(const std::string& targ
     return OutputFailure{"output " + Quoted(target) + " is a folder; name a file, or end it with '/'"};
   }
   if (exists && !S_ISREG(existing.st_mode)) {
-    const int fd = OpenDirect(resolved, stop);
+    const int fd = OpenDirect(calls, resolved, stop);
     if (fd < 0) return OutputFailure{"cannot open " + Quoted(target) + ": " + Why(errno)};
-    return OutputFile(fd, {}, resolved, target, true);
+    return OutputFile(calls, fd, {}, resolved, target, true);
   }
 
   // The rename needs only the folder's permission, but a file its owner
@@ -108,8 +110,13 @@ std::variant<OutputFile, OutputFailure> OutputFile::Open(const std::string& targ
   }
   for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
     std::string temporary = TemporaryName(resolved, attempt);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = calls.Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0 && resolved != target) {
+      // A link that leads nowhere: the link is the point, not the folder.
+      return OutputFailure{"cannot create " + Quoted(resolved) + ", where the link " + Quoted(target) +
+                           " leads: " + Why(errno) + "; repair the link or remove it"};
+    }
     if (fd < 0) {
       return OutputFailure{"cannot create a file in " + Quoted(FolderOf(target)) + ": " + Why(errno)};
     }
@@ -120,13 +127,14 @@ std::variant<OutputFile, OutputFailure> OutputFile::Open(const std::string& targ
       }
       fchmod(fd, existing.st_mode & 07777);
     }
-    return OutputFile(fd, std::move(temporary), resolved, target, true);
+    return OutputFile(calls, fd, std::move(temporary), resolved, target, true);
   }
   return OutputFailure{"cannot create a file in " + Quoted(FolderOf(target)) + ": " + Why(EEXIST)};
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : calls_(other.calls_),
+      fd_(std::exchange(other.fd_, -1)),
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)),
       shown_(std::move(other.shown_)),
@@ -137,30 +145,31 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 OutputFile::~OutputFile() { Abandon(); }
 
 std::optional<OutputFailure> OutputFile::Sync() {
-  if (temporary_.empty() || fsync(fd_) == 0) return std::nullopt;
-  return OutputFailure{"cannot write " + Quoted(shown_) + ": " + Why(errno)};
+  if (temporary_.empty() || fd_ < 0) return std::nullopt;
+  // A full disk or a failing device may only show itself here.
+  std::optional<OutputFailure> failure;
+  if (calls_->Fsync(fd_) != 0) failure = OutputFailure{"cannot write " + Quoted(shown_) + ": " + Why(errno)};
+  const int fd = std::exchange(fd_, -1);
+  if (calls_->Close(fd) != 0 && !failure && errno != EINTR) {
+    failure = OutputFailure{"cannot write " + Quoted(shown_) + ": " + Why(errno)};
+  }
+  return failure;
 }
 
 std::optional<OutputFailure> OutputFile::Commit() {
   if (temporary_.empty()) {
     const int fd = std::exchange(fd_, -1);
-    if (ownsFd_ && fd >= 0 && close(fd) != 0 && errno != EINTR) {
+    if (ownsFd_ && fd >= 0 && calls_->Close(fd) != 0 && errno != EINTR) {
       return OutputFailure{"cannot write " + Quoted(shown_) + ": " + Why(errno)};
     }
     return std::nullopt;
   }
-  // A full disk or a failing device may only show itself here.
-  std::optional<OutputFailure> failure;
-  if (fsync(fd_) != 0) failure = OutputFailure{"cannot write " + Quoted(shown_) + ": " + Why(errno)};
-  const int fd = std::exchange(fd_, -1);
-  if (close(fd) != 0 && !failure && errno != EINTR) {
-    failure = OutputFailure{"cannot write " + Quoted(shown_) + ": " + Why(errno)};
-  }
-  if (!failure && rename(temporary_.c_str(), target_.c_str()) != 0) {
+  std::optional<OutputFailure> failure = Sync();
+  if (!failure && calls_->Rename(temporary_.c_str(), target_.c_str()) != 0) {
     failure = OutputFailure{"cannot replace " + Quoted(shown_) + ": " + Why(errno)};
   }
   if (failure) {
-    unlink(temporary_.c_str());
+    calls_->Unlink(temporary_.c_str());
   } else {
     SyncFolder(FolderOf(target_));
   }
@@ -169,8 +178,8 @@ std::optional<OutputFailure> OutputFile::Commit() {
 }
 
 void OutputFile::Abandon() {
-  if (fd_ >= 0 && ownsFd_) close(fd_);
+  if (fd_ >= 0 && ownsFd_) calls_->Close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) calls_->Unlink(temporary_.c_str());
   temporary_.clear();
 }

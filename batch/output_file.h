@@ -20,6 +20,8 @@
 #include <utility>
 #include <variant>
 
+#include "batch/file_calls.h"
+
 // Why an output could not be made; the message names the cause and, where it
 // helps, what to do ("is the input itself; name another output with -o").
 struct OutputFailure {
@@ -31,8 +33,10 @@ class OutputFile {
   // Opens `target` for writing. `input` is the input's status, to refuse
   // writing over it (null for none). `stop` interrupts the wait for a
   // FIFO's reader.
+  // Every call on the output goes through `calls`, which must outlive it.
   static std::variant<OutputFile, OutputFailure> Open(const std::string& target, const struct stat* input,
-                                                      const std::atomic<int>& stop);
+                                                      const std::atomic<int>& stop,
+                                                      FileCalls& calls = SystemFileCalls());
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;
@@ -43,25 +47,29 @@ class OutputFile {
   // True when the bytes go straight to the target (standard output, a
   // device, a FIFO): there is nothing to commit, and no file next to it.
   bool direct() const { return temporary_.empty(); }
-  // Syncs a temporary file to disk, so that a later Commit fails only if the
-  // rename does: two outputs that must appear together are both synced
-  // before either is renamed. Nothing for a direct output.
+  // Syncs a temporary file to disk and closes it (fd() is then -1), so
+  // that a later Commit fails only if the rename does: two outputs that
+  // must appear together are both synced before either is renamed. Nothing
+  // for a direct output.
   std::optional<OutputFailure> Sync();
   // Makes the output final once every byte has been written to fd(): the
-  // temporary file is synced to disk and renamed over the target (its folder
-  // synced too). On failure the temporary file is removed.
+  // temporary file is synced to disk unless Sync did it, and renamed over
+  // the target (its folder synced too). On failure the temporary file is
+  // removed.
   std::optional<OutputFailure> Commit();
   // Removes the temporary file; a direct output is only closed.
   void Abandon();
 
  private:
-  OutputFile(int fd, std::string temporary, std::string target, std::string shown, bool ownsFd)
-      : fd_(fd),
+  OutputFile(FileCalls& calls, int fd, std::string temporary, std::string target, std::string shown, bool ownsFd)
+      : calls_(&calls),
+        fd_(fd),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         shown_(std::move(shown)),
         ownsFd_(ownsFd) {}
 
+  FileCalls* calls_;
   int fd_ = -1;
   std::string temporary_;  // empty when written directly
   std::string target_;     // the file the links lead to

@@ -24,6 +24,10 @@ inline constexpr std::string_view kStandardStream = "-";
 struct Job {
   std::string input;   // as given; "-" for standard input
   std::string output;  // the target path; "-" for standard output
+  // Not empty for an input refused while planning (-r: a folder that could
+  // not be read, an output another input of the tree takes): the job fails
+  // with this message and the others go on.
+  std::string refusal = {};
 };
 
 struct JobPlan {

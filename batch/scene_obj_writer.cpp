@@ -21,8 +21,8 @@ constexpr size_t kCornerRoom = 1 + kIndexRoom;
 
 // p · M divided by w, in binary32 and in the reference library's order of
 // operations, so that placed points agree with it to the last bit. (The
-// batch library is built without floating-point contraction: a fused
-// multiply-add would round differently.)
+// build turns floating-point contraction off: a fused multiply-add would
+// round differently.)
 Vec3 PlacePoint(const Matrix& model, const Vec3& p) {
   const auto& m = model.m;
   const float w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
@@ -183,6 +183,7 @@ void SceneObjWriter::WriteCornerFace(std::span<const uint32_t> corners, std::spa
 }
 
 void SceneObjWriter::Material(const SurfaceMaterial& material) {
+  sawMaterials_ = true;
   if (libraryName_.empty()) return;
   const uint32_t number = library_.NumberOf(material);
   if (objectStarted_) {
@@ -257,9 +258,11 @@ void SceneObjWriter::StartObject() {
 
 void SceneObjWriter::WriteVertices(const PointList& points, const Matrix& model) {
   const bool identity = model.IsIdentity();
-  for (const Vec3& point : points.points) {
+  for (size_t i = 0; i < points.points.size(); ++i) {
+    if (Abandoned(i)) return;
+    const Vec3& point = points.points[i];
     const Vec3 placed = identity ? point : PlacePoint(model, point);
-    if (!IsFinite(placed)) ++nonFinite_;
+    if (!IsFinite(placed) && nonFinite_++ == 0) firstNonFinitePlace_ = shapePlace_;
     char* at = out_.Room(kVertexLineRoom);
     *at++ = 'v';
     *at++ = ' ';
@@ -276,7 +279,9 @@ void SceneObjWriter::WriteVertices(const PointList& points, const Matrix& model)
 
 void SceneObjWriter::WriteNormals(const PointList& normals, const Matrix& model) {
   const bool identity = model.IsIdentity();
-  for (const Vec3& normal : normals.points) {
+  for (size_t i = 0; i < normals.points.size(); ++i) {
+    if (Abandoned(i)) return;
+    const Vec3& normal = normals.points[i];
     const Vec3 turned = Normalised(identity ? normal : TurnNormal(model, normal));
     char* at = out_.Room(kVertexLineRoom + 1);
     *at++ = 'v';
@@ -294,7 +299,9 @@ void SceneObjWriter::WriteNormals(const PointList& normals, const Matrix& model)
 }
 
 void SceneObjWriter::WriteTexCoords(const PointList& texCoords) {
-  for (const Vec3& point : texCoords.points) {
+  for (size_t i = 0; i < texCoords.points.size(); ++i) {
+    if (Abandoned(i)) return;
+    const Vec3& point = texCoords.points[i];
     char* at = out_.Room(kVertexLineRoom);
     *at++ = 'v';
     *at++ = 't';

@@ -56,6 +56,7 @@ class SceneObjWriter final : public GeometrySink {
   // whatever the caller calls standard input.
   void WriteHeader(std::string_view source);
 
+  void ShapeAt(Place place) override { shapePlace_ = place; }
   void BeginShape(std::string_view name, const PointList& points, const Matrix& model,
                   VertexLists lists = {}) override;
   void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals = {},
@@ -73,9 +74,16 @@ class SceneObjWriter final : public GeometrySink {
   uint64_t faces() const { return faces_; }
   uint64_t lines() const { return lines_; }
   uint64_t points() const { return pointsWritten_; }
+  uint64_t normals() const { return normals_; }                // vn lines
+  uint64_t textureCoordinates() const { return texCoords_; }   // vt lines
   // Vertices whose placed coordinates are infinite or NaN (a w of 0, or an
   // overflow), written as "inf" or "nan" all the same.
   uint64_t nonFiniteVertices() const { return nonFinite_; }
+  // The node of the first shape that had one (line 0 when none was said).
+  Place firstNonFinitePlace() const { return firstNonFinitePlace_; }
+  // True when the scene gave materials, also when no library name was
+  // given and none are written.
+  bool sawMaterials() const { return sawMaterials_; }
 
  private:
   // A coordinate list as placed by one matrix: the same pair gives the same
@@ -103,6 +111,10 @@ class SceneObjWriter final : public GeometrySink {
   void UseMaterial(uint32_t number);
   // "KEYWORD n n n...": a face's or a line's vertex numbers.
   void WriteCorners(char keyword, std::span<const uint32_t> corners);
+  // True at every 4096th line of a list when the output has failed or was
+  // stopped: a list may hold millions of points, and once nothing reaches
+  // the file, formatting the rest only delays the end.
+  bool Abandoned(size_t line) const { return line % 4096 == 0 && out_.error() != 0; }
 
   OutputBuffer& out_;
   std::unordered_map<PlacedList, uint64_t, PlacedListHash> firstVertex_;  // 1-based number
@@ -129,4 +141,7 @@ class SceneObjWriter final : public GeometrySink {
   uint64_t lines_ = 0;
   uint64_t pointsWritten_ = 0;
   uint64_t nonFinite_ = 0;
+  Place shapePlace_;          // from ShapeAt, for the shape in progress
+  Place firstNonFinitePlace_;
+  bool sawMaterials_ = false;
 };

@@ -31,6 +31,9 @@
 #   BW_SPEED=N BW_MEMORY=N BW_FILES=N BW_SMALL=N
 #                   triangles for speed (10^6) and memory (2 x 10^6), the
 #                   number of small files (200) and their triangles (5000)
+#   BW_PARALLEL_RUNS=N  alternating -j1 and -j2 runs, of which the medians
+#                   are compared (7)
+#   BW_ONLY=parallel    measures the parallel files only
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,6 +43,8 @@ speed_triangles=${BW_SPEED:-1000000}
 memory_triangles=${BW_MEMORY:-2000000}
 files=${BW_FILES:-200}
 small_triangles=${BW_SMALL:-5000}
+parallel_runs=${BW_PARALLEL_RUNS:-7}
+only=${BW_ONLY:-}
 
 die() { echo "batch_whole_process: $*" >&2; exit 1; }
 
@@ -68,6 +73,7 @@ if [[ "$version" == korvel* ]]; then has_korvel=1; else has_korvel=""; fi
 [ -n "$has_korvel" ] || echo "korvel does not answer --version yet: only the floor and the peer are measured"
 
 best() { sort -g | head -1; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 # Runs a command under the timer REPEAT times; leaves "WALL CPU PEAK" lines in $1.
 timed() {  # times-file command...
   local out=$1
@@ -85,6 +91,7 @@ verdict() {  # value aim-operator aim
 }
 
 # ---- speed at 10^6 triangles ----
+if [ "$only" != parallel ]; then
 "$grid" "$speed_triangles" speed.iv
 peer_check=$("$peer" speed.iv peer.obj && "$reference" --compare peer.obj speed.iv) ||
   die "the peer's conversion differs from the reference: $peer_check"
@@ -130,6 +137,7 @@ else
   row "korvel peak MiB" "n/a" "<= 32" ""
 fi
 rm -f memory.iv peer.obj out.obj
+fi
 
 # ---- parallel files ----
 mkdir -p small out1 out2
@@ -137,15 +145,24 @@ mkdir -p small out1 out2
 for n in $(seq 2 "$files"); do cp small/model.iv "small/model$n.iv"; done
 row "small files x triangles" "$files" "$small_triangles" ""
 if [ -n "$has_korvel" ]; then
-  timed j1.times "$korvel" -j 1 -o out1/ small/*.iv
-  timed j2.times "$korvel" -j 2 -o out2/ small/*.iv
+  # Alternating runs, so that a change in the machine's load falls on both;
+  # the median of each, which one lucky or unlucky run does not move.
+  : > j1.times
+  : > j2.times
+  for _ in $(seq "$parallel_runs"); do
+    "$timer" time t.txt "$korvel" -j 1 -o out1/ small/*.iv > /dev/null || die "korvel -j 1 failed"
+    cat t.txt >> j1.times
+    "$timer" time t.txt "$korvel" -j 2 -o out2/ small/*.iv > /dev/null || die "korvel -j 2 failed"
+    cat t.txt >> j2.times
+  done
   [ "$(ls out2 | wc -l)" -eq "$files" ] || die "korvel -j 2 did not write $files files"
-  j1=$(cut -d' ' -f1 j1.times | best)
-  j2=$(cut -d' ' -f1 j2.times | best)
+  j1=$(cut -d' ' -f1 j1.times | median)
+  j2=$(cut -d' ' -f1 j2.times | median)
   gain=$(awk -v a="$j1" -v b="$j2" 'BEGIN { printf "%.2f", a / b }')
-  row "-j1 wall s" "$j1" "" ""
-  row "-j2 wall s" "$j2" "" ""
+  row "-j1 wall s (median of $parallel_runs)" "$j1" "" ""
+  row "-j2 wall s (median of $parallel_runs)" "$j2" "" ""
   row "-j1 / -j2 wall" "$gain" ">= 1.8" "$(verdict "$gain" '>=' 1.8)"
+  row "load average (1 min) after" "$(cut -d' ' -f1 /proc/loadavg)" "" ""
 else
   row "-j1 / -j2 wall" "n/a" ">= 1.8" ""
 fi

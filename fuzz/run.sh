@@ -53,8 +53,14 @@ dir=build-fuzz
 if [ "$build" = 1 ]; then
   ensure_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
   echo "== configuring $dir"
+  # Through ccache when it is there, as scripts/test.sh builds.
+  launcher=()
+  if command -v ccache > /dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+  fi
   cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKORVEL_FUZZ=ON -DKORVEL_TESTS=OFF >/dev/null
+    -DKORVEL_FUZZ=ON -DKORVEL_TESTS=OFF "${launcher[@]}" >/dev/null
   echo "== building ${targets[*]}"
   cmake --build "$dir" --target "${targets[@]}" -j"$(nproc)"
 fi

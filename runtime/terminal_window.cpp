@@ -156,17 +156,25 @@ void TerminalConsole::Window::TakeInput(TerminalInput input) {
       return Resized();
     case TerminalInputKind::kKey:
     case TerminalInputKind::kPause:
+      // Typed at a box the enlarge notice hides: it cannot answer what it
+      // does not see, and kept it would answer the moment the box shows.
+      if (box && tooSmall) {
+        beep();
+        return;
+      }
       held.push_back(input);
       return;
   }
 }
 
 // Keys go on in the order typed. A key waits while the terminal is too small
-// (none may answer a box nobody can see) and while 15 keys wait in the
-// queue (a paste longer than that is kept whole).
+// and while a box is not yet drawn (none may answer a box nobody has seen),
+// and while 15 keys wait in the queue (a paste longer than that is kept
+// whole).
 void TerminalConsole::Window::DeliverHeldKeys() {
   while (!held.empty() && !tooSmall) {
     const TerminalInput& input = held.front();
+    if (box && !boxShown) return;
     if (box) {
       // A pause under an open box would swallow the key that answers it.
       if (input.kind == TerminalInputKind::kKey) HandleBoxKey(input.key);
@@ -211,6 +219,7 @@ void TerminalConsole::Window::TakePostedReport() {
   std::lock_guard lock(reportMutex);
   if (posted == nullptr || answered) return;
   box = *posted;
+  boxShown = false;
   selection = 0;
   redrawOwed = true;
 }
@@ -247,6 +256,7 @@ void TerminalConsole::Window::DrawFrame() {
     mvwadd_wchnstr(stdscr, r, 0, row.data(), kScreenColumns);
   }
   if (box) DrawBox();
+  boxShown = box.has_value();
   if (image.cursorVisible && !box) {
     wmove(stdscr, image.cursor.row - 1, image.cursor.column - 1);
     curs_set(1);

@@ -109,4 +109,7 @@ struct TerminalConsole::Window {
   // The box on screen, window thread only.
   std::optional<FailureReport> box;
   int selection = 0;  // 0: Yes (or OK), 1: No
+  // The box has been drawn on the terminal: only from then on may a key
+  // answer it, so that nobody answers a question they never saw.
+  bool boxShown = false;
 };

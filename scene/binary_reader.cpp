@@ -171,6 +171,7 @@ bool BinaryReader::ReadNode(TraversalState* state, bool keep, int depth, std::sh
   const NodeKind* kind = FindNodeKind(word);
   uint32_t nodeFlags = 0;
   if (version_ >= 21 && !ReadWord(nodeFlags, "the flags of " + word)) return false;
+  if (kind && kind->role == NodeRole::kTypedEngine && !ReadEngineType(kind)) return false;
   // Old versions write no field word for groups: V2.0 for a plain Group, V1.0 for all.
   bool hasFieldWord = !(kind && kind->group && (version_ < 20 || (version_ == 20 && word == "Group")));
   uint32_t fieldCount = 0;
@@ -207,6 +208,27 @@ bool BinaryReader::ReadUse(TraversalState* state, bool keep, int depth, std::sha
   if (!node) return Fail(at, problem);
   if (result) *result = node;
   if (state && !keep && !drawer_.Draw(*node, *state, depth)) return false;
+  return true;
+}
+
+bool BinaryReader::ReadEngineType(const NodeKind*& kind) {
+  // Written as a field before the field word: its name, its value, its flags.
+  uint64_t at = input_.Offset();
+  std::string name, typeName;
+  if (!ReadString(name, "'type' in " + std::string(kind->name))) return false;
+  if (name != "type") {
+    return Fail(at, "expected 'type' first in " + std::string(kind->name) + ", found '" + Printable(name) + "'");
+  }
+  at = input_.Offset();
+  if (!ReadString(typeName, "the 'type' of " + std::string(kind->name))) return false;
+  uint32_t flags;
+  if (!ReadWord(flags, "the flags of 'type'")) return false;
+  const NodeKind* typed = context_.TypedEngineKind(*kind, typeName);
+  if (!typed) {
+    return Fail(at, "'" + Printable(typeName) + "' is not a list field type, in the 'type' of " +
+                        std::string(kind->name));
+  }
+  kind = typed;
   return true;
 }
 
@@ -314,12 +336,13 @@ bool BinaryReader::StreamsCoordIndex(const SceneNode& node, const FieldSpec& spe
 }
 
 bool BinaryReader::ReadConnection(FieldValue* out, std::string_view fieldName, int depth) {
-  // The source node (a USE, usually), then the name of its field.
+  // The source node (a USE, usually, or a node or engine kept until its
+  // value is taken), then the name of its field.
   std::shared_ptr<SceneNode> source;
-  if (!ReadNode(nullptr, false, depth + 1, &source)) return false;
+  if (!ReadNode(nullptr, true, depth + 1, &source)) return false;
   std::string sourceField;
   if (!ReadString(sourceField, "the source field connected to " + Quoted(fieldName))) return false;
-  ReadContext::TakeConnectedValue(out, source.get(), sourceField);
+  context_.Connect(out, fieldName, source.get(), sourceField);
   return true;
 }
 
@@ -378,6 +401,7 @@ bool BinaryReader::ReadPoints(const FieldSpec& spec, uint64_t count, PointList& 
         if (!ReadFloat(value[k], spec)) return false;
       }
       points.points.push_back(Vec3{value[0] / value[3], value[1] / value[3], value[2] / value[3]});
+      if (spec.components == 4) points.weights.push_back(value[3]);
     }
     return true;
   }
@@ -402,6 +426,7 @@ bool BinaryReader::ReadPoints(const FieldSpec& spec, uint64_t count, PointList& 
       if (components == 4) {
         // Coordinate4 points are homogeneous: the shapes see them divided by w.
         points.points.push_back(Vec3{point[0] / point[3], point[1] / point[3], point[2] / point[3]});
+        points.weights.push_back(point[3]);
       } else {
         points.points.push_back(Vec3{point[0], point[1], point[2]});
       }

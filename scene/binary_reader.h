@@ -59,6 +59,9 @@ class BinaryReader {
   // The field word of a node of `typeName` and its descriptions; `kind`
   // becomes the declared kind when the type is not built in.
   bool ReadFieldWord(std::string_view typeName, const NodeKind*& kind, uint32_t& fieldCount);
+  // The `type` a SelectOne, Gate or Concatenate writes first; `kind`
+  // becomes the engine with inputs of that type.
+  bool ReadEngineType(const NodeKind*& kind);
   bool ReadDescriptions(std::string_view typeName, uint32_t count, const NodeKind*& kind);
   bool ReadBody(SceneNode& node, uint32_t fieldCount, bool readsChildren, TraversalState* state, bool keep,
                 int depth);

@@ -2,12 +2,10 @@
 #include "scene/diagnostics.h"
 
 void Warnings::Add(std::string_view kind, Place place, std::string_view message) {
-  // A file has a handful of kinds, so a scan beats a map here.
-  for (Warning& warning : warnings_) {
-    if (warning.kind == kind) {
-      ++warning.count;
-      return;
-    }
+  if (auto found = positions_.find(kind); found != positions_.end()) {
+    ++warnings_[found->second].count;
+    return;
   }
+  positions_.emplace(std::string(kind), warnings_.size());
   warnings_.push_back(Warning{std::string(kind), std::string(message), place, 1});
 }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A place in the input: line and column, both 1-based, the column counted in
@@ -38,4 +40,11 @@ class Warnings {
 
  private:
   std::vector<Warning> warnings_;
+  // Each kind's place in warnings_: a file may hold many kinds (one per
+  // unknown node type), and each occurrence must find its kind quickly.
+  struct KindHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view kind) const { return std::hash<std::string_view>{}(kind); }
+  };
+  std::unordered_map<std::string, size_t, KindHash, std::equal_to<>> positions_;
 };

@@ -206,6 +206,7 @@ bool SceneReader::ReadPoint(const FieldSpec& spec, PointList& points) {
     // Coordinate4 points are homogeneous: the shapes see them divided by w.
     if (!ReadFloatNumber(w, spec.name)) return false;
     points.points.push_back(Vec3{x / w, y / w, z / w});
+    points.weights.push_back(w);
   } else {
     points.points.push_back(Vec3{x, y, z});
   }
@@ -229,14 +230,15 @@ bool SceneReader::ReadWord(std::string& word, std::string_view what, std::string
 }
 
 bool SceneReader::ReadConnection(FieldValue* out, std::string_view fieldName, int depth) {
-  // The source is a USEd node, or a node or engine written in place.
+  // The source is a USEd node, or a node or engine written in place (kept
+  // until its value is taken).
   std::shared_ptr<SceneNode> source;
-  if (!ReadNode(nullptr, false, depth + 1, &source)) return false;
+  if (!ReadNode(nullptr, true, depth + 1, &source)) return false;
   if (!Expect('.', "after the source connected to " + Quoted(fieldName))) return false;
   tokens_.PeekToken();
   std::string_view sourceField = tokens_.ReadIdentifier();
   if (sourceField.empty()) return FailExpected("a field name after '.'", fieldName);
-  ReadContext::TakeConnectedValue(out, source.get(), sourceField);
+  context_.Connect(out, fieldName, source.get(), sourceField);
   return true;
 }
 

@@ -23,12 +23,15 @@ struct Matrix {
 };
 
 // One coordinate list as the file gave it, in object space (a Coordinate4's
-// points already divided by w). A list never changes once made, and `id` is
+// points already divided by w, their w kept apart). A list never changes once made, and `id` is
 // unique within one read, so a writer tells lists apart without comparing
 // points.
 struct PointList {
   uint64_t id = 0;
   std::vector<Vec3> points;
+  // A Coordinate4's w of each point, parallel to `points`; empty for every
+  // other list. Only the NURBS shapes use it: they weight the point by it.
+  std::vector<float> weights;
 };
 
 // The surface a face is drawn with, as the reference library reports it for

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "scene/diagnostics.h"
 #include "scene/geometry.h"
 
 // The lists a shape's faces index besides its points; null for a list the
@@ -23,6 +24,11 @@ struct VertexLists {
 class GeometrySink {
  public:
   virtual ~GeometrySink() = default;
+
+  // Where the node of the shape about to begin stands in its file, said
+  // just before BeginShape, for a sink that reports what it found in the
+  // shape's points (a vertex placed at infinity). Ignored by default.
+  virtual void ShapeAt(Place /*place*/) {}
 
   // A shape begins. `name` is a name for it (its DEF name, or its nearest
   // DEF'd ancestor's with a number, or its node kind with a number), made of

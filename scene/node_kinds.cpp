@@ -4,15 +4,9 @@
 #include <string>
 #include <unordered_map>
 
-namespace {
+#include "scene/kind_tables.h"
 
-struct KindEntry {
-  std::string_view name;
-  NodeRole role;
-  bool group;
-  // "Type name, Type name*": a * marks a field the conversion reads.
-  std::string_view fields;
-};
+namespace {
 
 constexpr std::string_view kSeparatorFields =
     "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, SFEnum pickCulling";
@@ -22,6 +16,18 @@ constexpr std::string_view kCameraFields =
 constexpr std::string_view kIndexedShapeFields =
     "SFNode vertexProperty*, MFInt32 coordIndex*, MFInt32 materialIndex*, MFInt32 normalIndex*, "
     "MFInt32 textureCoordIndex*";
+constexpr std::string_view kTransformFields =
+    "SFVec3f translation*, SFRotation rotation*, SFVec3f scaleFactor*, SFRotation scaleOrientation*, SFVec3f center*";
+// A manip whose dragger holds its transform: the reference library passes
+// the fields through the dragger, which has no scale orientation, so that
+// one is read and dropped.
+constexpr std::string_view kDraggedTransformFields =
+    "SFVec3f translation*, SFRotation rotation*, SFVec3f scaleFactor*, SFRotation scaleOrientation, SFVec3f center*";
+constexpr std::string_view kDirectionalLightFields = "SFBool on, SFFloat intensity, SFColor color, SFVec3f direction";
+constexpr std::string_view kPointLightFields = "SFBool on, SFFloat intensity, SFColor color, SFVec3f location";
+constexpr std::string_view kSpotLightFields =
+    "SFBool on, SFFloat intensity, SFColor color, SFVec3f location, SFVec3f direction, SFFloat dropOffRate, "
+    "SFFloat cutOffAngle";
 constexpr std::string_view kCountedShapeFields = "SFNode vertexProperty*, SFInt32 startIndex*, MFInt32 numVertices*";
 
 using enum NodeRole;
@@ -63,6 +69,22 @@ const KindEntry kKinds[] = {
     {"MatrixTransform", kMatrixTransform, false, "SFMatrix matrix*"},
     {"ResetTransform", kResetTransform, false, "SFBitMask whatToReset*"},
     {"Units", kUnits, false, "SFEnum units*"},
+    {"AntiSquish", kAntiSquish, false, "SFEnum sizing*, SFBool recalcAlways*"},
+    // Manips: the node they extend (Transform, the lights, ClipPlane), whose
+    // fields they have; the dragger they carry is an interaction handle, not
+    // part of the model, and files do not write it.
+    {"TransformManip", kTransform, false, kTransformFields},
+    {"CenterballManip", kTransform, false, kDraggedTransformFields},
+    {"HandleBoxManip", kTransform, false, kDraggedTransformFields},
+    {"JackManip", kTransform, false, kDraggedTransformFields},
+    {"TabBoxManip", kTransform, false, kDraggedTransformFields},
+    {"TrackballManip", kTransform, false, kDraggedTransformFields},
+    {"TransformBoxManip", kTransform, false, kDraggedTransformFields},
+    {"TransformerManip", kTransform, false, kDraggedTransformFields},
+    {"PointLightManip", kIgnored, false, kPointLightFields},
+    {"DirectionalLightManip", kIgnored, false, kDirectionalLightFields},
+    {"SpotLightManip", kIgnored, false, kSpotLightFields},
+    {"ClipPlaneManip", kIgnored, false, "SFPlane plane, SFBool on, SFVec3f draggerPosition"},
     // The animated ones, drawn as they stand at time zero.
     {"Rotor", kRotation, false, "SFRotation rotation*, SFFloat speed, SFBool on"},
     {"Pendulum", kPendulum, false, "SFRotation rotation, SFRotation rotation0*, SFRotation rotation1, "
@@ -100,17 +122,17 @@ const KindEntry kKinds[] = {
                                         "MFInt32 markerIndex"},
     {"Text3", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, SFBitMask parts"},
     {"AsciiText", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, MFFloat width"},
-    {"NurbsSurface", kNotConverted, false, "SFInt32 numUControlPoints, SFInt32 numVControlPoints, "
+    {"NurbsSurface", kNurbsSurface, false, "SFInt32 numUControlPoints*, SFInt32 numVControlPoints*, "
                                            "SFInt32 numSControlPoints, SFInt32 numTControlPoints, "
-                                           "MFFloat uKnotVector, MFFloat vKnotVector, MFFloat sKnotVector, "
+                                           "MFFloat uKnotVector*, MFFloat vKnotVector*, MFFloat sKnotVector, "
                                            "MFFloat tKnotVector"},
-    {"IndexedNurbsSurface", kNotConverted, false, "SFInt32 numUControlPoints, SFInt32 numVControlPoints, "
-                                                  "MFInt32 coordIndex, MFFloat uKnotVector, MFFloat vKnotVector, "
+    {"IndexedNurbsSurface", kIndexedNurbsSurface, false, "SFInt32 numUControlPoints*, SFInt32 numVControlPoints*, "
+                                                  "MFInt32 coordIndex*, MFFloat uKnotVector*, MFFloat vKnotVector*, "
                                                   "SFInt32 numSControlPoints, SFInt32 numTControlPoints, "
                                                   "MFInt32 textureCoordIndex, MFFloat sKnotVector, "
                                                   "MFFloat tKnotVector"},
-    {"NurbsCurve", kNotConverted, false, "SFInt32 numControlPoints, MFFloat knotVector"},
-    {"IndexedNurbsCurve", kNotConverted, false, "SFInt32 numControlPoints, MFInt32 coordIndex, MFFloat knotVector"},
+    {"NurbsCurve", kNurbsCurve, false, "SFInt32 numControlPoints*, MFFloat knotVector*"},
+    {"IndexedNurbsCurve", kIndexedNurbsCurve, false, "SFInt32 numControlPoints*, MFInt32 coordIndex*, MFFloat knotVector*"},
     // No geometry: appearance, lights, cameras, text on screen, notes.
     {"Info", kIgnored, false, "SFString string"},
     {"Label", kIgnored, false, "SFName label"},
@@ -159,10 +181,10 @@ const KindEntry kKinds[] = {
     {"TextureMatrixTransform", kIgnored, false, "SFMatrix matrix"},
     {"TextureUnit", kIgnored, false, "SFInt32 unit, SFEnum mappingMethod"},
     {"TransparencyType", kIgnored, false, "SFEnum value"},
-    {"ProfileCoordinate2", kIgnored, false, "MFVec2f point"},
-    {"ProfileCoordinate3", kIgnored, false, "MFVec3f point"},
-    {"LinearProfile", kIgnored, false, "MFInt32 index, SFEnum linkage"},
-    {"NurbsProfile", kIgnored, false, "MFInt32 index, SFEnum linkage, MFFloat knotVector"},
+    {"ProfileCoordinate2", kProfileCoordinate2, false, "MFVec2f point*"},
+    {"ProfileCoordinate3", kProfileCoordinate3, false, "MFVec3f point*"},
+    {"LinearProfile", kLinearProfile, false, "MFInt32 index*, SFEnum linkage*"},
+    {"NurbsProfile", kNurbsProfile, false, "MFInt32 index*, SFEnum linkage*, MFFloat knotVector*"},
     {"Callback", kIgnored, false, ""},
     {"EventCallback", kIgnored, false, ""},
     {"ClipPlane", kIgnored, false, "SFPlane plane, SFBool on"},
@@ -219,6 +241,8 @@ const TypeEntry kTypes[] = {
     {"Vec4i32", FieldType::kIntegers, 4}, {"Enum", FieldType::kEnum, 1},       {"BitMask", FieldType::kBitMask, 1},
     {"String", FieldType::kString, 1},   {"Name", FieldType::kString, 1},      {"Node", FieldType::kNode, 1},
     {"Image", FieldType::kImage, 1},     {"Path", FieldType::kPath, 1},
+    // An engine's trigger input holds no value: files write its name alone.
+    {"Trigger", FieldType::kIntegers, 0},
 };
 
 std::string_view Trim(std::string_view text) {
@@ -227,8 +251,7 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::vector<FieldSpec> ParseFieldList(std::string_view list) {
-  std::vector<FieldSpec> fields;
+void AddFieldList(std::string_view list, std::vector<FieldSpec>& fields) {
   while (!Trim(list).empty()) {
     size_t comma = list.find(',');
     std::string_view entry = Trim(list.substr(0, comma));
@@ -236,22 +259,35 @@ std::vector<FieldSpec> ParseFieldList(std::string_view list) {
     size_t space = entry.find(' ');
     FieldSpec spec;
     [[maybe_unused]] bool known = ParseFieldType(entry.substr(0, space), spec);
-    spec.name = Trim(entry.substr(space + 1));
-    if (spec.name.ends_with('*')) {
-      spec.name.remove_suffix(1);
-      spec.used = true;
+    for (std::string_view names = Trim(entry.substr(space + 1)); !names.empty();) {
+      size_t next = names.find(' ');
+      FieldSpec named = spec;
+      named.name = names.substr(0, next);
+      names = next == std::string_view::npos ? std::string_view() : Trim(names.substr(next));
+      if (named.name.ends_with('*')) {
+        named.name.remove_suffix(1);
+        named.used = true;
+      }
+      fields.push_back(named);
     }
-    fields.push_back(spec);
   }
-  return fields;
+}
+
+void AddKinds(std::span<const KindEntry> entries, std::unordered_map<std::string_view, NodeKind>& kinds) {
+  for (const KindEntry& entry : entries) {
+    std::vector<FieldSpec> fields;
+    AddFieldList(entry.inherited, fields);
+    AddFieldList(entry.fields, fields);
+    kinds.emplace(entry.name, NodeKind{entry.name, entry.role, entry.group, std::move(fields)});
+  }
 }
 
 const std::unordered_map<std::string_view, NodeKind>& KindTable() {
   static const std::unordered_map<std::string_view, NodeKind> table = [] {
     std::unordered_map<std::string_view, NodeKind> kinds;
-    for (const KindEntry& entry : kKinds) {
-      kinds.emplace(entry.name, NodeKind{entry.name, entry.role, entry.group, ParseFieldList(entry.fields)});
-    }
+    AddKinds(kKinds, kinds);
+    AddKinds(DraggerKinds(), kinds);
+    AddKinds(EngineKinds(), kinds);
     return kinds;
   }();
   return table;
@@ -269,6 +305,8 @@ int NodeKind::FindField(std::string_view fieldName) const {
 const NodeKind* FindNodeKind(std::string_view name) {
   const auto& table = KindTable();
   auto found = table.find(name);
+  // The reference library takes its own class names too: SoCube is Cube.
+  if (found == table.end() && name.starts_with("So")) found = table.find(name.substr(2));
   return found == table.end() ? nullptr : &found->second;
 }
 
@@ -291,7 +329,7 @@ bool IsShapeRole(NodeRole role) {
   return role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
          role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet || role == NodeRole::kIndexedLineSet ||
          role == NodeRole::kLineSet || role == NodeRole::kIndexedPointSet || role == NodeRole::kPointSet ||
-         role == NodeRole::kQuadMesh || IsPrimitiveRole(role);
+         role == NodeRole::kQuadMesh || IsPrimitiveRole(role) || IsNurbsRole(role);
 }
 
 bool IsKitRole(NodeRole role) {
@@ -302,4 +340,9 @@ bool IsKitRole(NodeRole role) {
 bool IsPrimitiveRole(NodeRole role) {
   return role == NodeRole::kCube || role == NodeRole::kCone || role == NodeRole::kCylinder ||
          role == NodeRole::kSphere;
+}
+
+bool IsNurbsRole(NodeRole role) {
+  return role == NodeRole::kNurbsSurface || role == NodeRole::kIndexedNurbsSurface || role == NodeRole::kNurbsCurve ||
+         role == NodeRole::kIndexedNurbsCurve;
 }

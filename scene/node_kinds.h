@@ -94,6 +94,21 @@ enum class NodeRole : uint8_t {
   kWrapperKit,
   kAppearanceKit,
   kNodeKitListPart,
+  // Transforms that depend on the matrix in force.
+  kAntiSquish,     // takes the non-uniform scale out of the matrix in force
+  // Interaction and animation: read, never drawn.
+  kDragger,        // an interaction handle: left out, with a warning
+  kEngine,         // computes field values; a static scene keeps the values written
+  kTypedEngine,    // an engine whose inputs take the field type its `type` names
+  // NURBS surfaces and curves, and the trimming profiles surfaces are cut by.
+  kNurbsSurface,
+  kIndexedNurbsSurface,
+  kNurbsCurve,
+  kIndexedNurbsCurve,
+  kProfileCoordinate2,
+  kProfileCoordinate3,
+  kLinearProfile,
+  kNurbsProfile,
 };
 
 struct NodeKind {
@@ -106,15 +121,18 @@ struct NodeKind {
   int FindField(std::string_view fieldName) const;
 };
 
-// The built-in type called `name` (without the So prefix), or null.
+// The built-in type called `name`, with or without the So prefix the
+// reference library's class names have (SoCube is Cube), or null.
 const NodeKind* FindNodeKind(std::string_view name);
 
 // The field type named in a `fields [ SFFloat size ]` declaration, or false.
 bool ParseFieldType(std::string_view typeName, FieldSpec& spec);
 
-// True for the roles that draw shapes: faces, strips, lines and points.
+// True for the roles that draw shapes: faces, strips, lines, points and NURBS.
 bool IsShapeRole(NodeRole role);
 // True for the node kits and the list part that holds their children.
 bool IsKitRole(NodeRole role);
 // True for Cube, Cone, Cylinder and Sphere: shapes made from a few sizes.
 bool IsPrimitiveRole(NodeRole role);
+// True for the NURBS surfaces and curves: shapes evaluated from a control net.
+bool IsNurbsRole(NodeRole role);

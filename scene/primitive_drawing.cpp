@@ -75,7 +75,7 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
   // Materials: the one in force, or, bound PER_PART, each part's own.
-  FaceEmitter emitter(sink_, std::move(points), state.model, FaceEmitter::Options{}, nameShape,
+  FaceEmitter emitter(sink_, std::move(points), state.model, FaceEmitter::Options{.stop = &stop_, .place = node.place}, nameShape,
                       OverallMaterialOnly(state.attributes).state);
   const Binding binding = state.attributes.materialBinding;
   const bool perPart = state.attributes.materials &&

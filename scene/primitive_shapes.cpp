@@ -89,6 +89,10 @@ float ComplexityFactor(const Complexity& complexity, const ObjectBox& box, const
     case ComplexityType::kScreenSpace:
       break;
   }
+  return std::sqrt(float(ScreenPixels(box, model))) * 0.4f * complexity.value;
+}
+
+int ScreenPixels(const ObjectBox& box, const Matrix& model) {
   float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
   for (int k = 0; k < 8; ++k) {
     Vec3 corner{k & 1 ? box.min.x : box.max.x, k & 2 ? box.min.y : box.max.y, k & 4 ? box.min.z : box.max.z};
@@ -98,8 +102,7 @@ float ComplexityFactor(const Complexity& complexity, const ObjectBox& box, const
   }
   // The default view maps -1..1 onto 100 pixels: 50 pixels a unit.
   float span = std::max(high[0] - low[0], high[1] - low[1]) * 50.0f;
-  int pixels = TruncatedWithin(span, 0, 500);
-  return std::sqrt(float(pixels)) * 0.4f * complexity.value;
+  return TruncatedWithin(span, 0, 500);
 }
 
 int RingSlices(float complexity) { return TruncatedWithin(40.0f * complexity, 4, 128); }

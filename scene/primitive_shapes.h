@@ -50,6 +50,9 @@ struct ObjectBox {
 // pixels, at most 500, is P, and c = sqrt(P) * 0.4 * value. (A camera in the
 // file would change the view; the reader does not follow cameras.)
 float ComplexityFactor(const Complexity& complexity, const ObjectBox& box, const Matrix& model);
+// P above: the larger span of the placed box in the default view, in whole
+// pixels from 0 to 500.
+int ScreenPixels(const ObjectBox& box, const Matrix& model);
 
 // The most stacks a Sphere gets. The reference has no limit, but a
 // complexity of a few hundred would then ask for many millions of

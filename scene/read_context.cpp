@@ -27,6 +27,7 @@ constexpr EnumNames kEnumNames[] = {
     // Cone has no TOP, but the names are looked up by field alone.
     {"parts", "SIDES TOP BOTTOM ALL"},
     {"type", "OBJECT_SPACE SCREEN_SPACE BOUNDING_BOX"},
+    {"sizing", "X Y Z AVERAGE_DIMENSION BIGGEST_DIMENSION SMALLEST_DIMENSION LONGEST_DIAGONAL"},
 };
 
 bool IsAllowedName(std::string_view names, std::string_view name) {
@@ -72,9 +73,9 @@ std::shared_ptr<SceneNode> ReadContext::Used(const std::string& name, std::strin
 }
 
 const NodeKind* ReadContext::DeclaredKind(std::string_view typeName,
-                                          const std::vector<std::pair<std::string, FieldSpec>>& fields) {
+                                          const std::vector<std::pair<std::string, FieldSpec>>& fields, NodeRole role) {
   auto same = [&](const NodeKind& kind) {
-    if (kind.name != typeName || kind.fields.size() != fields.size()) return false;
+    if (kind.name != typeName || kind.role != role || kind.fields.size() != fields.size()) return false;
     for (size_t i = 0; i < fields.size(); ++i) {
       const FieldSpec& a = kind.fields[i];
       const FieldSpec& b = fields[i].second;
@@ -85,16 +86,39 @@ const NodeKind* ReadContext::DeclaredKind(std::string_view typeName,
     }
     return true;
   };
-  for (const NodeKind& kind : declaredKinds_) {
-    if (same(kind)) return &kind;
+  auto [first, last] = declaredByName_.equal_range(typeName);
+  for (auto found = first; found != last; ++found) {
+    if (same(*found->second)) return found->second;
   }
-  NodeKind declared{declaredNames_.emplace_back(typeName), NodeRole::kUnknown, true, {}};
+  NodeKind declared{declaredNames_.emplace_back(typeName), role, role == NodeRole::kUnknown, {}};
   for (const auto& [name, spec] : fields) {
     FieldSpec named = spec;
     named.name = declaredNames_.emplace_back(name);
     declared.fields.push_back(named);
   }
-  return &declaredKinds_.emplace_back(std::move(declared));
+  const NodeKind* kind = &declaredKinds_.emplace_back(std::move(declared));
+  declaredByName_.emplace(kind->name, kind);
+  return kind;
+}
+
+const NodeKind* ReadContext::TypedEngineKind(const NodeKind& engine, std::string_view fieldType) {
+  FieldSpec input;
+  // The reference library takes its class names for field types too.
+  if (fieldType.starts_with("So")) fieldType.remove_prefix(2);
+  if (!ParseFieldType(fieldType, input) || !input.multiple) return nullptr;
+  std::vector<std::pair<std::string, FieldSpec>> fields;
+  for (const FieldSpec& spec : engine.fields) fields.emplace_back(spec.name, spec);
+  if (engine.name == "Concatenate") {
+    for (char digit = '0'; digit <= '9'; ++digit) fields.emplace_back(std::string("input") + digit, input);
+  } else {
+    fields.emplace_back("input", input);  // SelectOne, Gate
+  }
+  return DeclaredKind(engine.name, fields, NodeRole::kEngine);
+}
+
+void ReadContext::WarnDraggerLeftOut(std::string_view typeName, Place place) {
+  std::string name(typeName);
+  warnings_.Add("dragger:" + name, place, name + " left out: a dragger is an interaction handle, not part of the model");
 }
 
 void ReadContext::WarnNotConverted(std::string_view typeName, bool unknown, Place place) {
@@ -131,8 +155,18 @@ std::string_view ReadContext::UnknownEnumName(const FieldSpec& spec, const Field
   return {};
 }
 
-void ReadContext::TakeConnectedValue(FieldValue* out, const SceneNode* source, std::string_view sourceField) {
-  if (!out || !source || source->kind->FindField(sourceField) < 0) return;
+void ReadContext::Connect(FieldValue* out, std::string_view fieldName, const SceneNode* source,
+                          std::string_view sourceField) {
+  if (!out || !source) return;
+  NodeRole role = source->kind->role;
+  if (role == NodeRole::kEngine || role == NodeRole::kTypedEngine) {
+    std::string engine(source->kind->name);
+    warnings_.Add("engine:" + engine, source->place,
+                  Quoted(fieldName) + " is connected to a " + engine +
+                      " engine, which is not run: the field keeps its written value");
+    return;
+  }
+  if (source->kind->FindField(sourceField) < 0) return;
   if (const FieldValue* value = source->Field(sourceField)) {
     bool ignored = out->ignored;
     *out = *value;

@@ -45,16 +45,24 @@ class ReadContext {
   // descriptions in binary). Equal declarations share one kind, so memory
   // does not grow with the number of nodes of that type.
   const NodeKind* DeclaredKind(std::string_view typeName,
-                               const std::vector<std::pair<std::string, FieldSpec>>& fields);
+                               const std::vector<std::pair<std::string, FieldSpec>>& fields,
+                               NodeRole role = NodeRole::kUnknown);
+  // The kind of a SelectOne, Gate or Concatenate (`engine`) whose `type` is
+  // `fieldType` ("MFVec3f"): its inputs take that type. Null when
+  // `fieldType` names no multiple-value field type.
+  const NodeKind* TypedEngineKind(const NodeKind& engine, std::string_view fieldType);
 
   // One warning kind per node type: "Cube node not converted", "unknown node type 'Glow' skipped".
   void WarnNotConverted(std::string_view typeName, bool unknown, Place place);
-  // Warns when `kind` is one the conversion leaves out.
+  // Warns when `kind` is one the conversion leaves out: not converted yet,
+  // unknown, or a dragger.
   void WarnIfNotConverted(const NodeKind& kind, Place place) {
     if (kind.role == NodeRole::kNotConverted || kind.role == NodeRole::kUnknown) {
       WarnNotConverted(kind.name, kind.role == NodeRole::kUnknown, place);
     }
+    if (kind.role == NodeRole::kDragger) WarnDraggerLeftOut(kind.name, place);
   }
+  void WarnDraggerLeftOut(std::string_view typeName, Place place);
 
   // A node that is not a group, read while drawing: its effect on `state`,
   // its faces (unless its coordIndex already went out while read), or the
@@ -71,8 +79,11 @@ class ReadContext {
   // does not allow, or empty. Only the fields the conversion uses are checked.
   static std::string_view UnknownEnumName(const FieldSpec& spec, const FieldValue& value);
   // A field connected to `source.sourceField` holds the source's value: a
-  // static scene has no later changes to follow.
-  static void TakeConnectedValue(FieldValue* out, const SceneNode* source, std::string_view sourceField);
+  // static scene has no later changes to follow. An engine's output leaves
+  // the field as written, as the reference library draws it before the
+  // engine first runs; where the conversion uses the field (`out` is not
+  // null), that is said once per engine type.
+  void Connect(FieldValue* out, std::string_view fieldName, const SceneNode* source, std::string_view sourceField);
 
  private:
   Warnings& warnings_;
@@ -80,6 +91,8 @@ class ReadContext {
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> definitions_;
   std::deque<NodeKind> declaredKinds_;     // node types the file declared
   std::deque<std::string> declaredNames_;  // their names and field names
+  // The declared kinds by type name: a file may declare thousands of types.
+  std::unordered_multimap<std::string_view, const NodeKind*> declaredByName_;
 };
 
 // 'text', for messages: a piece of the input, shown safely and cut to

@@ -52,7 +52,16 @@ struct ReadOptions {
   // A read stops with an error once DEF'd nodes have been drawn this many
   // times: a file of a few hundred bytes can nest USEs to draw 2^100 copies.
   uint64_t maxKeptNodeDraws = uint64_t{1} << 28;
+  // Asked now and then while the scene is drawn (stop_check.h says how
+  // often); true ends the read soon, with the error kStoppedMessage and
+  // nothing more handed to the sink. Reading is stopped by the ByteSource
+  // instead (-ECANCELED), so this serves the work that reads nothing: kept
+  // nodes drawn again and again, long faces cut into triangles.
+  std::function<bool()> stopRequested;
 };
+
+// The message of a read that stopped because stopRequested said so.
+inline constexpr const char* kStoppedMessage = "stopped";
 
 // Reads the whole scene from `input`, handing every shape it draws to `sink`
 // as it goes; memory grows with the coordinate list in force and with DEF'd

@@ -1,6 +1,7 @@
 // scene/scene_drawer.cpp - node effects and the drawing of kept nodes.
 #include "scene/scene_drawer.h"
 
+#include "scene/anti_squish.h"
 #include "scene/attribute_nodes.h"
 #include "scene/group_copies.h"
 #include "scene/indexed_drawing.h"
@@ -51,6 +52,23 @@ void ApplyComplexity(const SceneNode& node, Complexity& complexity) {
   }
   const FieldValue* value = node.Field("value");
   if (!value || !value->ignored) complexity.value = value && !value->floats.empty() ? value->floats[0] : 0.5f;
+}
+
+// An AntiSquish: the matrix in force made uniform in scale. With
+// recalcAlways FALSE the matrix found at its first draw serves every later
+// one (a USE, a copy of an Array), as in the reference library.
+void ApplyAntiSquish(const SceneNode& node, Matrix& model) {
+  if (node.keptUnsquishing) {
+    PreMultiply(model, *node.keptUnsquishing);
+    return;
+  }
+  const FieldValue* sizing = node.Field("sizing");
+  std::optional<AntiSquishSizing> named = AntiSquishSizingNamed(sizing ? std::string_view(sizing->word) : "");
+  std::optional<Matrix> unsquishing =
+      UnsquishingMatrix(model, named.value_or(AntiSquishSizing::kAverageDimension));
+  if (!unsquishing) return;
+  PreMultiply(model, *unsquishing);
+  if (IntegerField(node, "recalcAlways", 1) == 0) node.keptUnsquishing = std::make_unique<const Matrix>(*unsquishing);
 }
 
 }  // namespace
@@ -116,7 +134,7 @@ TraversalState* GroupScope::StateForChild(size_t index) {
 }
 
 SceneDrawer::SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options)
-    : sink_(sink), warnings_(warnings), options_(options) {
+    : sink_(sink), warnings_(warnings), options_(options), stop_(options.stopRequested) {
   auto origin = NewPointList();
   origin->points.push_back(Vec3{0, 0, 0});
   origin_ = std::move(origin);
@@ -247,6 +265,17 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     case NodeRole::kComplexity:
       ApplyComplexity(node, state.complexity);
       break;
+    case NodeRole::kAntiSquish:
+      ApplyAntiSquish(node, model);
+      break;
+    case NodeRole::kProfileCoordinate2:
+    case NodeRole::kProfileCoordinate3:
+      ApplyProfileCoordinates(node, state.profiles);
+      break;
+    case NodeRole::kLinearProfile:
+    case NodeRole::kNurbsProfile:
+      ApplyProfile(node, state.profiles, state.complexity.value, warnings_);
+      break;
     default:
       break;
   }
@@ -275,6 +304,8 @@ ShapeForm SceneDrawer::FormOf(const SceneNode& node) {
 }
 
 bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) const {
+  // A NURBS shape's coordIndex picks control points: the whole net is needed.
+  if (IsNurbsRole(node.kind->role)) return false;
   return !NeedsIndexFields(AttributesOfShape(node, state.attributes).state, FormOf(node));
 }
 
@@ -288,7 +319,7 @@ std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, cons
   std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
   // The name is made when the first face goes out; the strings outlive the emitter.
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
-  FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces};
+  FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces, &stop_, node.place};
   return std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions, nameShape,
                                        attributes.state);
 }
@@ -297,6 +328,10 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   NodeRole role = node.kind->role;
   if (IsPrimitiveRole(role)) {
     DrawPrimitive(node, state);
+    return;
+  }
+  if (IsNurbsRole(role)) {
+    DrawNurbs(node, state);
     return;
   }
   if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
@@ -345,6 +380,11 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   emitter->Finish();
 }
 
+std::optional<ReadError> SceneDrawer::error() const {
+  if (!error_ && stop_.stopped()) return ReadError{{}, kStoppedMessage};
+  return error_;
+}
+
 bool SceneDrawer::Stop(Place place, std::string message) {
   error_ = ReadError{place, std::move(message)};
   return false;
@@ -366,6 +406,7 @@ bool SceneDrawer::DrawCopies(const SceneNode& group, TraversalState& state, int 
 }
 
 bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) {
+  if (stop_.Stopped()) return Stop(node.place, kStoppedMessage);
   if (++drawnNodes_ > options_.maxKeptNodeDraws) {
     return Stop(node.place, "the scene draws its DEF'd nodes more than " +
                                 std::to_string(options_.maxKeptNodeDraws) + " times");

@@ -19,6 +19,7 @@
 #include "scene/scene_node.h"
 #include "scene/shape_faces.h"
 #include "scene/shape_names.h"
+#include "scene/stop_check.h"
 
 // Nesting deeper than this, in the file or through USEs, stops the read: a
 // real scene is a few dozen levels deep, and the stack must not run out.
@@ -98,13 +99,18 @@ class SceneDrawer {
   bool CanStream(const SceneNode& node, const TraversalState& state) const;
   static ShapeForm FormOf(const SceneNode& node);
 
-  const std::optional<ReadError>& error() const { return error_; }
+  // Why the drawing stopped, if it did: an error, or kStoppedMessage once
+  // options.stopRequested said stop (also when it said so inside a shape).
+  std::optional<ReadError> error() const;
 
  private:
   std::shared_ptr<const PointList> ShapeCoordinates(const SceneNode& node, const TraversalState& state) const;
   // A Cube, Cone, Cylinder or Sphere: its own point list, in object space
   // (primitive_drawing.cpp).
   void DrawPrimitive(const SceneNode& node, const TraversalState& state);
+  // A NURBS surface or curve: its own point list, in object space
+  // (nurbs_drawing.cpp).
+  void DrawNurbs(const SceneNode& node, const TraversalState& state);
   bool Stop(Place place, std::string message);
   // The parts of `kit` whose parent in its catalog is `parent`, in order.
   bool DrawKitParts(const SceneNode& kit, std::string_view parent, TraversalState& state, int depth);
@@ -121,6 +127,7 @@ class SceneDrawer {
   // of a Coordinate3 or Coordinate4 without points.
   std::shared_ptr<const PointList> origin_;
   uint64_t drawnNodes_ = 0;
+  StopCheck stop_;  // every node drawn, every face, every ear counts
   std::optional<ReadError> error_;
   // The files File nodes are reading, outermost first: relative names are
   // found in the last one's folder, and one that is already here is a cycle.

@@ -17,6 +17,7 @@
 #include "scene/node_kinds.h"
 #include "scene/vertex_attributes.h"
 #include "scene/primitive_shapes.h"
+#include "scene/trim_profiles.h"
 
 struct SceneNode;
 
@@ -40,6 +41,9 @@ struct SceneNode {
   std::vector<std::pair<int, FieldValue>> fields;     // the used fields the file gave, by field index
   std::vector<std::shared_ptr<SceneNode>> children;   // of a kept group
   bool complete = false;  // its closing brace was read; a USE of it before then is a cycle
+  // An AntiSquish with recalcAlways FALSE: the matrix of its first draw,
+  // which it applies again wherever it is drawn.
+  mutable std::unique_ptr<const Matrix> keptUnsquishing;
 
   const FieldValue* Field(std::string_view fieldName) const {
     int index = kind->FindField(fieldName);
@@ -64,8 +68,9 @@ struct TraversalState {
   float metresPerUnit = 1;
   bool convexFaces = true;   // ShapeHints faceType
   int32_t switchValue = -1;  // what whichChild -2 inherits
-  Complexity complexity;       // how finely Cone, Cylinder and Sphere are cut
+  Complexity complexity;       // how finely Cone, Cylinder, Sphere and NURBS shapes are cut
   bool cameraInForce = false;  // SCREEN_SPACE complexity is judged as if there were none
   Vec3 viewer{0, 0, 0};      // the last camera's place in world space: what a LOD measures from
   AttributeState attributes;  // normals, texture coordinates, materials (vertex_attributes.h)
+  ProfileState profiles;      // what trims NURBS surfaces (trim_profiles.h)
 };

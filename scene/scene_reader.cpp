@@ -161,6 +161,7 @@ bool SceneReader::ReadNode(TraversalState* state, bool keep, int depth, std::sha
   std::string typeName(word);
   if (!Expect('{', "after " + typeName)) return false;
   if (!kind && !ReadFieldDeclarations(typeName, kind)) return false;
+  if (kind && kind->role == NodeRole::kTypedEngine && !ReadEngineType(kind)) return false;
   if (!kind) {
     // No declaration: the body is stepped over brace by brace; names
     // DEF'd in it stay unknown.
@@ -243,6 +244,21 @@ bool SceneReader::ReadFieldDeclarations(std::string_view typeName, const NodeKin
     fields.emplace_back(fieldName, spec);
   }
   kind = context_.DeclaredKind(typeName, fields);
+  return true;
+}
+
+bool SceneReader::ReadEngineType(const NodeKind*& kind) {
+  std::string engine(kind->name);
+  tokens_.PeekToken();
+  Place place = tokens_.Here();
+  if (tokens_.ReadIdentifier() != "type") return Fail(place, "expected 'type' first in " + engine);
+  if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a field type", "type");
+  place = tokens_.Here();
+  std::string typeName;
+  if (!tokens_.ReadString(&typeName)) return Fail(place, "a string without its closing quote");
+  const NodeKind* typed = context_.TypedEngineKind(*kind, typeName);
+  if (!typed) return Fail(place, Quoted(typeName) + " is not a list field type, in the 'type' of " + engine);
+  kind = typed;
   return true;
 }
 

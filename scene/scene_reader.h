@@ -70,6 +70,9 @@ class SceneReader {
   bool ReadNode(TraversalState* state, bool keep, int depth, std::shared_ptr<SceneNode>* result);
   bool ReadBody(SceneNode& node, TraversalState* state, bool keep, int depth);
   bool ReadFieldDeclarations(std::string_view typeName, const NodeKind*& kind);
+  // The `type` a SelectOne, Gate or Concatenate writes first; `kind`
+  // becomes the engine with inputs of that type.
+  bool ReadEngineType(const NodeKind*& kind);
   bool SkipBracedBody();
   // What a kept group holds for a node stepped over by its braces.
   static std::shared_ptr<SceneNode> SkippedNode(Place place);

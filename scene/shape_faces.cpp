@@ -18,6 +18,7 @@ FaceEmitter::FaceEmitter(GeometrySink& sink, std::shared_ptr<const PointList> po
 void FaceEmitter::Begin() {
   begun_ = true;
   std::string name = nameShape_();
+  sink_.ShapeAt(options_.place);
   sink_.BeginShape(name, *points_, model_, VertexLists{normals_.get(), texCoords_.get()});
   material_ = UINT64_MAX;
 }
@@ -54,6 +55,7 @@ void FaceEmitter::UseOverallMaterial() {
 }
 
 void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues& values) {
+  if (Stopped(corners.size())) return;
   if (!begun_) Begin();
   if (values.materials.empty()) UseOverallMaterial();
   size_t n = corners.size();
@@ -68,12 +70,14 @@ void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues&
     polygon_.clear();
     for (uint32_t corner : corners) polygon_.push_back(points_->points[corner]);
     triangles_.clear();
-    TessellatePolygon(polygon_, triangles_);
+    TessellatePolygon(polygon_, triangles_, options_.stop);
+    if (options_.stop != nullptr && options_.stop->stopped()) return;  // cut short: not the polygon
     for (const auto& t : triangles_) Triangle(corners, values, t[0], t[1], t[2]);
   }
 }
 
 void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& values) {
+  if (Stopped(corners.size())) return;
   if (!begun_) Begin();
   if (values.materials.empty()) UseOverallMaterial();
   // (s0 s1 s2), (s2 s1 s3), (s2 s3 s4), (s4 s3 s5): every other triangle
@@ -88,12 +92,14 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& v
 }
 
 void FaceEmitter::Line(std::span<const uint32_t> corners) {
+  if (Stopped(corners.size())) return;
   if (!begun_) Begin();
   UseOverallMaterial();
   sink_.Line(corners);
 }
 
 void FaceEmitter::Point(uint32_t corner) {
+  if (Stopped(1)) return;
   if (!begun_) Begin();
   UseOverallMaterial();
   sink_.Point(corner);

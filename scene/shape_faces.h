@@ -33,6 +33,7 @@
 
 #include "scene/diagnostics.h"
 #include "scene/geometry_sink.h"
+#include "scene/stop_check.h"
 #include "scene/vertex_attributes.h"
 
 class FaceEmitter {
@@ -40,6 +41,10 @@ class FaceEmitter {
   struct Options {
     bool triangulate = false;  // split polygons into triangles
     bool convexFaces = true;   // ShapeHints faceType CONVEX: fans; otherwise the ear clipper
+    // Told of every face, line and point (and the ear clipper's work);
+    // once it says stop, nothing more goes to the sink. Null: never stops.
+    StopCheck* stop = nullptr;
+    Place place;  // the shape's node, told to the sink before BeginShape
   };
 
   // `nameShape` is asked once, when the first face goes out. `attributes`
@@ -72,6 +77,8 @@ class FaceEmitter {
   // Material 0 when the shape has materials and none was sent yet: faces
   // (lines, points) without material values of their own.
   void UseOverallMaterial();
+  // Counts `work` against the stop check; true when the shape must end here.
+  bool Stopped(uint64_t work) { return options_.stop != nullptr && options_.stop->Stopped(work); }
 
   GeometrySink& sink_;
   std::shared_ptr<const PointList> points_;

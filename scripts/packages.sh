@@ -18,5 +18,11 @@ ensure_packages() {
 # zlib and libbz2: gzip and bzip2 compressed input.
 BUILD_PACKAGES=(cmake make g++ libncurses-dev zlib1g-dev libbz2-dev)
 # The Coin comparison: the reference library, assimp for the corpus meshes,
-# and the sample data the corpus is made from.
-TEST_PACKAGES=(libgtest-dev tmux libcoin-dev libassimp-dev inventor-data inventor-clients assimp-testmodels)
+# and the sample data the corpus is made from; ccache, which keeps compiled
+# objects between test runs; the Debian package tools and man, for the
+# install test; GNU parallel, for the many-machines recipe's test; python3,
+# which checks a report against its files. NURBS need the reference under
+# an X server with OpenGL: Xvfb and Mesa, and the GLX header for its
+# direct-context shim.
+TEST_PACKAGES=(libgtest-dev tmux libcoin-dev libassimp-dev inventor-data inventor-clients assimp-testmodels
+               ccache dpkg-dev man-db parallel python3 xvfb xauth libgl1-mesa-dri libglx-dev)

@@ -27,6 +27,11 @@ std::string Describe(const CommandLine& line) {
   if (s.verbosity == Verbosity::kVerbose) text << " verbose";
   if (s.triangulate) text << " tri";
   if (!s.materials) text << " no-mtl";
+  if (s.maxInputBytes != kDefaultMaxInputBytes) text << " max-input=" << s.maxInputBytes;
+  if (s.recursive) text << " r";
+  if (s.followLinks) text << " L";
+  if (s.skipExisting) text << " skip-existing";
+  if (s.report) text << " report=" << *s.report;
   return text.str();
 }
 
@@ -59,6 +64,12 @@ TEST(CommandLineTest, WordsBecomeSettings) {
       {{"a.iv", "--help", "--frob"}, "help", "--help ends the reading where it stands"},
       {{"--version"}, "version", "no input needed"},
       {{"-h"}, "help", "short help"},
+      {{"--max-input", "512M", "a.iv"}, "in=a.iv max-input=536870912", "a size in MiB"},
+      {{"--max-input=1", "a.iv"}, "in=a.iv max-input=1", "plain bytes"},
+      {{"--max-input=16T", "a.iv"}, "in=a.iv max-input=17592186044416", "the largest suffix"},
+      {{"-rL", "models/", "-o", "out/"}, "in=models/ out=out/ r L", "trees, links followed"},
+      {{"--skip", "--report", "r.jsonl", "a.iv"}, "in=a.iv skip-existing report=r.jsonl", "rerun with a report"},
+      {{"--report=-", "--recursive", "a"}, "in=a r report=-", "the report to standard output"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.reason);
@@ -78,6 +89,9 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-x", "a.iv"}, "error: unknown option '-x'"},
       {{"-qx", "a.iv"}, "error: unknown option '-x'"},
       {{"--ver", "a.iv"}, "error: ambiguous option '--ver'"},
+      {{"--re", "a.iv"}, "error: ambiguous option '--re'"},
+      {{"--report", "a", "--report", "b", "x.iv"}, "error: option '--report' given twice"},
+      {{"--report=", "x.iv"}, "error: option '--report' needs a file name"},
       {{"a.iv", "-o"}, "error: option '-o' needs a value"},
       {{"a.iv", "--jobs"}, "error: option '--jobs' needs a value"},
       {{"--quiet=yes", "a.iv"}, "error: option '--quiet' takes no value"},
@@ -87,6 +101,11 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-j", "2x", "a.iv"}, "error: option '-j' takes a number of jobs from 1 to 1024, not '2x'"},
       {{"--jobs=-1", "a.iv"}, "error: option '--jobs' takes a number of jobs from 1 to 1024, not '-1'"},
       {{"-j", "1025", "a.iv"}, "error: option '-j' takes a number of jobs from 1 to 1024, not '1025'"},
+      {{"--max-input=0", "a.iv"}, "error: option '--max-input' takes a size such as 512M or 16G, not '0'"},
+      {{"--max-input=2X", "a.iv"}, "error: option '--max-input' takes a size such as 512M or 16G, not '2X'"},
+      {{"--max-input=M", "a.iv"}, "error: option '--max-input' takes a size such as 512M or 16G, not 'M'"},
+      {{"--max-input=16777216T", "a.iv"},
+       "error: option '--max-input' takes a size such as 512M or 16G, not '16777216T'"},  // 2^64: too large
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.error);
@@ -118,6 +137,8 @@ TEST(OutputNamesTest, InputsAndOutputOptionGiveTargets) {
       {{"scene.tar.iv", ".hidden"}, "scene.tar.iv>scene.tar.obj .hidden>.hidden.obj", "only the last extension"},
       {{"-"}, "->-", "standard input goes to standard output"},
       {{"-o", "x.obj", "-"}, "->x.obj", "unless -o names a file"},
+      {{"--", "-m.iv", "--x"}, "-m.iv>-m.obj --x>--x.obj", "names after '--' that start with '-' are files"},
+      {{"-o", "dir/", "--", "-m.iv"}, "-m.iv>dir/-m.obj", "and go into a folder like any other"},
       {{"-o", "-", "a.iv"}, "a.iv>-", "-o - is standard output"},
       {{"-o", "dir/", "a.iv", "b/c.iv", "-"}, "a.iv>dir/a.obj b/c.iv>dir/c.obj ->-", "a folder for several"},
       {{"-o", "out", "a/x.iv"}, "a/x.iv>out/x.obj", "an existing folder without the slash"},

@@ -94,8 +94,9 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
        "a warning per kind, with a count and the first place"},
       {{"-q", "warned.iv"}, 0, "", "-q: errors only"},
       {{"flat.iv"}, 0,
-       "korvel: flat.iv: warning: vertices are infinite or not a number after their model matrix (3 times)\n",
-       "a w of 0 is said once, without a place: the writer found it"},
+       "korvel: flat.iv:5:3: warning: vertices are infinite or not a number after their model matrix "
+       "(3 times; first here)\n",
+       "a w of 0 is said once, at the first shape it placed there"},
       {{"bad.iv"}, 1, "korvel: bad.iv:3:36: error: expected a number in 'point', found '}'\n", "error with place"},
       {{"missing.iv"}, 1, "korvel: missing.iv: error: cannot open: No such file or directory\n", "no place"},
       {{"parts"}, 1, "korvel: parts: error: is a folder; name the .iv files in it\n", "a folder is refused"},
@@ -155,7 +156,10 @@ TEST_F(BatchProcessTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(help.out.starts_with("Usage: korvel [OPTIONS] INPUT...\n")) << help.out;
   const BatchExit version = RunBatchProcess(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "korvel " KORVEL_VERSION "\n");
+  // The commit the build was configured at, or the note that there was none.
+  const std::string commit = KORVEL_COMMIT;
+  EXPECT_EQ(version.out, commit.empty() ? "korvel " KORVEL_VERSION " (built from a source tree without git history)\n"
+                                        : "korvel " KORVEL_VERSION " (commit " + commit + ")\n");
   EXPECT_EQ(version.err, "");
 }
 
@@ -437,7 +441,8 @@ TEST_F(BatchProcessTest, ObjAndMtlAppearTogetherOrNotAtAll) {
     const BatchExit exit = RunBatchProcess(dir, {"blocked.iv"});
     EXPECT_EQ(exit.status, 1);
     EXPECT_EQ(exit.err,
-              "korvel: blocked.obj: error: output 'blocked.mtl' is a folder; name a file, or end it with '/'\n");
+              "korvel: blocked.obj: error: 'blocked.mtl', where the materials go, is a folder; "
+              "move it away, or convert with --no-mtl\n");
     EXPECT_EQ(dir.Read("blocked.obj"), "old obj");
   }
   EXPECT_EQ(Listing(dir), "blocked.iv blocked.mtl blocked.obj cut.iv cut.mtl cut.obj");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The batch converter's progress line on a terminal, through tmux: shown when
 # a run lasts past half a second, erased before a message and at the end, so
-# the terminal is left as if it had never been there.
+# the terminal is left as if it had never been there; and the summary line
+# that ends a run over a tree.
 #
 #   batch_progress_test.sh path/to/korvel
 set -u
@@ -69,6 +70,20 @@ status 0"
 check "the line is erased before the message and at the end" test "$after" = "$expected"
 [ "$after" = "$expected" ] || printf 'screen:\n%s\n' "$after"
 check "standard input converted to standard output" grep -q '^f 1 2 3$' "$WORK/piped.obj"
+
+# A run over a tree ends with one summary line on the terminal.
+mkdir -p "$WORK/tree/sub"
+cp "$WORK/model.iv" "$WORK/tree/a.iv"
+cp "$WORK/warned.iv" "$WORK/tree/sub/b.iv"
+echo "not a model" > "$WORK/tree/notes.txt"
+tm new-session -d -s summary -x 80 -y 10 "cd '$WORK' && '$KORVEL' -r tree -o tree-out/; echo \"status \$?\"; exec sleep 300"
+for _ in $(seq 100); do
+  grep -q '^status ' <<< "$(tm capture-pane -p -t summary)" && break
+  sleep 0.1
+done
+summary=$(tm capture-pane -p -t summary | sed '/^$/d')
+check "a tree run ends with a summary line" grep -qE '^korvel: 2 converted, 0 failed, 0 skipped, 1 warnings in [0-9]+\.[0-9] s$' <<< "$summary"
+grep -qE '^korvel: 2 converted' <<< "$summary" || printf 'screen:\n%s\n' "$summary"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -382,7 +382,8 @@ check "the reason names the terminal type" grep -qF 'terminal type "dumb" cannot
 check "the terminal is restored after refusing TERM=dumb" restored dumb
 
 # A report box cannot be answered while the terminal is too small to show
-# it: the key waits until the box can be seen again.
+# it: a key typed then is refused with a bell, and only a key typed once
+# the box is seen again answers it.
 start hidden
 enter_names hidden missing.iv out.obj
 wait_for hidden "Unhandled Error #53" >/dev/null
@@ -392,7 +393,11 @@ tm send-keys -t hidden n
 sleep 0.5
 check "a key does not answer a box hidden by the enlarge notice" still_runs hidden
 tm resize-window -t hidden -x 80 -y 25
-check "enlarged again, the waiting key answers the box" exits_with hidden 0
+check "enlarged again, the box is shown again" wait_for hidden "Unhandled Error #53"
+sleep 0.5
+check "the key typed while it was hidden did not answer it" still_runs hidden
+tm send-keys -t hidden n
+check "a key typed at the shown box answers it" exits_with hidden 0
 check "the terminal is restored after the hidden box" restored hidden
 
 # Keys tmux sends only under another terminal type or by name: Delete

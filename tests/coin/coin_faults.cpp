@@ -4,7 +4,13 @@
 // crash or hang the library are looked at safely.
 #include <Inventor/SbViewVolume.h>
 #include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/draggers/SoDragger.h>
 #include <Inventor/elements/SoCoordinateElement.h>
+#include <Inventor/manips/SoClipPlaneManip.h>
+#include <Inventor/manips/SoDirectionalLightManip.h>
+#include <Inventor/manips/SoPointLightManip.h>
+#include <Inventor/manips/SoSpotLightManip.h>
+#include <Inventor/manips/SoTransformManip.h>
 #include <Inventor/nodes/SoBlinker.h>
 #include <Inventor/nodes/SoCone.h>
 #include <Inventor/nodes/SoCylinder.h>
@@ -297,6 +303,14 @@ SoCallbackAction::Response Refuse(void* data, SoCallbackAction*, const SoNode* n
   return SoCallbackAction::CONTINUE;
 }
 
+// Manips and draggers: the library draws the handles a user drags, which a
+// converted model leaves out on purpose; the rest of such a scene is
+// compared in coin_scene_test, with the handles taken out of the reference.
+SoCallbackAction::Response NoteHandle(void* data, SoCallbackAction*, const SoNode* node) {
+  static_cast<FaultList*>(data)->Add(Kind(node) + ": the library draws its interaction handle, which is left out");
+  return SoCallbackAction::CONTINUE;
+}
+
 }  // namespace
 
 std::vector<std::string> CoinFaults(SoNode* root) {
@@ -311,6 +325,11 @@ std::vector<std::string> CoinFaults(SoNode* root) {
                       SoIndexedNurbsSurface::getClassTypeId(), SoNurbsCurve::getClassTypeId(),
                       SoIndexedNurbsCurve::getClassTypeId()}) {
     action.addPreCallback(type, Refuse, &faults);
+  }
+  for (SoType type : {SoDragger::getClassTypeId(), SoTransformManip::getClassTypeId(),
+                      SoPointLightManip::getClassTypeId(), SoDirectionalLightManip::getClassTypeId(),
+                      SoSpotLightManip::getClassTypeId(), SoClipPlaneManip::getClassTypeId()}) {
+    action.addPreCallback(type, NoteHandle, &faults);
   }
   action.apply(root);
   return faults.Take();

@@ -3,6 +3,7 @@
 #include <Inventor/SbMatrix.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
+#include <Inventor/SoInteraction.h>
 #include <Inventor/SoPrimitiveVertex.h>
 #include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/errors/SoReadError.h>
@@ -130,6 +131,8 @@ void StartCoin() {
   static const bool started = [] {
     SoDB::init();
     SoNodeKit::init();
+    // Manips and draggers: without them their files do not read.
+    SoInteraction::init();
     SoReadError::setHandlerCallback(CollectReadError, nullptr);
     return true;
   }();

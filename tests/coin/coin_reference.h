@@ -15,8 +15,9 @@
 
 class SoNode;
 
-// Starts the library once per process: the database, and the node kits,
-// without which some SGI sample files do not read.
+// Starts the library once per process: the database, the node kits,
+// without which some SGI sample files do not read, and the manips and
+// draggers.
 void StartCoin();
 
 // A scene as the library read it. `root` holds one reference while the
@@ -86,5 +87,7 @@ std::string CoinNodeName(const SoNode* node);
 // - Blinker (what it shows depends on the clock) and LevelOfDetail choosing
 //   by screen area (depends on a viewport the traversal does not have);
 // - Cone, Cylinder or Sphere under SCREEN_SPACE complexity after a camera
-//   (without one, the library's default view decides, which is known).
+//   (without one, the library's default view decides, which is known);
+// - manips and draggers, whose handles the library draws and a converted
+//   model leaves out.
 std::vector<std::string> CoinFaults(SoNode* root);

@@ -6,11 +6,23 @@
 // fields of vertex shapes in every order, ASCII and binary: the format lets
 // fields come in any order, and a shape streamed too early would draw
 // against the wrong lists.
+#include <Inventor/SoOutput.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/draggers/SoDragger.h>
+#include <Inventor/manips/SoClipPlaneManip.h>
+#include <Inventor/manips/SoDirectionalLightManip.h>
+#include <Inventor/manips/SoPointLightManip.h>
+#include <Inventor/manips/SoSpotLightManip.h>
+#include <Inventor/manips/SoTransformManip.h>
+#include <Inventor/nodes/SoGroup.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -58,16 +70,9 @@ class WorldSink : public GeometrySink {
   Matrix model_;
 };
 
-// `warning` is the kind of the one warning korvel gives, if any: where
-// the reference skips something too, korvel says so.
-void ExpectSameAsCoin(const std::string& body, std::string_view warning = "") {
-  const std::string file = "#Inventor V2.1 ascii\n" + body;
-  const CoinScene scene = CoinScene::FromText(file);
-  ASSERT_NE(scene.root(), nullptr) << scene.errors();
-  ASSERT_EQ(CoinFaults(scene.root()), std::vector<std::string>{});
-  const Primitives reference = CoinPrimitives(scene.root());
-  EXPECT_FALSE(reference.triangles.empty() && reference.segments.empty() && reference.points.empty());
-
+// What korvel draws of `file` equals `reference`; `warning` is the kinds of
+// the warnings it gives, run together.
+void ExpectKorvelDraws(const std::string& file, const Primitives& reference, std::string_view warning) {
   MemorySource source(file);
   ReadOptions options;
   options.triangulate = true;
@@ -80,6 +85,90 @@ void ExpectSameAsCoin(const std::string& body, std::string_view warning = "") {
   EXPECT_EQ(kinds, warning);
   const Comparison comparison = ComparePrimitives(reference, sink.primitives);
   EXPECT_TRUE(comparison.equal) << comparison.why;
+}
+
+// `warning` is the kind of the one warning korvel gives, if any: where
+// the reference skips something too, korvel says so.
+void ExpectSameAsCoin(const std::string& body, std::string_view warning = "") {
+  const std::string file = "#Inventor V2.1 ascii\n" + body;
+  const CoinScene scene = CoinScene::FromText(file);
+  ASSERT_NE(scene.root(), nullptr) << scene.errors();
+  ASSERT_EQ(CoinFaults(scene.root()), std::vector<std::string>{});
+  const Primitives reference = CoinPrimitives(scene.root());
+  EXPECT_FALSE(reference.triangles.empty() && reference.segments.empty() && reference.points.empty());
+  ExpectKorvelDraws(file, reference, warning);
+}
+
+// The scene as the reference library writes it in binary.
+std::string CoinBinary(SoNode* root) {
+  SoOutput output;
+  output.setBinary(TRUE);
+  output.setBuffer(std::malloc(1024), 1024, std::realloc);
+  SoWriteAction writer(&output);
+  writer.apply(root);
+  void* buffer = nullptr;
+  size_t size = 0;
+  output.getBuffer(buffer, size);
+  std::string bytes(static_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
+}
+
+// Every node of `type` in the scene, deepest last.
+std::vector<SoPath*> PathsTo(SoNode* root, SoType type) {
+  SoSearchAction search;
+  search.setType(type);
+  search.setInterest(SoSearchAction::ALL);
+  search.setSearchingAll(TRUE);
+  search.apply(root);
+  std::vector<SoPath*> paths;
+  const SoPathList& found = search.getPaths();
+  for (int i = 0; i < found.getLength(); ++i) {
+    paths.push_back(found[i]);
+    found[i]->ref();
+  }
+  return paths;
+}
+
+// The reference's scene with its interaction handles taken out: each manip
+// replaced by the node it extends, holding the same field values (the
+// library's own replaceManip), and each dragger removed from its group.
+void TakeOutHandles(SoNode* root) {
+  for (SoPath* path : PathsTo(root, SoTransformManip::getClassTypeId())) {
+    static_cast<SoTransformManip*>(path->getTail())->replaceManip(path, nullptr);
+    path->unref();
+  }
+  for (SoType type : {SoPointLightManip::getClassTypeId(), SoDirectionalLightManip::getClassTypeId(),
+                      SoSpotLightManip::getClassTypeId(), SoClipPlaneManip::getClassTypeId()}) {
+    for (SoPath* path : PathsTo(root, type)) {
+      SoNode* manip = path->getTail();
+      static_cast<SoGroup*>(path->getNodeFromTail(1))->replaceChild(manip, new SoGroup);
+      path->unref();
+    }
+  }
+  for (SoPath* path : PathsTo(root, SoDragger::getClassTypeId())) {
+    static_cast<SoGroup*>(path->getNodeFromTail(1))->removeChild(path->getTail());
+    path->unref();
+  }
+}
+
+// Manips and draggers: korvel draws what the reference draws less the
+// handles, from the ASCII file and from the binary one the reference
+// writes of it.
+void ExpectSameAsCoinWithoutHandles(const std::string& body, std::string_view warning) {
+  const std::string file = "#Inventor V2.1 ascii\n" + body;
+  const CoinScene scene = CoinScene::FromText(file);
+  ASSERT_NE(scene.root(), nullptr) << scene.errors();
+  const std::string binary = CoinBinary(scene.root());
+  TakeOutHandles(scene.root());
+  ASSERT_EQ(CoinFaults(scene.root()), std::vector<std::string>{});
+  const Primitives reference = CoinPrimitives(scene.root());
+  EXPECT_FALSE(reference.triangles.empty());
+  ExpectKorvelDraws(file, reference, warning);
+  {
+    SCOPED_TRACE("binary");
+    ExpectKorvelDraws(binary, reference, warning);
+  }
 }
 
 // A small shape of each kind: a triangle, a polyline, two points.
@@ -174,6 +263,110 @@ TEST(KorvelAgainstCoinTest, NodeKitsDrawTheirPartsInCatalogOrder) {
   }
 }
 
+TEST(KorvelAgainstCoinTest, ManipsActAsTheNodeTheyExtend) {
+  const std::string cube = " Cube { width 0.5 } ";
+  const std::string kBodies[] = {
+      "TrackballManip { translation 5 0 0 }" + cube,
+      "TransformManip { rotation 0 0 1 0.5 scaleFactor 1 2 3 scaleOrientation 0 1 0 0.3 center 1 0 0 }" + cube,
+      "Separator { HandleBoxManip { translation 0 1 0 scaleFactor 2 2 2 }" + cube + "}" + cube,
+      "CenterballManip { rotation 1 0 0 1 } JackManip { translation 0 0 2 }" + cube,
+      "TabBoxManip { scaleFactor 1 1 3 } TransformBoxManip { translation 1 1 1 }" + cube,
+      // A manip with a dragger drops the scale orientation, which its dragger cannot hold.
+      "TransformerManip { translation -1 0 0 scaleOrientation 0 1 0 0.3 scaleFactor 2 1 1 }" + cube,
+      "DEF M TrackballManip { translation 0 3 0 }" + cube + "USE M" + cube,
+      // The light manips and ClipPlaneManip change no geometry.
+      "PointLightManip { location 1 2 3 } DirectionalLightManip { } SpotLightManip { cutOffAngle 0.5 }"
+      " ClipPlaneManip { plane 1 0 0 2 }" + cube,
+  };
+  for (const std::string& body : kBodies) {
+    SCOPED_TRACE(body);
+    ExpectSameAsCoinWithoutHandles(body, "");
+  }
+}
+
+TEST(KorvelAgainstCoinTest, DraggersAreLeftOutWithAWarningPerKind) {
+  const std::string cube = " Cube { width 0.5 } ";
+  struct Case {
+    std::string body;
+    std::string_view warnings;
+  } const kCases[] = {
+      {"Translate1Dragger { }" + cube, "dragger:Translate1Dragger"},
+      {"TrackballDragger { rotation 0 0 1 1 }" + cube + "TrackballDragger { } Translation { translation 2 0 0 }" +
+           cube,
+       "dragger:TrackballDragger"},
+      // What a dragger holds stays in it: its parts move nothing after it.
+      {"Separator { Translate2Dragger { translation 3 0 0 translator Separator { Translation { translation 0 4 0 } } }"
+       " TabBoxDragger { scaleFactor 2 2 2 }" + cube + "}" + cube,
+       "dragger:Translate2Draggerdragger:TabBoxDragger"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.body);
+    ExpectSameAsCoinWithoutHandles(c.body, c.warnings);
+  }
+}
+
+TEST(KorvelAgainstCoinTest, FieldsDrivenByEnginesKeepTheirWrittenValues) {
+  const std::string cube = " Cube { width 0.5 } ";
+  struct Case {
+    std::string body;
+    std::string_view warnings;
+  } const kCases[] = {
+      {"Translation { translation 1 0 0 = ComposeVec3f { x 3 } . vector }" + cube, "engine:ComposeVec3f"},
+      {"Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] = SelectOne { type \"MFVec3f\" input [ 4 4 4, 5 5 5 ] index 1 }"
+       " . output } IndexedFaceSet { coordIndex [ 0, 1, 2 ] }",
+       "engine:SelectOne"},
+      // A chain of engines, one DEF'd and used again; a trigger input without a value.
+      {"Rotation { rotation 0 0 1 0.5 = ComposeRotation { axis 0 1 0 angle 1 } . rotation }"
+       " Scale { scaleFactor 2 1 1 = DEF C Calculator { a 0 = Counter { trigger reset 2 } . output"
+       " expression \"oA = vec3f(a, a, a)\" } . oA } Translation { translation 0 1 0 = USE C.oA }" + cube,
+       "engine:ComposeRotationengine:Calculator"},
+      {"Transform { translation 0 2 0 = Gate { type \"SoMFVec3f\" input 7 7 7 enable TRUE } . output"
+       " scaleFactor 1 1 1 = Concatenate { type \"MFVec3f\" input0 [ 1 1 1 ] input3 2 2 2 } . output }" + cube,
+       "engine:Gateengine:Concatenate"},
+      // Fields the conversion does not use are driven quietly.
+      {"Info { string \"x\" = ElapsedTime { speed 2 } . timeOut } "
+       "DrawStyle { lineWidth 2 = InterpolateFloat { alpha 0.5 input0 1 } . output }" + cube,
+       ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.body);
+    ExpectSameAsCoin(c.body, c.warnings);
+  }
+}
+
+TEST(KorvelAgainstCoinTest, AntiSquishMakesTheScaleInForceUniform) {
+  const std::string_view kSizings[] = {"AVERAGE_DIMENSION", "BIGGEST_DIMENSION", "SMALLEST_DIMENSION",
+                                       "LONGEST_DIAGONAL", "X", "Y", "Z"};
+  const std::string_view kBefore[] = {
+      "Scale { scaleFactor 1 2 4 }",
+      "Translation { translation 1 2 3 } Rotation { rotation 0 0 1 0.5 } Scale { scaleFactor 1 2 4 }",
+      // Scaled, then turned: the scale lies along rotated axes.
+      "Scale { scaleFactor 3 1 0.5 } Rotation { rotation 1 1 0 0.7 } Translation { translation 0 1 0 }",
+      "Transform { translation 2 0 0 rotation 0 1 0 1 scaleFactor 2 3 1 scaleOrientation 1 0 0 0.4 }",
+  };
+  const std::string shapes = " Cube { } Translation { translation 1 0 0 } Cone { } ";
+  for (std::string_view before : kBefore) {
+    for (std::string_view sizing : kSizings) {
+      const std::string body = std::string(before) + " AntiSquish { sizing " + std::string(sizing) + " }" + shapes;
+      SCOPED_TRACE(body);
+      ExpectSameAsCoin(body);
+    }
+  }
+  // Without recalculating, the matrix of the first draw serves the later ones.
+  ExpectSameAsCoin("Separator { Scale { scaleFactor 1 2 4 } DEF A AntiSquish { recalcAlways FALSE }" + shapes +
+                   "} Scale { scaleFactor 3 3 3 } USE A" + shapes);
+  ExpectSameAsCoin("Array { numElements1 2 separation1 5 0 0 Scale { scaleFactor 1 1 2 }"
+                   " AntiSquish { recalcAlways FALSE }" + shapes + "}");
+  ExpectSameAsCoin("Array { numElements1 2 separation1 5 0 0 Scale { scaleFactor 1 1 2 } AntiSquish { }" + shapes +
+                   "}");
+}
+
+TEST(KorvelAgainstCoinTest, ClassNamesWithTheSoPrefixAreTheirNodes) {
+  ExpectSameAsCoin("SoSeparator { SoTranslation { translation 1 2 3 } SoCube { } } SoSphere { radius 0.5 }"
+                   " DEF T SoTransform { scaleFactor 2 1 1 } SoIndexedFaceSet { vertexProperty SoVertexProperty {"
+                   " vertex [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0, 1, 2 ] } USE T SoCube { }");
+}
+
 // A scene built once and written both ways: as ASCII text (which the
 // reference reads) and as a V2.1 binary file (big-endian words, strings
 // padded to 4), with the fields of each node in the order given.
@@ -266,7 +459,9 @@ std::string KorvelTrace(ByteSource& source) {
   if (error) return "error: " + error->message;
   std::string text;
   auto vectors = [&text](const std::vector<Vec3>& list) {
-    for (const Vec3& v : list) text += " " + std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+    for (const Vec3& v : list) {
+      text += " " + std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+    }
   };
   for (const RecordedShape& shape : sink.shapes) {
     text += shape.name + " points";
@@ -347,7 +542,8 @@ TEST(KorvelAgainstCoinTest, VertexShapesDrawAlikeWhateverTheirFieldOrder) {
   } const kCases[] = {
       {"faces, every index field",
        {{"IndexedFaceSet",
-         {vertexProperty, Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3, -1}), Ints("normalIndex", {3, 2, 1, -1, 0, 1, 2, -1}),
+         {vertexProperty, Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3, -1}),
+          Ints("normalIndex", {3, 2, 1, -1, 0, 1, 2, -1}),
           Ints("materialIndex", {2, 1}), Ints("textureCoordIndex", {1, 2, 3, -1, 3, 2, 1, -1})}}}},
       {"faces, vertices alone",
        {{"IndexedFaceSet", {pointsOnly, Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3, -1})}}}},
@@ -363,7 +559,8 @@ TEST(KorvelAgainstCoinTest, VertexShapesDrawAlikeWhateverTheirFieldOrder) {
        {{"Coordinate3", {{"point", '3', {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 1}}}},
         {"Normal", {{"vector", '3', {0, 0, 1, 0, 1, 0, 1, 0, 0}}}},
         {"NormalBinding", {Enum("value", "PER_VERTEX_INDEXED")}},
-        {"IndexedFaceSet", {Ints("coordIndex", {0, 1, 2, -1, 2, 3, 0, -1}), Ints("normalIndex", {2, 1, 0, -1, 0, 1, 2, -1})}}}},
+        {"IndexedFaceSet",
+         {Ints("coordIndex", {0, 1, 2, -1, 2, 3, 0, -1}), Ints("normalIndex", {2, 1, 0, -1, 0, 1, 2, -1})}}}},
       {"a vertex list that replaces the one in force",
        {{"Coordinate3", {{"point", '3', {5, 5, 5, 6, 5, 5, 6, 6, 5, 5, 6, 6}}}},
         {"IndexedFaceSet", {Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3}), pointsOnly}}}},

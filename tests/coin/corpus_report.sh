@@ -52,7 +52,13 @@ TextureCoordinate2 TextureCoordinateBinding TextureCoordinateDefault Callback Ev
 ProfileCoordinate3 LinearProfile NurbsProfile Material BaseColor PackedColor MaterialBinding Normal NormalBinding \
 ShapeHints Complexity \
 IndexedLineSet LineSet IndexedPointSet PointSet LOD LevelOfDetail Array MultipleCopy File \
-ShapeKit SeparatorKit WrapperKit AppearanceKit NodeKitListPart "
+ShapeKit SeparatorKit WrapperKit AppearanceKit NodeKitListPart \
+AntiSquish TransformManip CenterballManip HandleBoxManip JackManip TabBoxManip TrackballManip TransformBoxManip \
+TransformerManip PointLightManip DirectionalLightManip SpotLightManip ClipPlaneManip \
+CenterballDragger DirectionalLightDragger DragPointDragger HandleBoxDragger JackDragger PointLightDragger \
+RotateCylindricalDragger RotateDiscDragger RotateSphericalDragger Scale1Dragger Scale2Dragger \
+Scale2UniformDragger ScaleUniformDragger SpotLightDragger TabBoxDragger TabPlaneDragger TrackballDragger \
+TransformBoxDragger TransformerDragger Translate1Dragger Translate2Dragger "
 
 # One file: writes WORK_DIR/rows/N, tab-separated: file, nodes, korvel,
 # reference triangles, verdict, detail. Shell builtins only, apart from the

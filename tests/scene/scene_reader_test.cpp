@@ -2,6 +2,8 @@
 // every shape: the grammar, traversal, the shapes, errors and warnings.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -110,7 +112,7 @@ TEST(SceneReaderTest, GrammarAllowsCommentsCommasBracketsAndStrings) {
       {"a connection copies its source's value; an engine source is stepped over",
        "DEF T Translation { translation 5 0 0 } Translation { translation 0 0 0 = USE T.translation } "
        "Scale { scaleFactor 1 1 1 = ElapsedTime { speed 2 } . timeOut } IndexedFaceSet { coordIndex [0 1 2] }",
-       "IndexedFaceSet_1: (0 1 2)", "unknown:ElapsedTime x1"},
+       "IndexedFaceSet_1: (0 1 2)", "engine:ElapsedTime x1"},
       {"NULL as a node value means none", "IndexedFaceSet { vertexProperty NULL coordIndex [0 1 2] }",
        "IndexedFaceSet_1: (0 1 2)"},
   };
@@ -179,6 +181,20 @@ TEST(SceneReaderTest, TransformsComposeAsTheReferenceComposesThem) {
     SCOPED_TRACE(c.why);
     ExpectPointOneLandsAt(c.nodes, c.corner1);
   }
+}
+
+TEST(SceneReaderTest, MatricesMultiplyWithoutFusedMultiplyAdds) {
+  // The second matrix times the first gives m[0][0] = -1·1 + a·a with
+  // a = 1 + 2^-12. Rounded on its own, a·a = 1 + 2^-11 + 2^-24 ties to
+  // 1 + 2^-11, and the sum is 2^-11, as the reference library computes it;
+  // a fused multiply-add keeps the 2^-24. The build must not contract.
+  Result result = ReadBody(std::string(kTenPoints) +
+                           "MatrixTransform { matrix 1 0 0 0  1.000244140625 1 0 0  0 0 1 0  0 0 0 1 } "
+                           "MatrixTransform { matrix -1 1.000244140625 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } "
+                           "IndexedFaceSet { coordIndex [0 1 2] }");
+  ASSERT_EQ(result.Error(), "none");
+  ASSERT_EQ(result.sink.shapes.size(), 1u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(result.sink.shapes[0].model.m[0][0]), std::bit_cast<uint32_t>(0x1p-11f));
 }
 
 TEST(SceneReaderTest, GroupsKeepOrLeakStateAsTheirKindSays) {

@@ -32,6 +32,9 @@ struct BatchSetup {
   rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE, in bytes
   mode_t umask = 022;
   bool stdoutBrokenPipe = false;  // standard output: a pipe nobody reads
+  bool stdoutClosed = false;      // standard output: no descriptor at all
+  std::string stdoutPath;         // standard output: this file (opened to write) instead of the caught one
+  bool stdoutReadOnly = false;    // standard output: /dev/null opened for reading (EBADF on write)
 };
 
 class BatchProcess {
@@ -49,7 +52,9 @@ class BatchProcess {
     if (pid_ == 0) {
       // Only async-signal-safe calls between fork and exec.
       const int in = open(setup.stdinPath.c_str(), O_RDONLY);
-      int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int out = setup.stdoutReadOnly     ? open("/dev/null", O_RDONLY)
+                : setup.stdoutPath.empty() ? open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                           : open(setup.stdoutPath.c_str(), O_WRONLY);
       const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
       dup2(in, STDIN_FILENO);
@@ -60,6 +65,7 @@ class BatchProcess {
       }
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
+      if (setup.stdoutClosed) close(STDOUT_FILENO);
       const struct rlimit limit {setup.fileSizeLimit, setup.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
       umask(setup.umask);
@@ -77,6 +83,7 @@ class BatchProcess {
   BatchProcess& operator=(const BatchProcess&) = delete;
 
   void Signal(int signal) const { kill(pid_, signal); }
+  pid_t pid() const { return pid_; }
 
   BatchExit Wait(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     BatchExit result;
@@ -107,9 +114,10 @@ class BatchProcess {
   bool reaped_ = false;
 };
 
-// Runs the batch binary to its end.
+// Runs the batch binary to its end, or kills it after `limit`.
 inline BatchExit RunBatchProcess(const TempDir& dir, const std::vector<std::string>& args,
-                                 const BatchSetup& setup = {}) {
+                                 const BatchSetup& setup = {},
+                                 std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   BatchProcess process(dir, args, setup);
-  return process.Wait();
+  return process.Wait(limit);
 }

@@ -1,0 +1,80 @@
+// batch/tree_jobs.cpp - inputs walked, outputs named, shared targets refused.
+#include "batch/tree_jobs.h"
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+// The output of `relative` (a path under an input folder) under `folder`,
+// named as an input next to its output would be.
+std::string OutputUnder(const std::string& folder, const std::string& relative) {
+  return Joined(folder, OutputNextToInput(relative));
+}
+
+}  // namespace
+
+TreePlan PlanTreeJobs(const BatchSettings& settings, const std::function<bool(const std::string&)>& isFolder,
+                      const TreeWalker& walk) {
+  TreePlan tree;
+  const std::optional<std::string>& output = settings.output;
+  if (output && (*output == kStandardStream || (!output->ends_with('/') && !isFolder(*output)))) {
+    tree.plan.usageError = "-r writes a tree of outputs: name a folder ending in '/' with -o, not '" + *output + "'";
+    return tree;
+  }
+  std::vector<Job> jobs;
+  for (const std::string& input : settings.inputs) {
+    if (input == kStandardStream) {
+      jobs.push_back({input, std::string(kStandardStream)});
+      continue;
+    }
+    if (!isFolder(input)) {
+      // A file among the folders: into the -o folder by its name, as without -r.
+      const std::string name = std::filesystem::path(input).filename().string();
+      jobs.push_back({input, output ? OutputUnder(*output, name) : OutputNextToInput(input)});
+      continue;
+    }
+    const TreeWalk found = walk(input, settings.followLinks);
+    for (const std::string& relative : found.files) {
+      const std::string path = Joined(input, relative);
+      jobs.push_back({path, output ? OutputUnder(*output, relative) : OutputNextToInput(path)});
+    }
+    for (const Unreadable& unreadable : found.unreadable) {
+      jobs.push_back({unreadable.path, {}, "cannot read: " + unreadable.why});
+    }
+    tree.notInventor += found.notInventor;
+    tree.linksNotFollowed += found.linksNotFollowed;
+    tree.loops.insert(tree.loops.end(), found.loops.begin(), found.loops.end());
+  }
+  // Two inputs, one target (a.iv and a.env side by side): the first keeps
+  // it, the second keeps its whole name (a.env.obj), or is refused if that
+  // is taken too.
+  std::map<std::string, std::string> takenBy;
+  const auto key = [](const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); };
+  bool standardInputSeen = false;
+  for (Job& job : jobs) {
+    if (job.input == kStandardStream) {
+      if (standardInputSeen) {
+        tree.plan.usageError = "standard input ('-') given twice";
+        return tree;
+      }
+      standardInputSeen = true;
+    }
+    if (!job.refusal.empty() || job.output == kStandardStream) continue;
+    const auto [taken, fresh] = takenBy.emplace(key(job.output), job.input);
+    if (fresh) continue;
+    const std::string whole = (std::filesystem::path(job.output).parent_path() /
+                               (std::filesystem::path(job.input).filename().string() + ".obj")).string();
+    if (takenBy.emplace(key(whole), job.input).second) {
+      job.output = whole;
+    } else {
+      job.refusal = "would be written to '" + job.output + "', which '" + taken->second + "' is written to";
+    }
+  }
+  tree.plan.jobs = std::move(jobs);
+  return tree;
+}

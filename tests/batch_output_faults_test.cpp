@@ -1,0 +1,169 @@
+// ConvertFile against a failing disk and a failing allocation: a write,
+// fsync, close or rename that fails (injected through FileCalls), or a
+// bad_alloc past the reader, is that file's error; nothing partial appears,
+// no temporary file is left, and the old target stays.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "batch/convert_file.h"
+#include "batch/file_calls.h"
+#include "tests/support/temp_dir.h"
+
+// Allocation that fails on demand, for the whole test binary. The
+// replacements pair malloc with free; GCC, inlining them into callers,
+// takes free for a mismatch with new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<bool> gFailNextAllocation{false};
+}  // namespace
+
+void* operator new(size_t size) {
+  if (gFailNextAllocation.exchange(false)) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+
+namespace {
+
+enum class Call { kWrite, kFsync, kClose, kRename };
+
+// The real calls, but the `nth` call of one kind fails with `error`. A
+// failed close still closes, as on Linux.
+class FaultyCalls final : public FileCalls {
+ public:
+  FaultyCalls(Call call, int nth, int error) : call_(call), nth_(nth), error_(error) {}
+  int Open(const char* path, int flags, mode_t mode) override { return real_.Open(path, flags, mode); }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    return Fails(Call::kWrite) ? -1 : real_.Write(fd, data, size);
+  }
+  int Fsync(int fd) override { return Fails(Call::kFsync) ? -1 : real_.Fsync(fd); }
+  int Close(int fd) override {
+    const int result = real_.Close(fd);
+    return Fails(Call::kClose) ? -1 : result;
+  }
+  int Rename(const char* from, const char* to) override { return Fails(Call::kRename) ? -1 : real_.Rename(from, to); }
+  int Unlink(const char* path) override { return real_.Unlink(path); }
+
+ private:
+  bool Fails(Call call) {
+    if (call != call_ || ++seen_ != nth_) return false;
+    errno = error_;
+    return true;
+  }
+  FileCalls& real_ = SystemFileCalls();
+  Call call_;
+  int nth_;
+  int error_;
+  int seen_ = 0;
+};
+
+const std::string kPlainModel =
+    "#Inventor V2.0 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\nFaceSet { numVertices 3 }\n";
+const std::string kColouredModel =
+    "#Inventor V2.0 ascii\nMaterial { diffuseColor 1 0 0 }\n"
+    "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\nFaceSet { numVertices 3 }\n";
+
+std::string Listing(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+  return text;
+}
+
+FileResult Convert(const TempDir& dir, FileCalls& calls, SceneReader read = ReadScene) {
+  std::atomic<int> stop{0};
+  JobWatch watch;
+  watch.stop = &stop;
+  ConvertOptions options;
+  options.fileCalls = &calls;
+  return ConvertFile(Job{dir.Path("m.iv"), dir.Path("m.obj")}, options, watch, read);
+}
+
+TEST(BatchOutputFaultsTest, AFailingCallKeepsTheOldTargets) {
+  struct Case {
+    Call call;
+    int nth;  // which call of its kind fails
+    int error;
+    bool materials;
+    const char* message;  // after the folder
+    bool newMtl;          // the one failure that leaves the new .mtl beside the old OBJ
+  };
+  // With materials the OBJ's buffer is written before the .mtl's; then
+  // both are synced and closed, .mtl first, before either is renamed.
+  const Case kCases[] = {
+      {Call::kWrite, 1, ENOSPC, false, "cannot write: No space left on device", false},
+      {Call::kFsync, 1, EIO, false, "cannot write '/m.obj': Input/output error", false},
+      {Call::kClose, 1, EIO, false, "cannot write '/m.obj': Input/output error", false},
+      {Call::kRename, 1, EACCES, false, "cannot replace '/m.obj': Permission denied", false},
+      {Call::kWrite, 1, ENOSPC, true, "cannot write: No space left on device", false},
+      {Call::kWrite, 2, ENOSPC, true, "cannot write '/m.mtl': No space left on device", false},
+      {Call::kFsync, 1, EIO, true, "cannot write '/m.mtl': Input/output error", false},
+      {Call::kFsync, 2, EIO, true, "cannot write '/m.obj': Input/output error", false},
+      {Call::kClose, 1, EIO, true, "cannot write '/m.mtl': Input/output error", false},
+      {Call::kClose, 2, EIO, true, "cannot write '/m.obj': Input/output error", false},
+      {Call::kRename, 1, EACCES, true, "cannot replace '/m.mtl': Permission denied", false},
+      {Call::kRename, 2, EACCES, true, "cannot replace '/m.obj': Permission denied", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.message) + (c.materials ? ", with materials" : ""));
+    TempDir dir;
+    dir.Write("m.iv", c.materials ? kColouredModel : kPlainModel);
+    dir.Write("m.obj", "old obj");
+    dir.Write("m.mtl", "old mtl");
+    FaultyCalls calls(c.call, c.nth, c.error);
+    const FileResult result = Convert(dir, calls);
+    EXPECT_FALSE(result.converted);
+    ASSERT_TRUE(result.error.has_value());
+    std::string message = c.message;
+    if (const size_t slash = message.find("'/"); slash != std::string::npos) message.insert(slash + 1, dir.path());
+    EXPECT_EQ(result.error->message, message);
+    EXPECT_EQ(dir.Read("m.obj"), "old obj");
+    EXPECT_EQ(dir.Read("m.mtl") == "old mtl", !c.newMtl);
+    EXPECT_EQ(Listing(dir), "m.iv m.mtl m.obj");
+  }
+}
+
+// Draws one coloured triangle, then makes the next allocation fail: the
+// .mtl text and the path work come after the read.
+std::optional<ReadError> DrawThenExhaust(ByteSource&, const ReadOptions&, GeometrySink& sink, Warnings&) {
+  static const PointList kPoints{1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+  static const uint32_t kCorners[] = {0, 1, 2};
+  sink.BeginShape("Triangle", kPoints, Matrix{});
+  sink.Material(SurfaceMaterial{});
+  sink.Face(kCorners);
+  sink.EndShape();
+  gFailNextAllocation = true;
+  return std::nullopt;
+}
+
+TEST(BatchOutputFaultsTest, OutOfMemoryAfterTheReadIsThatFilesError) {
+  TempDir dir;
+  dir.Write("m.iv", kColouredModel);
+  dir.Write("m.obj", "old obj");
+  const FileResult result = Convert(dir, SystemFileCalls(), DrawThenExhaust);
+  gFailNextAllocation = false;
+  EXPECT_FALSE(result.converted);
+  ASSERT_TRUE(result.error.has_value());
+  EXPECT_EQ(result.error->message, "out of memory");
+  EXPECT_EQ(dir.Read("m.obj"), "old obj");
+  EXPECT_EQ(Listing(dir), "m.iv m.obj");
+}
+
+}  // namespace
