@@ -31,7 +31,7 @@ struct PointList {
   std::vector<Vec3> points;
   // A Coordinate4's w of each point, parallel to `points`; empty for every
   // other list. Only the NURBS shapes use it: they weight the point by it.
-  std::vector<float> weights;
+  std::vector<float> weights{};
 };
 
 // The surface a face is drawn with, as the reference library reports it for

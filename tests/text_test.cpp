@@ -21,7 +21,11 @@ TEST(FixedFieldTest, AssignPadsWithBlanksAndCutsAtTheWidth) {
   EXPECT_EQ(field.text(), Repeat(' ', 80));
   Assign(field, "abc");
   EXPECT_EQ(field.text(), "abc" + Repeat(' ', 77));
-  const std::string hundred = Repeat('x', 79) + "yz" + Repeat('w', 19);
+  // Built by appending: GCC 12 takes `std::string + literal` for an
+  // overlapping copy here (-Warray-bounds).
+  std::string hundred = Repeat('x', 79);
+  hundred += "yz";
+  hundred += Repeat('w', 19);
   Assign(field, hundred);
   EXPECT_EQ(field.text(), hundred.substr(0, 80));
 }
@@ -45,7 +49,8 @@ TEST(FixedFieldTest, AssignFromAViewOfTheSameField) {
 }
 
 TEST(SubstringTest, ClampsToTheText) {
-  const std::string eighty = Repeat('a', 79) + "z";
+  std::string eighty = Repeat('a', 79);
+  eighty += 'z';
   struct Case {
     int32_t start, length;
     std::string_view expected;
