@@ -88,7 +88,7 @@ bool WriteOut(const std::string& text, bool closed, std::string& why) {
 int Show(const std::string& text, bool standardOutputClosed) {
   std::string why;
   if (WriteOut(text, standardOutputClosed, why)) return 0;
-  const std::string message = "korvel: error: " + why + "\n";
+  const std::string message = MessageLine("korvel: error: " + why);
   std::fwrite(message.data(), 1, message.size(), stderr);
   return 1;
 }
@@ -140,7 +140,8 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, SceneReader 
   if (settings.report) {
     auto opened = ReportFile::Open(*settings.report);
     if (const std::string* why = std::get_if<std::string>(&opened)) {
-      const std::string message = "korvel: " + *settings.report + ": error: cannot write the report: " + *why + "\n";
+      const std::string message =
+          MessageLine("korvel: " + *settings.report + ": error: cannot write the report: " + *why);
       std::fwrite(message.data(), 1, message.size(), stderr);
       return 1;
     }
@@ -199,8 +200,8 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, SceneReader 
   errors.Finish();
   errors.Print(TreeNotes(tree, settings.verbosity));
   if (report && report->error() != 0) {
-    errors.Print("korvel: " + *settings.report + ": error: cannot write the report: " +
-                 std::strerror(report->error()) + "\n");
+    errors.Print(MessageLine("korvel: " + *settings.report + ": error: cannot write the report: " +
+                             std::strerror(report->error())));
   }
   // Only a person reads a terminal: a script has the report and the status.
   if ((settings.recursive || settings.report) && errors.showsProgress() && settings.verbosity != Verbosity::kQuiet) {

@@ -3,10 +3,13 @@
 
 #include <cstdio>
 
+#include "scene/shown_text.h"
+
 namespace {
 
 constexpr int kAnyFailed = 1;
 constexpr int kSignalBase = 128;  // shells report death by signal N as 128 + N
+constexpr size_t kMaxLineBytes = 1024;
 
 // "FILE:LINE:COLUMN" or "FILE" when there is no place.
 std::string Where(const std::string& file, const Place& place) {
@@ -21,12 +24,13 @@ std::string Where(const std::string& file, const Place& place) {
   return where;
 }
 
+
 std::string WarningLine(const std::string& file, const Warning& warning) {
   std::string line = "korvel: " + Where(file, warning.first) + ": warning: " + warning.message;
   if (warning.count > 1) {
     line += " (" + std::to_string(warning.count) + " times" + (warning.first.line > 0 ? "; first here)" : ")");
   }
-  return line + "\n";
+  return MessageLine(line);
 }
 
 }  // namespace
@@ -38,22 +42,25 @@ std::string FileMessages(const Job& job, const FileResult& result, Verbosity ver
     for (const Warning& warning : result.warnings) text += WarningLine(input, warning);
   }
   if (result.error) {
-    text += "korvel: " + Where(result.error->file, result.error->place) + ": error: " + result.error->message + "\n";
+    text += MessageLine("korvel: " + Where(result.error->file, result.error->place) + ": error: " +
+                        result.error->message);
   }
   if (result.skipped && verbosity == Verbosity::kVerbose) {
-    text += "korvel: " + input + ": skipped: " + job.output + " is newer\n";
+    text += MessageLine("korvel: " + input + ": skipped: " + job.output + " is newer");
   }
   if (result.converted && verbosity == Verbosity::kVerbose) {
     const std::string output = job.output == kStandardStream ? kStandardOutputName : job.output;
-    text += "korvel: " + input + ": converted to " + output + ": " + std::to_string(result.vertices) +
-            " vertices, " + std::to_string(result.faces) + " faces\n";
+    text += MessageLine("korvel: " + input + ": converted to " + output + ": " + std::to_string(result.vertices) +
+                 " vertices, " + std::to_string(result.faces) + " faces");
   }
   return text;
 }
 
 std::string UsageErrorMessage(const std::string& error) {
-  return "korvel: error: " + error + "\nTry 'korvel --help' for more information.\n";
+  return MessageLine("korvel: error: " + error) + "Try 'korvel --help' for more information.\n";
 }
+
+std::string MessageLine(const std::string& text) { return ShownText(text, kMaxLineBytes) + "\n"; }
 
 int ExitStatus(const std::vector<FileResult>& results, int stopSignal) {
   if (stopSignal != 0) return kSignalBase + stopSignal;
@@ -67,7 +74,8 @@ std::string TreeNotes(const TreePlan& tree, Verbosity verbosity) {
   if (verbosity == Verbosity::kQuiet) return {};
   std::string text;
   for (const LinkLoop& loop : tree.loops) {
-    text += "korvel: " + loop.link + ": warning: symbolic link leads back to '" + loop.target + "'; not followed\n";
+    text += MessageLine("korvel: " + loop.link + ": warning: symbolic link leads back to '" + loop.target +
+                        "'; not followed");
   }
   if (tree.notInventor > 0) {
     text += "korvel: " + std::to_string(tree.notInventor) +

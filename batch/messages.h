@@ -19,6 +19,12 @@
 // when there is nothing to say at this verbosity.
 std::string FileMessages(const Job& job, const FileResult& result, Verbosity verbosity);
 
+// One line said, with its LF: file names, names and tokens in it come from
+// command lines and files, so it is shown escaped (scene/shown_text.h); it
+// is cut only when a file name makes it absurdly long. Every line the batch
+// converter says on standard error goes through here.
+std::string MessageLine(const std::string& text);
+
 // The two lines of a usage error.
 std::string UsageErrorMessage(const std::string& error);
 

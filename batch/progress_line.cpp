@@ -1,6 +1,8 @@
 // batch/progress_line.cpp - messages and the progress line on standard error.
 #include "batch/progress_line.h"
 
+#include "scene/shown_text.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,8 +26,11 @@ std::string ProgressText(std::string_view file, int percent, size_t filesDone, s
                           megabytesPerSecond)
           : std::snprintf(figures, sizeof figures, "  %zu/%zu files  %.1f MB/s", filesDone, files, megabytesPerSecond);
   const std::string_view tail(figures, static_cast<size_t>(length > 0 ? length : 0));
-  // The figures matter more than the whole name: a long name loses its
-  // start, which is mostly folders.
+  // The name as messages show it (no raw bytes reach the terminal); the
+  // figures matter more than the whole of it: a long name loses its start,
+  // which is mostly folders.
+  const std::string shownFile = ShownText(file, SIZE_MAX);
+  file = shownFile;
   std::string text;
   if (width > tail.size() + 4 && file.size() > width - tail.size()) {
     text = "...";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/indexed_drawing.h"
+#include "scene/shown_text.h"
 
 namespace {
 
@@ -18,14 +19,8 @@ constexpr uint32_t kFieldConnected = 0x02;
 // Words taken from the input at a time by the list readers.
 constexpr size_t kChunkWords = 4096;
 
-// A name from the file as it may be shown in a message: bytes outside
-// printable ASCII become '?', and a long one is cut.
-std::string Printable(std::string_view name) {
-  std::string shown;
-  for (char c : name.substr(0, 60)) shown += c > 0x20 && c < 0x7f ? c : '?';
-  if (name.size() > 60) shown += "...";
-  return shown;
-}
+// A name from the file as it may be shown in a message.
+std::string Printable(std::string_view name) { return ShownText(name, kShownPieceBytes); }
 
 bool IsIdentifier(std::string_view name) {
   if (name.empty()) return false;
@@ -79,10 +74,6 @@ bool RestLacksRedrawingFields(LookAhead& bytes, const NodeKind& kind, uint32_t f
 }  // namespace
 
 bool BinaryReader::Fail(uint64_t offset, std::string message) {
-  // Names in the message came from the file: no control bytes reach a terminal.
-  for (char& c : message) {
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f) c = '?';
-  }
   if (!error_) error_ = ReadError{Place{}, "at byte " + std::to_string(offset) + ": " + message};
   return false;
 }

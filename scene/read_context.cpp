@@ -1,6 +1,8 @@
 // scene/read_context.cpp - the DEF table, declared types, warnings and node effects of one read.
 #include "scene/read_context.h"
 
+#include "scene/shown_text.h"
+
 namespace {
 
 // The names the conversion understands for the enum and bit mask fields it
@@ -41,7 +43,7 @@ bool IsAllowedName(std::string_view names, std::string_view name) {
 
 std::string Quoted(std::string_view text) {
   std::string quoted = "'";
-  quoted.append(text);
+  quoted += ShownText(text, kShownPieceBytes);
   quoted += '\'';
   return quoted;
 }

@@ -95,5 +95,6 @@ class ReadContext {
   std::unordered_multimap<std::string_view, const NodeKind*> declaredByName_;
 };
 
-// 'text', for messages.
+// 'text', for messages: a piece of the input, shown safely and cut to
+// kShownPieceBytes (shown_text.h).
 std::string Quoted(std::string_view text);

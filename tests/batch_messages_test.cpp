@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "batch/progress_line.h"
+#include "scene/memory_source.h"
+#include "scene/read_scene.h"
+#include "scene/shown_text.h"
+#include "tests/support/recording_sink.h"
 
 namespace {
 
@@ -87,10 +91,83 @@ TEST(ProgressTextTest, FiguresFitTheWidth) {
       {"models/very/deep/folder/robot.iv", 7, 45, "...der/robot.iv    7%  3/200 files  85.3 MB/s",
        "a long name loses its start first"},
       {"robot.iv", 42, 20, "robot.iv   42%  3/20", "a narrow terminal cuts the end"},
+      {"\x1b]0;owned\x07.iv", 42, 79, "\\x1b]0;owned\\x07.iv   42%  3/200 files  85.3 MB/s",
+       "a name's control bytes are shown, not sent"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.reason);
     EXPECT_EQ(ProgressText(c.file, c.percent, 3, 200, 85.3, c.width), c.text);
+  }
+}
+
+// The messages korvel prints for `bytes` read as the file `name`: what the
+// reader said, through the lines FileMessages forms.
+std::string MessagesFor(const std::string& name, std::string_view bytes) {
+  MemorySource source(bytes);
+  RecordingSink sink;
+  Warnings warnings;
+  std::optional<ReadError> error = ReadScene(source, ReadOptions{}, sink, warnings);
+  FileResult result;
+  result.warnings = warnings.all();
+  if (error) result.error = FileError{name, error->place, error->message};
+  return FileMessages(Job{name, "out.obj"}, result, Verbosity::kNormal);
+}
+
+TEST(FileMessagesTest, MessagesNeverCarryRawBytesFromTheInput) {
+  const std::string header = "#Inventor V2.1 ascii\n";
+  const std::string longName(5000, 'A');
+  struct Case {
+    const char* why;
+    std::string name;
+    std::string bytes;
+    std::string said;
+  } const kCases[] = {
+      {"a terminal title in the header line", "title.iv", "#\x1b]0;owned\a\n",
+       "korvel: title.iv:1:1: error: not an Inventor file: the first line is '#\\x1b]0;owned\\x07'\n"},
+      {"NUL and binary read as text", "packed.iv", std::string("\x00\x01\xfe\xff\x1b[2J", 8) + "\n",
+       "korvel: packed.iv:1:1: error: not an Inventor file: the first line is "
+       "'\\x00\\x01\\xfe\\xff\\x1b[2J'\n"},
+      {"invalid UTF-8 in a token", "bytes.iv", header + "Separator { Gl\xffow { } }",
+       "korvel: bytes.iv:2:15: error: expected '{' after Gl, found '\\xffow'\n"},
+      {"valid UTF-8 stays", "names.iv", header + "S\xc3\xa9paration { }",
+       "korvel: names.iv:2:2: error: expected '{' after S, found '\xc3\xa9paration'\n"},
+      {"a C1 control does not", "c1.iv", header + "Glow\xc2\x9b[31m { }",
+       "korvel: c1.iv:2:5: error: expected '{' after Glow, found '\\xc2\\x9b'\n"},
+      {"a very long token", "long.iv", header + longName + " { }",
+       "korvel: long.iv:2:1: warning: unknown node type '" + std::string(64, 'A') + "...' skipped\n"},
+      {"a file name with a line break and an escape", "evil\n\x1b[31mname.iv", header + "Cube { } }",
+       "korvel: evil\\x0a\\x1b[31mname.iv:2:10: warning: an extra '}' ends the scene; the rest of the file is "
+       "not read\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(MessagesFor(c.name, c.bytes), c.said);
+  }
+  EXPECT_EQ(UsageErrorMessage("unknown option '--\x1b[8m'"),
+            "korvel: error: unknown option '--\\x1b[8m'\nTry 'korvel --help' for more information.\n");
+}
+
+TEST(ShownTextTest, EscapesWhatIsNotValidPrintableUtf8AndCutsAtCharacters) {
+  struct Case {
+    std::string_view text;
+    size_t maxBytes;
+    std::string_view shown;
+  } const kCases[] = {
+      {"plain text", 64, "plain text"},
+      {"tab\there\x7f", 64, "tab\\x09here\\x7f"},
+      {"\xe2\x82\xac \xf0\x9f\x98\x80", 64, "\xe2\x82\xac \xf0\x9f\x98\x80"},  // a euro sign, an emoji
+      {"\xc0\xaf", 64, "\\xc0\\xaf"},                                         // an overlong '/'
+      {"\xed\xa0\x80", 64, "\\xed\\xa0\\x80"},                                // a surrogate
+      {"\xf4\x90\x80\x80", 64, "\\xf4\\x90\\x80\\x80"},                       // beyond U+10FFFF
+      {"cut \xe2\x82", 64, "cut \\xe2\\x82"},                                 // a character cut off
+      {"abcdef", 4, "abcd..."},
+      {"ab\xe2\x82\xac", 4, "ab..."},  // never half a character
+      {"ab\x1b", 5, "ab..."},          // never half an escape
+      {"\\x1b", 64, "\\x1b"},          // shown text shows itself
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ShownText(c.text, c.maxBytes), c.shown);
   }
 }
 

@@ -461,7 +461,9 @@ std::string KorvelTrace(ByteSource& source) {
   if (error) return "error: " + error->message;
   std::string text;
   auto vectors = [&text](const std::vector<Vec3>& list) {
-    for (const Vec3& v : list) text += " " + std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+    for (const Vec3& v : list) {
+      text += " " + std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+    }
   };
   for (const RecordedShape& shape : sink.shapes) {
     text += shape.name + " points";
@@ -542,7 +544,8 @@ TEST(KorvelAgainstCoinTest, VertexShapesDrawAlikeWhateverTheirFieldOrder) {
   } const kCases[] = {
       {"faces, every index field",
        {{"IndexedFaceSet",
-         {vertexProperty, Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3, -1}), Ints("normalIndex", {3, 2, 1, -1, 0, 1, 2, -1}),
+         {vertexProperty, Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3, -1}),
+          Ints("normalIndex", {3, 2, 1, -1, 0, 1, 2, -1}),
           Ints("materialIndex", {2, 1}), Ints("textureCoordIndex", {1, 2, 3, -1, 3, 2, 1, -1})}}}},
       {"faces, vertices alone",
        {{"IndexedFaceSet", {pointsOnly, Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3, -1})}}}},
@@ -558,7 +561,8 @@ TEST(KorvelAgainstCoinTest, VertexShapesDrawAlikeWhateverTheirFieldOrder) {
        {{"Coordinate3", {{"point", '3', {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 1}}}},
         {"Normal", {{"vector", '3', {0, 0, 1, 0, 1, 0, 1, 0, 0}}}},
         {"NormalBinding", {Enum("value", "PER_VERTEX_INDEXED")}},
-        {"IndexedFaceSet", {Ints("coordIndex", {0, 1, 2, -1, 2, 3, 0, -1}), Ints("normalIndex", {2, 1, 0, -1, 0, 1, 2, -1})}}}},
+        {"IndexedFaceSet",
+         {Ints("coordIndex", {0, 1, 2, -1, 2, 3, 0, -1}), Ints("normalIndex", {2, 1, 0, -1, 0, 1, 2, -1})}}}},
       {"a vertex list that replaces the one in force",
        {{"Coordinate3", {{"point", '3', {5, 5, 5, 6, 5, 5, 6, 6, 5, 5, 6, 6}}}},
         {"IndexedFaceSet", {Ints("coordIndex", {0, 1, 2, -1, 0, 2, 3}), pointsOnly}}}},

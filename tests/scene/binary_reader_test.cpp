@@ -353,7 +353,7 @@ std::vector<BadCase> BadCases() {
       "at byte 24: the file ends where a node (9 bytes) should be");
   add("a built-in type this reader does not know", Words().Node("Glow", 0),
       "at byte 24: unknown node type 'Glow': a binary file must describe the fields of a type that is not built in");
-  add("a type name that is no name", Words().Node("1\x01", 0), "at byte 24: expected a node type, found '1?'");
+  add("a type name that is no name", Words().Node("1\x01", 0), "at byte 24: expected a node type, found '1\\x01'");
   add("an unknown field", Words().Node("Cube", 1).String("size"), "at byte 40: unknown field 'size' in Cube");
   // Header 24, "Coordinate3" 16, flags 4, field word 4, "point" 12: the count is at 60.
   add("a negative count", Words().Node("Coordinate3", 1).String("point").Int(-1),
