@@ -24,18 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The names in the folder, sorted: a leftover temporary file shows here.
-std::string Listing(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
-  return text;
-}
-
 // The CPU seconds a running process has used; negative once it has ended
 // (or cannot be read).
 double CpuSeconds(pid_t pid) {

@@ -76,17 +76,6 @@ const std::string kColouredModel =
     "#Inventor V2.0 ascii\nMaterial { diffuseColor 1 0 0 }\n"
     "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\nFaceSet { numVertices 3 }\n";
 
-std::string Listing(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
-  return text;
-}
-
 FileResult Convert(const TempDir& dir, FileCalls& calls, SceneReader read = ReadScene) {
   std::atomic<int> stop{0};
   JobWatch watch;

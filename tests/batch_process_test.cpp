@@ -37,18 +37,6 @@ std::string BigModel(int faces) {
   return model + "] }\n}\n";
 }
 
-// The names in the folder, sorted: a leftover temporary file shows here.
-std::string Listing(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
-  return text;
-}
-
 class BatchProcessTest : public ::testing::Test {
  protected:
   TempDir dir;

@@ -31,8 +31,8 @@ TEST(SplitNumbersTest, SeparatorsAndRuns) {
       {"1;2", 1, {1}},                             // the number stops at the semicolon
       {"1-2", 1, {1}},                             // and at a second sign
       {"1e39 -1e39", 2, {INFINITY, -INFINITY}},    // beyond the float range
-      {std::string(79, 'x') + "7", 1, {0}},        // a run that fills all 80 columns
-      {std::string(78, ' ') + "42", 1, {42}},
+      {std::string(79, 'x').append("7"), 1, {0}},  // a run that fills all 80 columns
+      {std::string(78, ' ').append("42"), 1, {42}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -8,6 +8,7 @@
 #include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/draggers/SoDragger.h>
 #include <Inventor/elements/SoCoordinateElement.h>
+#include <Inventor/elements/SoDrawStyleElement.h>
 #include <Inventor/manips/SoClipPlaneManip.h>
 #include <Inventor/manips/SoDirectionalLightManip.h>
 #include <Inventor/manips/SoPointLightManip.h>
@@ -28,6 +29,7 @@
 #include <Inventor/nodes/SoLineSet.h>
 #include <Inventor/nodes/SoNurbsCurve.h>
 #include <Inventor/nodes/SoNurbsSurface.h>
+#include <Inventor/nodes/SoShape.h>
 #include <Inventor/nodes/SoPointSet.h>
 #include <Inventor/nodes/SoQuadMesh.h>
 #include <Inventor/nodes/SoSphere.h>
@@ -305,6 +307,20 @@ SoCallbackAction::Response Refuse(void* data, SoCallbackAction*, const SoNode* n
   return SoCallbackAction::CONTINUE;
 }
 
+// A shape under a DrawStyle other than FILLED: korvel writes its edges as
+// lines, its vertices as points, or nothing, as the library's renderer
+// shows it; the callback action still hands out its triangles.
+SoCallbackAction::Response CheckDrawStyle(void* data, SoCallbackAction* action, const SoNode* node) {
+  const SoDrawStyleElement::Style style = SoDrawStyleElement::get(action->getState());
+  if (style == SoDrawStyleElement::FILLED) return SoCallbackAction::CONTINUE;
+  const char* name = style == SoDrawStyleElement::LINES ? "LINES" : style == SoDrawStyleElement::POINTS ? "POINTS"
+                                                                                                          : "INVISIBLE";
+  static_cast<FaultList*>(data)->Add(Kind(node) + " under DrawStyle " + name +
+                                     ": the library's callback gives triangles where its renderer draws " +
+                                     (style == SoDrawStyleElement::INVISIBLE ? "nothing" : "edges or points"));
+  return SoCallbackAction::CONTINUE;
+}
+
 // Manips and draggers: the library draws the handles a user drags, which a
 // converted model leaves out on purpose; the rest of such a scene is
 // compared in coin_scene_test, with the handles taken out of the reference.
@@ -336,6 +352,7 @@ std::vector<std::string> CoinFaults(SoNode* root) {
     action.addPreCallback(type, CheckPrimitive, &faults);
   }
   action.addPreCallback(SoLevelOfDetail::getClassTypeId(), CheckLevelOfDetail, &faults);
+  action.addPreCallback(SoShape::getClassTypeId(), CheckDrawStyle, &faults);
   for (SoType type : {SoBlinker::getClassTypeId(), SoNurbsSurface::getClassTypeId(),
                       SoIndexedNurbsSurface::getClassTypeId(), SoNurbsCurve::getClassTypeId(),
                       SoIndexedNurbsCurve::getClassTypeId()}) {
