@@ -253,11 +253,22 @@ Ring Project(std::span<const Vec3> corners) {
     ring.previous.push_back((i + n - 1) % n);
   }
   ring.weight.resize(n);
-  for (uint32_t i = 0; i < n; ++i) {
+  return ring;
+}
+
+// The work of one ear's weight, told to the stop check: the corners near
+// the ear that its test looks at, a dozen or so where corners crowd.
+constexpr uint64_t kEarWork = 16;
+
+// Weighs every ear; false when stopped on the way (a long crowded polygon
+// takes a while even so).
+bool WeighEars(Ring& ring, StopCheck* stop) {
+  for (uint32_t i = 0; i < ring.weight.size(); ++i) {
+    if (stop != nullptr && stop->Stopped(kEarWork)) return false;
     ring.weight[i] = EarWeight(ring, i);
     ring.byWeight.insert({ring.weight[i], i});
   }
-  return ring;
+  return true;
 }
 
 }  // namespace
@@ -271,9 +282,11 @@ void TessellatePolygon(std::span<const Vec3> corners, std::vector<std::array<uin
     return;
   }
   Ring ring = Project(corners);
+  if (!WeighEars(ring, stop)) return;
   uint32_t current = 0;
   while (left > 4) {
-    if (stop != nullptr && stop->Stopped()) return;
+    // A cut weighs its two neighbours again.
+    if (stop != nullptr && stop->Stopped(2 * kEarWork)) return;
     auto [weight, v] = *ring.byWeight.begin();
     if (weight == kInfinite) break;
     CutEar(ring, v, triangles);

@@ -78,8 +78,10 @@ TEST(BatchHostileInputTest, EveryInputEndsInBoundedTimeAndMemory) {
   }
   chain.emplace_back("f40.iv", header + "Cube { }\n");
   const Row kRows[] = {
-      {"USE doubling, 40 levels: refused at the level past the node limit", {{"a.iv", Doubling()}}, {}, 1,
-       "a.iv:23:9: error: Group 'G21' would draw 6291455 nodes more"},
+      // A lower limit than the default, so that the sanitized builds too
+      // reach it in seconds: the levels below it are drawn in full.
+      {"USE doubling, 40 levels: refused at the level past the node limit", {{"a.iv", Doubling()}},
+       {"--max-nodes", "100000"}, 1, "a.iv:17:9: error: Group 'G15' would draw 98303 nodes more"},
       {"an Array of 2^93 copies: refused before the first",
        {{"a.iv", header + "Array { numElements1 2147483647 numElements2 2147483647 numElements3 2147483647 "
                           "Cube { } }\n"}},
@@ -140,6 +142,7 @@ TEST(BatchHostileInputTest, EveryInputEndsInBoundedTimeAndMemory) {
 }
 
 TEST(BatchHostileInputTest, MemoryStaysFlatInTheNumberOfShapes) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's own memory would be measured";
   // 3 x 10^5 shapes of one triangle each held about 60 MB when every shape
   // name and placed coordinate list was remembered; a small constant now.
   TempDir dir;
