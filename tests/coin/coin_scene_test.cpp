@@ -488,11 +488,35 @@ class PipeSource : public ByteSource {
   MemorySource inner_;
 };
 
+// One field order of `scene`: its ASCII text against the reference's
+// triangles, and korvel's drawing of it from a source read in 7-byte
+// blocks (so the look ahead reads past the buffer), from a pipe when asked,
+// and of its binary twin, all against `expected`, korvel's drawing of the
+// first order (set by that first call).
+void ExpectOrderAlike(const std::vector<OrderNode>& scene, std::string& expected, bool fromPipe) {
+  std::string ascii = "#Inventor V2.1 ascii\n";
+  std::string binary = "#Inventor V2.1 binary  \n";
+  for (const OrderNode& node : scene) {
+    PutAscii(ascii, node);
+    PutBinary(binary, node);
+  }
+  SCOPED_TRACE(ascii);
+  ExpectSameAsCoin(ascii.substr(ascii.find('\n') + 1));
+  MemorySource blocks(ascii, 7);
+  const std::string trace = KorvelTrace(blocks);
+  if (expected.empty()) expected = trace;
+  EXPECT_EQ(trace, expected);
+  if (fromPipe) {
+    PipeSource pipe(ascii);
+    EXPECT_EQ(KorvelTrace(pipe), expected) << "from a pipe";
+  }
+  MemorySource binaryBlocks(binary, 7);
+  EXPECT_EQ(KorvelTrace(binaryBlocks), expected) << "binary";
+}
+
 // Draws `scene` (whose last node is the shape) with the last node's fields
-// in every order: ASCII against the reference's triangles, and ASCII from a
-// source read in 7-byte blocks (so the look ahead reads past the buffer),
-// from a pipe, and the binary twin, all against korvel's own drawing of the
-// first order, attribute indices included.
+// in every order, each as ExpectOrderAlike checks it, pipe included;
+// korvel's drawings are compared with attribute indices included.
 void ExpectEveryFieldOrderAsCoin(std::vector<OrderNode> scene) {
   OrderNode& shape = scene.back();
   std::vector<size_t> order(shape.fields.size());
@@ -501,22 +525,7 @@ void ExpectEveryFieldOrderAsCoin(std::vector<OrderNode> scene) {
   std::string expected;
   do {
     for (size_t i = 0; i < order.size(); ++i) shape.fields[i] = fields[order[i]];
-    std::string ascii = "#Inventor V2.1 ascii\n";
-    std::string binary = "#Inventor V2.1 binary  \n";
-    for (const OrderNode& node : scene) {
-      PutAscii(ascii, node);
-      PutBinary(binary, node);
-    }
-    SCOPED_TRACE(ascii);
-    ExpectSameAsCoin(ascii.substr(ascii.find('\n') + 1));
-    MemorySource blocks(ascii, 7);
-    const std::string trace = KorvelTrace(blocks);
-    if (expected.empty()) expected = trace;
-    EXPECT_EQ(trace, expected);
-    PipeSource pipe(ascii);
-    EXPECT_EQ(KorvelTrace(pipe), expected) << "from a pipe";
-    MemorySource binaryBlocks(binary, 7);
-    EXPECT_EQ(KorvelTrace(binaryBlocks), expected) << "binary";
+    ExpectOrderAlike(scene, expected, true);
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
@@ -589,18 +598,7 @@ TEST(KorvelAgainstCoinTest, VertexPropertyFieldsDrawAlikeInEveryOrder) {
       OrderNode shape{"IndexedFaceSet", {vertexProperty, coordIndex, Ints("normalIndex", {3, 2, 1, -1, 0, 1, 2, -1}),
                                          Ints("materialIndex", {2, 1})}};
       if (!first) std::rotate(shape.fields.begin(), shape.fields.begin() + 1, shape.fields.end());
-      std::string ascii = "#Inventor V2.1 ascii\n";
-      std::string binary = "#Inventor V2.1 binary  \n";
-      PutAscii(ascii, shape);
-      PutBinary(binary, shape);
-      SCOPED_TRACE(ascii);
-      ExpectSameAsCoin(ascii.substr(ascii.find('\n') + 1));
-      MemorySource blocks(ascii, 7);
-      const std::string trace = KorvelTrace(blocks);
-      if (expected.empty()) expected = trace;
-      EXPECT_EQ(trace, expected);
-      MemorySource binaryBlocks(binary, 7);
-      EXPECT_EQ(KorvelTrace(binaryBlocks), expected) << "binary";
+      ExpectOrderAlike({shape}, expected, false);
     } while (std::next_permutation(order.begin(), order.end()));
   }
 }
