@@ -165,7 +165,7 @@ const KindEntry kKinds[] = {
     {"OrthographicCamera", kCamera, false, "SFEnum viewportMapping, SFVec3f position*, SFRotation orientation, "
                                             "SFFloat nearDistance, SFFloat farDistance, SFFloat aspectRatio, "
                                             "SFFloat focalDistance, SFFloat height"},
-    {"Texture2", kIgnored, false, "SFString filename, SFImage image, SFEnum wrapS, SFEnum wrapT, SFEnum model, "
+    {"Texture2", kTexture2, false, "SFString filename, SFImage image, SFEnum wrapS, SFEnum wrapT, SFEnum model, "
                                   "SFColor blendColor, SFBool enableCompressedTexture"},
     {"Texture2Transform", kIgnored, false, "SFVec2f translation, SFFloat rotation, SFVec2f scaleFactor, "
                                            "SFVec2f center"},

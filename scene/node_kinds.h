@@ -90,6 +90,7 @@ enum class NodeRole : uint8_t {
   kTextureFunction,  // texture coordinates computed, not given: none are written
   kLightModel,       // BASE_COLOR: surfaces shown unlit
   kDrawStyle,        // shapes drawn filled, as their edges, as their vertices, or not at all
+  kTexture2,         // the image the surfaces that follow show
   // Node kits: parts are node fields, drawn in the kit's own order (node_kits.h).
   kShapeKit,
   kSeparatorKit,

@@ -256,6 +256,9 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
                                               : DrawStyle::kFilled;
       break;
     }
+    case NodeRole::kTexture2:
+      state.texture = std::make_shared<const Texture>(Texture{node.place});
+      break;
     case NodeRole::kCamera:
       // Only where it stands matters to a LOD; it is placed as a point is.
       // SCREEN_SPACE complexity would look through it, which is not done.

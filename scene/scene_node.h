@@ -18,6 +18,7 @@
 #include "scene/node_kinds.h"
 #include "scene/vertex_attributes.h"
 #include "scene/primitive_shapes.h"
+#include "scene/texture.h"
 #include "scene/trim_profiles.h"
 
 struct SceneNode;
@@ -92,4 +93,5 @@ struct TraversalState {
   Vec3 viewer{0, 0, 0};      // the last camera's place in world space: what a LOD measures from
   AttributeState attributes;  // normals, texture coordinates, materials (vertex_attributes.h)
   ProfileState profiles;      // what trims NURBS surfaces (trim_profiles.h)
+  std::shared_ptr<const Texture> texture;  // the Texture2 in force; null for none
 };
