@@ -8,6 +8,7 @@
 #include "scene/attribute_nodes.h"
 #include "scene/primitive_shapes.h"
 #include "scene/scene_drawer.h"
+#include "scene/texture_coordinates.h"
 
 namespace {
 
@@ -68,6 +69,15 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
                   "a Sphere's complexity asks for more than " + std::to_string(kMaxSphereStacks) +
                       " stacks; it is cut into " + std::to_string(kMaxSphereStacks));
   }
+  // Texture coordinates where a texture is in force: the shape's own
+  // mapping, whatever function is in force (the reference's callbacks hand
+  // out the shape's own there too).
+  std::shared_ptr<PointList> texCoords;
+  if (state.texture) {
+    texCoords = NewPointList();
+    texCoords->points = std::move(made.mesh.texCoords);
+    TransformInPlace(texCoords->points, state.textureMapping.matrix);
+  }
   auto points = NewPointList();
   points->points = std::move(made.mesh.points);
 
@@ -83,6 +93,7 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
     normals->points = std::move(made.mesh.normals);
     attributes.normals = std::move(normals);
   }
+  attributes.texCoords = texCoords;
   // Its triangles are made already: no splitting, but counted against the limit.
   FaceEmitter::Options options{.stop = &stop_, .place = node.place, .faceCount = budget_.faceCounter(),
                                .style = state.drawStyle};
@@ -101,6 +112,7 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   for (const PrimitiveTriangle& triangle : made.mesh.triangles) {
     CornerValues values;
     if (withNormals) values.normals = triangle.normals;
+    if (texCoords) values.texCoords = triangle.texCoords;
     uint32_t materials[3];
     if (perPart) {
       uint32_t part = 0;
