@@ -70,13 +70,18 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
                       " stacks; it is cut into " + std::to_string(kMaxSphereStacks));
   }
   // Texture coordinates where a texture is in force: the shape's own
-  // mapping, whatever function is in force (the reference's callbacks hand
-  // out the shape's own there too).
+  // mapping, or under TextureCoordinatePlane the plane's over its points,
+  // which the corners then index. (The reference's renderer lets the plane
+  // replace the shape's own, as it does on any shape; its callbacks hand
+  // out the shape's own, which nobody sees.)
+  const TextureMapping& mapping = state.textureMapping;
+  const bool byPlane = mapping.function == TextureFunction::kPlane;
   std::shared_ptr<PointList> texCoords;
-  if (state.texture) {
+  if (state.texture && MadeByFunction(node, mapping)) {
     texCoords = NewPointList();
-    texCoords->points = std::move(made.mesh.texCoords);
-    TransformInPlace(texCoords->points, state.textureMapping.matrix);
+    texCoords->points = byPlane ? PlaneTexCoords(made.mesh.points, mapping.directionS, mapping.directionT)
+                                : std::move(made.mesh.texCoords);
+    TransformInPlace(texCoords->points, mapping.matrix);
   }
   auto points = NewPointList();
   points->points = std::move(made.mesh.points);
@@ -112,7 +117,7 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   for (const PrimitiveTriangle& triangle : made.mesh.triangles) {
     CornerValues values;
     if (withNormals) values.normals = triangle.normals;
-    if (texCoords) values.texCoords = triangle.texCoords;
+    if (texCoords) values.texCoords = byPlane ? triangle.corners : triangle.texCoords;
     uint32_t materials[3];
     if (perPart) {
       uint32_t part = 0;

@@ -81,13 +81,16 @@ uint32_t CapTexCoords(PrimitiveMesh& mesh, const std::vector<Vec3>& directions, 
 }
 
 // The sides' texture coordinates along a ring of `slices` points at height
-// t: slices + 1 of them, s = k / slices (the last one closes the seam at 1),
-// or 1 - k / slices when `downward`. Returns the first one's index.
+// t: slices + 1 of them, s from 0 up by 1 / slices, or from 1 down when
+// `downward`, accumulated in binary32 as the reference steps it (so the
+// last one, on the seam, is about 1 or 0). Returns the first one's index.
 uint32_t SideTexCoords(PrimitiveMesh& mesh, int slices, float t, bool downward) {
   const auto first = uint32_t(mesh.texCoords.size());
+  const float step = 1.0f / float(slices);
+  float s = downward ? 1.0f : 0.0f;
   for (int k = 0; k <= slices; ++k) {
-    const float s = float(k) / float(slices);
-    AppendTexCoord(mesh, downward ? 1.0f - s : s, t);
+    AppendTexCoord(mesh, s, t);
+    s = downward ? s - step : s + step;
   }
   return first;
 }
@@ -274,7 +277,7 @@ PrimitiveMesh ConeMesh(const ConeFields& cone, float complexity) {
       const Vec3& b = mesh.normals[slopes + next];
       const Vec3 apexNormal = Unit(Vec3{a.x + b.x, a.y + b.y, a.z + b.z});
       SetNormals(mesh, AppendNormal(mesh, apexNormal), slopes + at, slopes + next);
-      const float middle = 1.0f - (float(i) + 0.5f) / float(slices);
+      const float middle = mesh.texCoords[around + at].x - 0.5f / float(slices);
       SetTexCoords(mesh, AppendTexCoord(mesh, middle, 1), around + at, around + at + 1);
     }
   }
@@ -335,29 +338,33 @@ PrimitiveMesh SphereMesh(const SphereFields& sphere, float complexity) {
 
   // The normals are parallel to the points: the poles', then each ring's.
   mesh.normals.reserve(mesh.points.capacity());
-  // The texture coordinates: each ring's, s = j / slices at t = 1 - i /
-  // (stacks - 1) for ring i; a pole's in each slice, at its middle.
+  // The texture coordinates: each ring's, s stepping by 1 / slices, t
+  // down from 1 by 1 / (stacks - 1) ring by ring (both accumulated, as the
+  // reference steps them); a pole's in each slice, at its middle.
   mesh.texCoords.reserve(mesh.points.capacity() + size_t(2 * slices));
-  auto ringTexCoords = [&mesh, slices, stacks](int i) {
-    return SideTexCoords(mesh, slices, 1.0f - float(i) / float(stacks - 1), false);
+  const float tStep = 1.0f / float(stacks - 1);
+  float t = 1.0f;
+  auto ringTexCoords = [&mesh, slices, tStep, &t] {
+    t -= tStep;
+    return SideTexCoords(mesh, slices, t, false);
   };
-  auto poleTexCoord = [&mesh, slices](uint32_t j, float t) {
-    return AppendTexCoord(mesh, (float(j) + 0.5f) / float(slices), t);
+  auto poleTexCoord = [&mesh, slices](uint32_t ringTex, uint32_t j, float poleT) {
+    return AppendTexCoord(mesh, mesh.texCoords[ringTex + j].x + 0.5f / float(slices), poleT);
   };
   const uint32_t north = Append(mesh, Vec3{0, r, 0});
   AppendNormal(mesh, Vec3{0, 1, 0});
   float rho = drho;
   uint32_t ring = Append(mesh, SphereRing(mesh, slices, r, rho, dtheta, true));
-  uint32_t ringTex = ringTexCoords(1);
+  uint32_t ringTex = ringTexCoords();
   for (uint32_t j = 1; j <= uint32_t(slices); ++j) {
     Add(mesh, north, ring + j - 1, ring + j, PrimitivePart::kSides);
-    SetTexCoords(mesh, poleTexCoord(j - 1, 1), ringTex + j - 1, ringTex + j);
+    SetTexCoords(mesh, poleTexCoord(ringTex, j - 1, 1), ringTex + j - 1, ringTex + j);
   }
   for (int i = 2; i < stacks - 1; ++i) {
     rho += drho;
     const uint32_t above = ring, aboveTex = ringTex;
     ring = Append(mesh, SphereRing(mesh, slices, r, rho, dtheta, false));
-    ringTex = ringTexCoords(i);
+    ringTex = ringTexCoords();
     for (uint32_t j = 0; j < uint32_t(slices); ++j) {
       Add(mesh, above + j, ring + j, ring + j + 1, PrimitivePart::kSides);
       SetTexCoords(mesh, aboveTex + j, ringTex + j, ringTex + j + 1);
@@ -369,7 +376,7 @@ PrimitiveMesh SphereMesh(const SphereFields& sphere, float complexity) {
   AppendNormal(mesh, Vec3{0, -1, 0});
   for (uint32_t j = 0; j < uint32_t(slices); ++j) {
     Add(mesh, ring + j, south, ring + j + 1, PrimitivePart::kSides);
-    SetTexCoords(mesh, ringTex + j, poleTexCoord(j, 0), ringTex + j + 1);
+    SetTexCoords(mesh, ringTex + j, poleTexCoord(ringTex, j, 0), ringTex + j + 1);
   }
   for (PrimitiveTriangle& triangle : mesh.triangles) triangle.normals = triangle.corners;
   return mesh;

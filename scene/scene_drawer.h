@@ -176,4 +176,11 @@ class SceneDrawer {
   std::string outermostIdentity_;
   // Every file included so far, by identity: read once, drawn wherever named.
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> includedScenes_;
+  // The given texture coordinates last put through a texture matrix.
+  struct LastTransformed {
+    uint64_t source = 0;  // the given list's id
+    Matrix matrix;
+    std::shared_ptr<const PointList> list;
+  };
+  LastTransformed lastTransformed_;
 };

@@ -5,6 +5,7 @@
 // force makes (texture_coordinates.h). Without a texture nothing changes:
 // given coordinates are written as they are, and none are made.
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "scene/attribute_nodes.h"
@@ -65,21 +66,25 @@ ShapeTexture SceneDrawer::MapTexture(const SceneNode& node, const TraversalState
   const std::vector<Vec3>& all = ShapeCoordinates(node, state)->points;
   std::vector<Vec3> used;
   if (IndexedFaces(node.kind->role)) {
+    // Sorted, so that the work follows the shape's size, not the list's.
     const FieldValue* coordIndex = node.Field("coordIndex");
-    std::vector<int32_t> compact(all.size(), -1);
-    if (coordIndex) {
-      made.index.reserve(coordIndex->integers.size());
-      for (int32_t index : coordIndex->integers) {
-        if (index < 0 || size_t(index) >= all.size()) {
-          made.index.push_back(index < 0 ? -1 : 0);  // an end, or a face skipped for its index
-          continue;
-        }
-        int32_t& at = compact[size_t(index)];
-        if (at < 0) {
-          at = int32_t(used.size());
-          used.push_back(all[size_t(index)]);
-        }
-        made.index.push_back(at);
+    const std::span<const int32_t> indices = coordIndex ? std::span<const int32_t>(coordIndex->integers)
+                                                        : std::span<const int32_t>();
+    std::vector<int32_t> order;
+    order.reserve(indices.size());
+    for (int32_t index : indices) {
+      if (index >= 0 && size_t(index) < all.size()) order.push_back(index);
+    }
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    used.reserve(order.size());
+    for (int32_t index : order) used.push_back(all[size_t(index)]);
+    made.index.reserve(indices.size());
+    for (int32_t index : indices) {
+      if (index < 0 || size_t(index) >= all.size()) {
+        made.index.push_back(index < 0 ? -1 : 0);  // an end, or a face skipped for its index
+      } else {
+        made.index.push_back(int32_t(std::lower_bound(order.begin(), order.end(), index) - order.begin()));
       }
     }
   } else {
@@ -120,8 +125,12 @@ bool SceneDrawer::MadeByFunction(const SceneNode& node, const TextureMapping& ma
 }
 
 std::shared_ptr<const PointList> SceneDrawer::Transformed(const PointList& texCoords, const TextureMapping& mapping) {
+  // Shapes that share a list under one matrix share its transformed copy.
+  LastTransformed& last = lastTransformed_;
+  if (last.list && last.source == texCoords.id && last.matrix == mapping.matrix) return last.list;
   auto list = NewPointList();
   list->points = texCoords.points;
   TransformInPlace(list->points, mapping.matrix);
+  last = LastTransformed{texCoords.id, mapping.matrix, list};
   return list;
 }
