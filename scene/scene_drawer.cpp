@@ -437,7 +437,7 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
     if (state.texture) attributes.state.texCoords = AttributesOfShape(node, state.attributes).state.texCoords;
   }
   const ShapeTexture texture = lines ? ShapeTexture{} : MapTexture(node, state, attributes);
-  quadShading.texCoords = attributes.HasTexCoords();
+  if (role == NodeRole::kQuadMesh) quadShading.texCoords = attributes.HasTexCoords();
   std::unique_ptr<FaceEmitter> emitter = StartShape(node, state, attributes);
   CornerAttributes corners(attributes, FormOf(node), warnings_, node.place);
   switch (role) {
