@@ -71,13 +71,15 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   }
   // Texture coordinates where a texture is in force: the shape's own
   // mapping, or under TextureCoordinatePlane the plane's over its points,
-  // which the corners then index. (The reference's renderer lets the plane
-  // replace the shape's own, as it does on any shape; its callbacks hand
-  // out the shape's own, which nobody sees.)
+  // which the corners then index. The reference's renderer lets the plane
+  // (and the environment, which follows the camera: none are written)
+  // replace the shape's own, while its other functions leave it; its
+  // callbacks hand out the shape's own under every function, which nobody
+  // sees under those two.
   const TextureMapping& mapping = state.textureMapping;
   const bool byPlane = mapping.function == TextureFunction::kPlane;
   std::shared_ptr<PointList> texCoords;
-  if (state.texture && MadeByFunction(node, mapping)) {
+  if (state.texture && (mapping.function != TextureFunction::kEnvironment || MadeByFunction(node, mapping))) {
     texCoords = NewPointList();
     texCoords->points = byPlane ? PlaneTexCoords(made.mesh.points, mapping.directionS, mapping.directionT)
                                 : std::move(made.mesh.texCoords);

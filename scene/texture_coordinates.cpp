@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "scene/transforms.h"
 
@@ -62,6 +63,34 @@ std::vector<Vec3> PlaneTexCoords(std::span<const Vec3> points, Vec3 directionS, 
   std::vector<Vec3> texCoords;
   texCoords.reserve(points.size());
   for (const Vec3& p : points) texCoords.push_back(Vec3{dot(p, directionS), dot(p, directionT), 0});
+  return texCoords;
+}
+
+namespace {
+
+// The longitude about the y axis, from 0 to 1 starting behind (-z).
+float Longitude(const Vec3& p) { return std::atan2(p.x, p.z) * (0.5f / std::numbers::pi_v<float>) + 0.5f; }
+
+}  // namespace
+
+std::vector<Vec3> SphereTexCoords(std::span<const Vec3> points) {
+  std::vector<Vec3> texCoords;
+  texCoords.reserve(points.size());
+  for (const Vec3& p : points) {
+    const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    const float latitude = length > 0 ? std::asin(std::clamp(p.y / length, -1.0f, 1.0f)) : 0.0f;
+    texCoords.push_back(Vec3{Longitude(p), latitude / std::numbers::pi_v<float> + 0.5f, 0});
+  }
+  return texCoords;
+}
+
+std::vector<Vec3> CylinderTexCoords(std::span<const Vec3> points, const ObjectBox& box) {
+  const float height = box.max.y - box.min.y;
+  std::vector<Vec3> texCoords;
+  texCoords.reserve(points.size());
+  for (const Vec3& p : points) {
+    texCoords.push_back(Vec3{Longitude(p), height > 0 ? (p.y - box.min.y) / height : 0.0f, 0});
+  }
   return texCoords;
 }
 

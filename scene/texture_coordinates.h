@@ -12,10 +12,15 @@
 //    Primitives have their own mapping instead (primitive_shapes.h).
 //  * TextureCoordinatePlane: s and t are the object-space point's dot
 //    products with directionS and directionT.
+//  * TextureCoordinateSphere (the reference library's own): s is the
+//    point's longitude about the y axis, atan2(x, z) / 2 pi + 1/2, and t
+//    its latitude, asin(y / |p|) / pi + 1/2, both about the object's
+//    origin; TextureCoordinateCylinder the same s, and t along y over the
+//    shape's box, as DEFAULT does.
 //  * TextureCoordinateEnvironment: a reflection of the viewer's direction,
 //    which changes with the camera: a static conversion has none to write.
-//  * the others the reference library adds (Sphere, Cylinder, Cube,
-//    ...): not made.
+//  * the others the reference library adds (Cube, which follows the
+//    normals, and the like): not made.
 // Given coordinates (TextureCoordinate2, TextureCoordinate3's s and t, a
 // VertexProperty's texCoord or texCoord3) always win over a function in
 // force before them; a function after them replaces them.
@@ -39,6 +44,8 @@
 enum class TextureFunction : uint8_t {
   kDefault,      // the bounding box mapping; the primitives' own mapping
   kPlane,        // TextureCoordinatePlane
+  kSphere,       // TextureCoordinateSphere
+  kCylinder,     // TextureCoordinateCylinder
   kEnvironment,  // depends on the camera: none made
   kOther,        // not made
 };
@@ -65,6 +72,11 @@ ObjectBox BoxOfRange(std::span<const Vec3> points, size_t first, size_t count);
 std::vector<Vec3> BoxTexCoords(std::span<const Vec3> points, const ObjectBox& box);
 // The TextureCoordinatePlane mapping of each of `points`.
 std::vector<Vec3> PlaneTexCoords(std::span<const Vec3> points, Vec3 directionS, Vec3 directionT);
+
+// TextureCoordinateSphere's and TextureCoordinateCylinder's mappings of
+// each of `points` (the cylinder's t over `box`).
+std::vector<Vec3> SphereTexCoords(std::span<const Vec3> points);
+std::vector<Vec3> CylinderTexCoords(std::span<const Vec3> points, const ObjectBox& box);
 
 // (s, t, r, 1) · matrix, divided by its q where that is neither 1 nor 0
 // (only a TextureMatrixTransform makes a projective one); r stays.

@@ -41,12 +41,22 @@ size_t CountedVertices(const SceneNode& node, size_t available) {
   return total;
 }
 
+// The coordinates the function makes for `used`, a shape's coordinates.
+std::vector<Vec3> MadeTexCoords(std::span<const Vec3> used, const TextureMapping& mapping) {
+  switch (mapping.function) {
+    case TextureFunction::kPlane: return PlaneTexCoords(used, mapping.directionS, mapping.directionT);
+    case TextureFunction::kSphere: return SphereTexCoords(used);
+    case TextureFunction::kCylinder: return CylinderTexCoords(used, BoxOfRange(used, 0, used.size()));
+    default: return BoxTexCoords(used, BoxOfRange(used, 0, used.size()));
+  }
+}
+
 }  // namespace
 
 bool SceneDrawer::MakesTexCoords(const SceneNode& node, const TraversalState& state) const {
   if (!state.texture) return false;
   const TextureFunction function = state.textureMapping.function;
-  if (function != TextureFunction::kDefault && function != TextureFunction::kPlane) return false;
+  if (function == TextureFunction::kEnvironment || function == TextureFunction::kOther) return false;
   return !AttributesOfShape(node, state.attributes).HasTexCoords();
 }
 
@@ -95,9 +105,7 @@ ShapeTexture SceneDrawer::MapTexture(const SceneNode& node, const TraversalState
     }
   }
   auto list = NewPointList();
-  list->points = mapping.function == TextureFunction::kPlane
-                     ? PlaneTexCoords(used, mapping.directionS, mapping.directionT)
-                     : BoxTexCoords(used, BoxOfRange(used, 0, used.size()));
+  list->points = MadeTexCoords(used, mapping);
   TransformInPlace(list->points, mapping.matrix);
   attributes.state.texCoords = std::move(list);
   attributes.state.texCoordBinding = Binding::kPerVertexIndexed;
@@ -109,6 +117,8 @@ bool SceneDrawer::MadeByFunction(const SceneNode& node, const TextureMapping& ma
   switch (mapping.function) {
     case TextureFunction::kDefault:
     case TextureFunction::kPlane:
+    case TextureFunction::kSphere:
+    case TextureFunction::kCylinder:
       return true;
     case TextureFunction::kEnvironment:
       warnings_.Add("texture-environment", node.place,

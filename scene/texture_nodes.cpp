@@ -41,6 +41,10 @@ void ApplyTextureNode(const SceneNode& node, TextureMapping& mapping) {
         mapping.function = TextureFunction::kPlane;
         mapping.directionS = Floats(node, "directionS", 3, {1, 0, 0});
         mapping.directionT = Floats(node, "directionT", 3, {0, 1, 0});
+      } else if (name == "TextureCoordinateSphere") {
+        mapping.function = TextureFunction::kSphere;
+      } else if (name == "TextureCoordinateCylinder") {
+        mapping.function = TextureFunction::kCylinder;
       } else if (name == "TextureCoordinateEnvironment") {
         mapping.function = TextureFunction::kEnvironment;
       } else {
