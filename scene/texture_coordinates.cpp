@@ -32,15 +32,9 @@ Matrix Texture2TransformMatrix(Vec3 translation, float rotation, Vec3 scaleFacto
   return Multiply(matrix, TranslationMatrix(Vec3{translation.x + center.x, translation.y + center.y, 0}));
 }
 
-ObjectBox BoxOfUsedPoints(std::span<const Vec3> points, std::span<const uint32_t> used) {
+ObjectBox BoxOfPoints(std::span<const Vec3> points) {
   ObjectBox box = kEmptyBox;
-  for (uint32_t index : used) Grow(box, points[index]);
-  return NothingIfEmpty(box);
-}
-
-ObjectBox BoxOfRange(std::span<const Vec3> points, size_t first, size_t count) {
-  ObjectBox box = kEmptyBox;
-  for (size_t i = first; i < points.size() && i - first < count; ++i) Grow(box, points[i]);
+  for (const Vec3& p : points) Grow(box, p);
   return NothingIfEmpty(box);
 }
 

@@ -62,11 +62,8 @@ struct TextureMapping {
 // counterclockwise), translation + center, applied in that order.
 Matrix Texture2TransformMatrix(Vec3 translation, float rotation, Vec3 scaleFactor, Vec3 center);
 
-// The box of `points` at `used` (each an index below points.size()); the
-// default box (all zero) when none is used.
-ObjectBox BoxOfUsedPoints(std::span<const Vec3> points, std::span<const uint32_t> used);
-// The box of points[first, first + count) (clipped to the list).
-ObjectBox BoxOfRange(std::span<const Vec3> points, size_t first, size_t count);
+// The box of `points`; all zero when there are none.
+ObjectBox BoxOfPoints(std::span<const Vec3> points);
 
 // The DEFAULT mapping over `box` of each of `points`.
 std::vector<Vec3> BoxTexCoords(std::span<const Vec3> points, const ObjectBox& box);

@@ -46,8 +46,8 @@ std::vector<Vec3> MadeTexCoords(std::span<const Vec3> used, const TextureMapping
   switch (mapping.function) {
     case TextureFunction::kPlane: return PlaneTexCoords(used, mapping.directionS, mapping.directionT);
     case TextureFunction::kSphere: return SphereTexCoords(used);
-    case TextureFunction::kCylinder: return CylinderTexCoords(used, BoxOfRange(used, 0, used.size()));
-    default: return BoxTexCoords(used, BoxOfRange(used, 0, used.size()));
+    case TextureFunction::kCylinder: return CylinderTexCoords(used, BoxOfPoints(used));
+    default: return BoxTexCoords(used, BoxOfPoints(used));
   }
 }
 
