@@ -124,6 +124,8 @@ void ApplyVertexPropertyAttributes(const SceneNode& vertexProperty, AttributeSta
     SetBinding(vertexProperty, "normalBinding", Binding::kPerVertexIndexed, state.normalBinding);
   }
   if (NonEmptyList(vertexProperty, "texCoord")) state.texCoords = vertexProperty.Field("texCoord")->points;
+  // A 2-D texture takes texCoord3's s and t; given too, they win.
+  if (NonEmptyList(vertexProperty, "texCoord3")) state.texCoords = vertexProperty.Field("texCoord3")->points;
   std::span<const int32_t> packed = Integers(vertexProperty, "orderedRGBA");
   if (!packed.empty()) {
     std::shared_ptr<MaterialLists> lists = CopyOf(state);

@@ -26,8 +26,11 @@ bool DrawCoordIndex(SceneDrawer& drawer, Warnings& warnings, const SceneNode& no
   const NodeRole role = node.kind->role;
   const bool lines = role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet;
   // Lines and points carry plain point indices and their materials.
-  const ShapeAttributes attributes =
+  ShapeAttributes attributes =
       lines ? MaterialsOfShape(node, state.attributes) : AttributesOfShape(node, state.attributes);
+  // Faces show the texture in force; `texture` holds what their made
+  // coordinates are looked up through.
+  const ShapeTexture texture = lines ? ShapeTexture{} : drawer.MapTexture(node, state, attributes);
   std::unique_ptr<FaceEmitter> emitter = drawer.StartShape(node, state, attributes);
   bool ok;
   if (lines) {

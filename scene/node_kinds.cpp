@@ -95,7 +95,7 @@ const KindEntry kKinds[] = {
     {"Coordinate3", kCoordinate3, false, "MFVec3f point*"},
     {"Coordinate4", kCoordinate4, false, "MFVec4f point*"},
     {"VertexProperty", kVertexProperty, false, "MFVec3f vertex*, MFVec3f normal*, MFVec2f texCoord*, "
-                                               "MFUInt32 orderedRGBA*, MFVec3f texCoord3, MFInt32 textureUnit, "
+                                               "MFUInt32 orderedRGBA*, MFVec3f texCoord3*, MFInt32 textureUnit, "
                                                "SFEnum normalBinding*, SFEnum materialBinding*"},
     {"ShapeHints", kShapeHints, false, "SFEnum vertexOrdering*, SFEnum shapeType, SFEnum faceType*, "
                                        "SFFloat creaseAngle*, SFBitMask hints"},
@@ -167,18 +167,18 @@ const KindEntry kKinds[] = {
                                             "SFFloat focalDistance, SFFloat height"},
     {"Texture2", kTexture2, false, "SFString filename, SFImage image, SFEnum wrapS, SFEnum wrapT, SFEnum model, "
                                   "SFColor blendColor, SFBool enableCompressedTexture"},
-    {"Texture2Transform", kIgnored, false, "SFVec2f translation, SFFloat rotation, SFVec2f scaleFactor, "
-                                           "SFVec2f center"},
+    {"Texture2Transform", kTexture2Transform, false, "SFVec2f translation*, SFFloat rotation*, "
+                                                      "SFVec2f scaleFactor*, SFVec2f center*"},
     {"TextureCoordinate2", kTextureCoordinate2, false, "MFVec2f point*"},
-    {"TextureCoordinate3", kIgnored, false, "MFVec3f point"},
+    {"TextureCoordinate3", kTextureCoordinate2, false, "MFVec3f point*"},  // a 2-D texture takes s and t
     {"TextureCoordinateBinding", kTextureCoordinateBinding, false, "SFEnum value*"},
     {"TextureCoordinateDefault", kTextureFunction, false, ""},
     {"TextureCoordinateEnvironment", kTextureFunction, false, ""},
-    {"TextureCoordinatePlane", kTextureFunction, false, "SFVec3f directionS, SFVec3f directionT, SFVec3f directionR"},
+    {"TextureCoordinatePlane", kTextureFunction, false, "SFVec3f directionS*, SFVec3f directionT*, SFVec3f directionR"},
     {"TextureCoordinateSphere", kTextureFunction, false, ""},
     {"TextureCoordinateCylinder", kTextureFunction, false, ""},
     {"TextureCoordinateCube", kTextureFunction, false, ""},
-    {"TextureMatrixTransform", kIgnored, false, "SFMatrix matrix"},
+    {"TextureMatrixTransform", kTextureMatrixTransform, false, "SFMatrix matrix*"},
     {"TextureUnit", kIgnored, false, "SFInt32 unit, SFEnum mappingMethod"},
     {"TransparencyType", kIgnored, false, "SFEnum value"},
     {"ProfileCoordinate2", kProfileCoordinate2, false, "MFVec2f point*"},

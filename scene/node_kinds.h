@@ -87,10 +87,12 @@ enum class NodeRole : uint8_t {
   kMaterial,
   kBaseColor,
   kMaterialBinding,
-  kTextureFunction,  // texture coordinates computed, not given: none are written
+  kTextureFunction,  // texture coordinates computed, not given (texture_coordinates.h)
   kLightModel,       // BASE_COLOR: surfaces shown unlit
   kDrawStyle,        // shapes drawn filled, as their edges, as their vertices, or not at all
   kTexture2,         // the image the surfaces that follow show
+  kTexture2Transform,       // moves, turns and scales the texture coordinates
+  kTextureMatrixTransform,  // the same by any matrix
   // Node kits: parts are node fields, drawn in the kit's own order (node_kits.h).
   kShapeKit,
   kSeparatorKit,

@@ -176,6 +176,8 @@ void SceneDrawer::DrawNurbs(const SceneNode& node, const TraversalState& state) 
   normals->points = std::move(mesh.normals);
   auto texCoords = NewPointList();
   texCoords->points = std::move(mesh.texCoords);
+  // The texture matrix, where a texture shows them (texture_coordinates.h).
+  if (state.texture) TransformInPlace(texCoords->points, state.textureMapping.matrix);
   attributes.normals = std::move(normals);
   attributes.texCoords = std::move(texCoords);
   FaceEmitter emitter(sink_, std::move(list), state.model, FaceEmitter::Options{}, nameShape, attributes);

@@ -8,6 +8,7 @@
 #include "scene/attribute_nodes.h"
 #include "scene/primitive_shapes.h"
 #include "scene/scene_drawer.h"
+#include "scene/texture_coordinates.h"
 
 namespace {
 
@@ -68,6 +69,22 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
                   "a Sphere's complexity asks for more than " + std::to_string(kMaxSphereStacks) +
                       " stacks; it is cut into " + std::to_string(kMaxSphereStacks));
   }
+  // Texture coordinates where a texture is in force: the shape's own
+  // mapping, or under TextureCoordinatePlane the plane's over its points,
+  // which the corners then index. The reference's renderer lets the plane
+  // (and the environment, which follows the camera: none are written)
+  // replace the shape's own, while its other functions leave it; its
+  // callbacks hand out the shape's own under every function, which nobody
+  // sees under those two.
+  const TextureMapping& mapping = state.textureMapping;
+  const bool byPlane = mapping.function == TextureFunction::kPlane;
+  std::shared_ptr<PointList> texCoords;
+  if (state.texture && (mapping.function != TextureFunction::kEnvironment || MadeByFunction(node, mapping))) {
+    texCoords = NewPointList();
+    texCoords->points = byPlane ? PlaneTexCoords(made.mesh.points, mapping.directionS, mapping.directionT)
+                                : std::move(made.mesh.texCoords);
+    TransformInPlace(texCoords->points, mapping.matrix);
+  }
   auto points = NewPointList();
   points->points = std::move(made.mesh.points);
 
@@ -83,6 +100,7 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
     normals->points = std::move(made.mesh.normals);
     attributes.normals = std::move(normals);
   }
+  attributes.texCoords = texCoords;
   // Its triangles are made already: no splitting, but counted against the limit.
   FaceEmitter::Options options{.stop = &stop_, .place = node.place, .faceCount = budget_.faceCounter(),
                                .style = state.drawStyle};
@@ -101,6 +119,7 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   for (const PrimitiveTriangle& triangle : made.mesh.triangles) {
     CornerValues values;
     if (withNormals) values.normals = triangle.normals;
+    if (texCoords) values.texCoords = byPlane ? triangle.corners : triangle.texCoords;
     uint32_t materials[3];
     if (perPart) {
       uint32_t part = 0;

@@ -58,6 +58,43 @@ uint32_t AppendNormal(PrimitiveMesh& mesh, Vec3 normal) {
 // The normals of the triangle just added.
 void SetNormals(PrimitiveMesh& mesh, uint32_t a, uint32_t b, uint32_t c) { mesh.triangles.back().normals = {a, b, c}; }
 
+// Appends the texture coordinate (s, t) and returns its index.
+uint32_t AppendTexCoord(PrimitiveMesh& mesh, float s, float t) {
+  mesh.texCoords.push_back(Vec3{s, t, 0});
+  return uint32_t(mesh.texCoords.size() - 1);
+}
+
+// The texture coordinates of the triangle just added.
+void SetTexCoords(PrimitiveMesh& mesh, uint32_t a, uint32_t b, uint32_t c) {
+  mesh.triangles.back().texCoords = {a, b, c};
+}
+
+// A cap's texture coordinates, parallel to its ring: the disc in the
+// middle of the image, x to the right; a top seen from above (-z up the
+// image), a bottom from below (+z up). Returns the first one's index.
+uint32_t CapTexCoords(PrimitiveMesh& mesh, const std::vector<Vec3>& directions, bool top) {
+  const auto first = uint32_t(mesh.texCoords.size());
+  for (const Vec3& d : directions) {
+    AppendTexCoord(mesh, d.x * 0.5f + 0.5f, top ? 0.5f - d.z * 0.5f : d.z * 0.5f + 0.5f);
+  }
+  return first;
+}
+
+// The sides' texture coordinates along a ring of `slices` points at height
+// t: slices + 1 of them, s from 0 up by 1 / slices, or from 1 down when
+// `downward`, accumulated in binary32 as the reference steps it (so the
+// last one, on the seam, is about 1 or 0). Returns the first one's index.
+uint32_t SideTexCoords(PrimitiveMesh& mesh, int slices, float t, bool downward) {
+  const auto first = uint32_t(mesh.texCoords.size());
+  const float step = 1.0f / float(slices);
+  float s = downward ? 1.0f : 0.0f;
+  for (int k = 0; k <= slices; ++k) {
+    AppendTexCoord(mesh, s, t);
+    s = downward ? s - step : s + step;
+  }
+  return first;
+}
+
 // Appends `points` and returns the index of the first.
 uint32_t Append(PrimitiveMesh& mesh, const std::vector<Vec3>& points) {
   auto first = uint32_t(mesh.points.size());
@@ -76,12 +113,14 @@ void Add(PrimitiveMesh& mesh, uint32_t a, uint32_t b, uint32_t c, PrimitivePart 
 
 // A cap on the ring starting at `first` with `slices` points, walked
 // backwards from its last point: (last, s-1-j, s-2-j), facing -y.
-void BottomFan(PrimitiveMesh& mesh, uint32_t first, int slices) {
-  auto s = uint32_t(slices);
+void BottomFan(PrimitiveMesh& mesh, uint32_t first, const std::vector<Vec3>& directions) {
+  auto s = uint32_t(directions.size());
   const uint32_t down = AppendNormal(mesh, Vec3{0, -1, 0});
+  const uint32_t texture = CapTexCoords(mesh, directions, false);
   for (uint32_t j = 1; j + 1 < s; ++j) {
     Add(mesh, first + s - 1, first + s - 1 - j, first + s - 2 - j, PrimitivePart::kBottom);
     SetNormals(mesh, down, down, down);
+    SetTexCoords(mesh, texture + s - 1, texture + s - 1 - j, texture + s - 2 - j);
   }
 }
 
@@ -203,10 +242,14 @@ PrimitiveMesh CubeMesh(const CubeFields& cube) {
       {{1, 5, 7, 3}, PrimitivePart::kLeft},  {{4, 0, 2, 6}, PrimitivePart::kRight},
       {{4, 5, 1, 0}, PrimitivePart::kTop},   {{2, 3, 7, 6}, PrimitivePart::kBottom},
   };
+  // Every face shows the whole image, its corners in the order above.
+  mesh.texCoords = {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}};
   for (const Face& face : kFaces) {
     const auto& c = face.corners;
     Add(mesh, c[0], c[1], c[2], face.part);
+    SetTexCoords(mesh, 0, 1, 2);
     Add(mesh, c[0], c[2], c[3], face.part);
+    SetTexCoords(mesh, 0, 2, 3);
   }
   return mesh;
 }
@@ -223,6 +266,7 @@ PrimitiveMesh ConeMesh(const ConeFields& cone, float complexity) {
     const uint32_t apex = Append(mesh, Vec3{0, h, 0});
     const auto slopes = uint32_t(mesh.normals.size());
     for (const Vec3& d : directions) AppendNormal(mesh, SlopeNormal(d, cone.bottomRadius, cone.height));
+    const uint32_t around = SideTexCoords(mesh, slices, 0, true);
     for (int i = 0; i < slices; ++i) {
       // The last side closes on the ring's first point itself.
       const auto at = uint32_t(i), next = uint32_t((i + 1) % slices);
@@ -233,9 +277,11 @@ PrimitiveMesh ConeMesh(const ConeFields& cone, float complexity) {
       const Vec3& b = mesh.normals[slopes + next];
       const Vec3 apexNormal = Unit(Vec3{a.x + b.x, a.y + b.y, a.z + b.z});
       SetNormals(mesh, AppendNormal(mesh, apexNormal), slopes + at, slopes + next);
+      const float middle = mesh.texCoords[around + at].x - 0.5f / float(slices);
+      SetTexCoords(mesh, AppendTexCoord(mesh, middle, 1), around + at, around + at + 1);
     }
   }
-  if (bottom) BottomFan(mesh, ring, slices);
+  if (bottom) BottomFan(mesh, ring, directions);
   return mesh;
 }
 
@@ -256,22 +302,27 @@ PrimitiveMesh CylinderMesh(const CylinderFields& cylinder, float complexity) {
   if (sides) {
     const auto out = uint32_t(mesh.normals.size());
     mesh.normals.insert(mesh.normals.end(), directions.begin(), directions.end());
+    const uint32_t lowTex = SideTexCoords(mesh, slices, 0, false), highTex = SideTexCoords(mesh, slices, 1, false);
     for (int i = 0; i < slices; ++i) {
       auto at = uint32_t(i), next = uint32_t((i + 1) % slices);
       Add(mesh, up + at, bot + at, bot + next, PrimitivePart::kSides);
       SetNormals(mesh, out + at, out + at, out + next);
+      SetTexCoords(mesh, highTex + at, lowTex + at, lowTex + at + 1);
       Add(mesh, up + at, bot + next, up + next, PrimitivePart::kSides);
       SetNormals(mesh, out + at, out + next, out + next);
+      SetTexCoords(mesh, highTex + at, lowTex + at + 1, highTex + at + 1);
     }
   }
   if (top) {
     const uint32_t upward = AppendNormal(mesh, Vec3{0, 1, 0});
+    const uint32_t texture = CapTexCoords(mesh, directions, true);
     for (uint32_t j = 1; j + 1 < uint32_t(slices); ++j) {
       Add(mesh, up, up + j, up + j + 1, PrimitivePart::kTop);
       SetNormals(mesh, upward, upward, upward);
+      SetTexCoords(mesh, texture, texture + j, texture + j + 1);
     }
   }
-  if (bottom) BottomFan(mesh, bot, slices);
+  if (bottom) BottomFan(mesh, bot, directions);
   return mesh;
 }
 
@@ -287,23 +338,46 @@ PrimitiveMesh SphereMesh(const SphereFields& sphere, float complexity) {
 
   // The normals are parallel to the points: the poles', then each ring's.
   mesh.normals.reserve(mesh.points.capacity());
+  // The texture coordinates: each ring's, s stepping by 1 / slices, t
+  // down from 1 by 1 / (stacks - 1) ring by ring (both accumulated, as the
+  // reference steps them); a pole's in each slice, at its middle.
+  mesh.texCoords.reserve(mesh.points.capacity() + size_t(2 * slices));
+  const float tStep = 1.0f / float(stacks - 1);
+  float t = 1.0f;
+  auto ringTexCoords = [&mesh, slices, tStep, &t] {
+    t -= tStep;
+    return SideTexCoords(mesh, slices, t, false);
+  };
+  auto poleTexCoord = [&mesh, slices](uint32_t ringTex, uint32_t j, float poleT) {
+    return AppendTexCoord(mesh, mesh.texCoords[ringTex + j].x + 0.5f / float(slices), poleT);
+  };
   const uint32_t north = Append(mesh, Vec3{0, r, 0});
   AppendNormal(mesh, Vec3{0, 1, 0});
   float rho = drho;
   uint32_t ring = Append(mesh, SphereRing(mesh, slices, r, rho, dtheta, true));
-  for (uint32_t j = 1; j <= uint32_t(slices); ++j) Add(mesh, north, ring + j - 1, ring + j, PrimitivePart::kSides);
+  uint32_t ringTex = ringTexCoords();
+  for (uint32_t j = 1; j <= uint32_t(slices); ++j) {
+    Add(mesh, north, ring + j - 1, ring + j, PrimitivePart::kSides);
+    SetTexCoords(mesh, poleTexCoord(ringTex, j - 1, 1), ringTex + j - 1, ringTex + j);
+  }
   for (int i = 2; i < stacks - 1; ++i) {
     rho += drho;
-    const uint32_t above = ring;
+    const uint32_t above = ring, aboveTex = ringTex;
     ring = Append(mesh, SphereRing(mesh, slices, r, rho, dtheta, false));
+    ringTex = ringTexCoords();
     for (uint32_t j = 0; j < uint32_t(slices); ++j) {
       Add(mesh, above + j, ring + j, ring + j + 1, PrimitivePart::kSides);
+      SetTexCoords(mesh, aboveTex + j, ringTex + j, ringTex + j + 1);
       Add(mesh, above + j, ring + j + 1, above + j + 1, PrimitivePart::kSides);
+      SetTexCoords(mesh, aboveTex + j, ringTex + j + 1, aboveTex + j + 1);
     }
   }
   const uint32_t south = Append(mesh, Vec3{0, -r, 0});
   AppendNormal(mesh, Vec3{0, -1, 0});
-  for (uint32_t j = 0; j < uint32_t(slices); ++j) Add(mesh, ring + j, south, ring + j + 1, PrimitivePart::kSides);
+  for (uint32_t j = 0; j < uint32_t(slices); ++j) {
+    Add(mesh, ring + j, south, ring + j + 1, PrimitivePart::kSides);
+    SetTexCoords(mesh, ringTex + j, poleTexCoord(ringTex, j, 0), ringTex + j + 1);
+  }
   for (PrimitiveTriangle& triangle : mesh.triangles) triangle.normals = triangle.corners;
   return mesh;
 }

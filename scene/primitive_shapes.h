@@ -89,6 +89,7 @@ struct PrimitiveTriangle {
   std::array<uint32_t, 3> corners;  // indices into PrimitiveMesh::points, in winding order
   PrimitivePart part;
   std::array<uint32_t, 3> normals{};  // indices into PrimitiveMesh::normals, when it has any
+  std::array<uint32_t, 3> texCoords{};  // indices into PrimitiveMesh::texCoords
 };
 
 // Only the points some triangle uses; a point shared by several triangles
@@ -98,10 +99,21 @@ struct PrimitiveTriangle {
 // points' normals (it leans up more than the slope); a Cylinder's side straight out; a Sphere's along the radius;
 // caps straight up or down. A Cube has none (its faces are flat, as any
 // reader shows them).
+//
+// The texture coordinates (s, t, 0) are the reference's own mapping, which
+// a texture in force shows: each Cube face the whole image, (0, 0) at its
+// lower left seen from outside; a Cone's and a Cylinder's sides wrapped
+// once around from the back (s from 1 down to 0 on a Cone, 0 up to 1 on a
+// Cylinder), t from 0 at the bottom to 1 at the top, a Cone's apex at the
+// middle of its slice; the caps a disc cut from the image's middle, seen
+// from below for a bottom; a Sphere wrapped once around from the back, t
+// from 0 at the south pole to 1 at the north, each pole at the middle of
+// its slice. So a point on a seam or a pole has several.
 struct PrimitiveMesh {
   std::vector<Vec3> points;
   std::vector<PrimitiveTriangle> triangles;
   std::vector<Vec3> normals;
+  std::vector<Vec3> texCoords;
 };
 
 // The `parts` bits: the names as the files write them.

@@ -7,6 +7,7 @@
 #include "scene/indexed_drawing.h"
 #include "scene/level_of_detail.h"
 #include "scene/shape_lines.h"
+#include "scene/texture_nodes.h"
 #include "scene/transforms.h"
 
 namespace {
@@ -242,9 +243,16 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     case NodeRole::kMaterial:
     case NodeRole::kBaseColor:
     case NodeRole::kMaterialBinding:
-    case NodeRole::kTextureFunction:
     case NodeRole::kLightModel:
       ApplyAttributeNode(node, state.attributes);
+      break;
+    case NodeRole::kTextureFunction:
+      ApplyAttributeNode(node, state.attributes);
+      ApplyTextureNode(node, state.textureMapping);
+      break;
+    case NodeRole::kTexture2Transform:
+    case NodeRole::kTextureMatrixTransform:
+      ApplyTextureNode(node, state.textureMapping);
       break;
     case NodeRole::kDrawStyle: {
       const FieldValue* style = node.Field("style");
@@ -333,6 +341,9 @@ bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) 
     return !attributes.materials || (binding != Binding::kPerPartIndexed && binding != Binding::kPerFaceIndexed &&
                                      binding != Binding::kPerVertexIndexed);
   }
+  // Made texture coordinates come from the box of every coordinate the
+  // faces use, known only at the end of coordIndex.
+  if (MakesTexCoords(node, state)) return false;
   return !NeedsIndexFields(attributes, FormOf(node));
 }
 
@@ -419,7 +430,14 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
                                : lines ? MaterialsOfShape(node, state.attributes)
                                        : OverallMaterialOnly(state.attributes);
   QuadMeshShading quadShading;
-  if (role == NodeRole::kQuadMesh) quadShading = QuadMeshNormalsOf(node, state, attributes.state);
+  if (role == NodeRole::kQuadMesh) {
+    quadShading = QuadMeshNormalsOf(node, state, attributes.state);
+    // Its given texture coordinates go one per grid vertex, shown only
+    // where a texture is in force.
+    if (state.texture) attributes.state.texCoords = AttributesOfShape(node, state.attributes).state.texCoords;
+  }
+  const ShapeTexture texture = lines ? ShapeTexture{} : MapTexture(node, state, attributes);
+  if (role == NodeRole::kQuadMesh) quadShading.texCoords = attributes.HasTexCoords();
   std::unique_ptr<FaceEmitter> emitter = StartShape(node, state, attributes);
   CornerAttributes corners(attributes, FormOf(node), warnings_, node.place);
   switch (role) {

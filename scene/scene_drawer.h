@@ -64,6 +64,12 @@ class GroupScope {
   bool needsChildCount_ = false;
 };
 
+// What a shape's made texture coordinates are looked up through (an
+// indexed shape's own texture index), kept until the shape is drawn.
+struct ShapeTexture {
+  std::vector<int32_t> index;
+};
+
 class SceneDrawer {
  public:
   SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options);
@@ -109,6 +115,16 @@ class SceneDrawer {
   // drawn at its end.
   bool CanStream(const SceneNode& node, const TraversalState& state) const;
   static ShapeForm FormOf(const SceneNode& node);
+  // The texture coordinates face shape `node` (a face or strip set or a
+  // QuadMesh) is drawn with under `state`, into `attributes`, which hold
+  // the shape's own: with no texture in force, those as they are; given
+  // ones through the texture matrix; otherwise the ones the function in
+  // force makes, and what `attributes` then looks them up through
+  // (texture_drawing.cpp).
+  ShapeTexture MapTexture(const SceneNode& node, const TraversalState& state, ShapeAttributes& attributes);
+  // True when `node` will take made texture coordinates: an indexed one
+  // needs its whole coordIndex for them.
+  bool MakesTexCoords(const SceneNode& node, const TraversalState& state) const;
 
   // Why the drawing stopped, if it did: an error, or kStoppedMessage once
   // options.stopRequested said stop (also when it said so inside a shape).
@@ -124,6 +140,10 @@ class SceneDrawer {
   // A NURBS surface or curve: its own point list, in object space
   // (nurbs_drawing.cpp).
   void DrawNurbs(const SceneNode& node, const TraversalState& state);
+  // False, with a warning, for a function in force that makes no coordinates.
+  bool MadeByFunction(const SceneNode& node, const TextureMapping& mapping);
+  // A copy of `texCoords` through the texture matrix, with an id of its own.
+  std::shared_ptr<const PointList> Transformed(const PointList& texCoords, const TextureMapping& mapping);
   bool Stop(Place place, std::string message);
   // The scene of the file a File node names, read once per file; null
   // when it draws nothing or (with `ok` false) the read must stop.
@@ -156,4 +176,11 @@ class SceneDrawer {
   std::string outermostIdentity_;
   // Every file included so far, by identity: read once, drawn wherever named.
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> includedScenes_;
+  // The given texture coordinates last put through a texture matrix.
+  struct LastTransformed {
+    uint64_t source = 0;  // the given list's id
+    Matrix matrix;
+    std::shared_ptr<const PointList> list;
+  };
+  LastTransformed lastTransformed_;
 };

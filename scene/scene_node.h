@@ -19,6 +19,7 @@
 #include "scene/vertex_attributes.h"
 #include "scene/primitive_shapes.h"
 #include "scene/texture.h"
+#include "scene/texture_coordinates.h"
 #include "scene/trim_profiles.h"
 
 struct SceneNode;
@@ -94,4 +95,5 @@ struct TraversalState {
   AttributeState attributes;  // normals, texture coordinates, materials (vertex_attributes.h)
   ProfileState profiles;      // what trims NURBS surfaces (trim_profiles.h)
   std::shared_ptr<const Texture> texture;  // the Texture2 in force; null for none
+  TextureMapping textureMapping;           // the texture matrix and coordinate function (texture_coordinates.h)
 };

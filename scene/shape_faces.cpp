@@ -359,6 +359,13 @@ void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields
                      std::to_string(emitter.normalCount()) + " normals bound per vertex; it is drawn without them");
     given = QuadMeshShading::Given::kNone;
   }
+  bool texCoords = shading.texCoords;
+  if (texCoords && emitter.texCoordCount() < uint64_t(rows * columns)) {
+    warnings.Add("index-range", place,
+                 "QuadMesh has " + std::to_string(rows * columns) + " vertices but only " +
+                     std::to_string(emitter.texCoordCount()) + " texture coordinates; it is drawn without them");
+    texCoords = false;
+  }
   for (int64_t r = 0; r + 1 < rows; ++r) {
     const auto above = uint32_t(start + r * columns), below = uint32_t(start + (r + 1) * columns);
     const auto aboveNormal = uint32_t(r * columns), belowNormal = uint32_t((r + 1) * columns);
@@ -378,6 +385,10 @@ void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields
         secondNormals[0] = aboveNormal + c, secondNormals[1] = belowNormal + c + 1, secondNormals[2] = aboveNormal + c + 1;
       }
       if (given != QuadMeshShading::Given::kNone) firstValues.normals = firstNormals, secondValues.normals = secondNormals;
+      // Texture coordinates go per grid vertex, as per-vertex normals do.
+      uint32_t firstTexCoords[3] = {aboveNormal + c, belowNormal + c, belowNormal + c + 1};
+      uint32_t secondTexCoords[3] = {aboveNormal + c, belowNormal + c + 1, aboveNormal + c + 1};
+      if (texCoords) firstValues.texCoords = firstTexCoords, secondValues.texCoords = secondTexCoords;
       emitter.Polygon(first, firstValues);
       emitter.Polygon(second, secondValues);
     }

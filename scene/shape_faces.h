@@ -83,6 +83,7 @@ class FaceEmitter {
   const std::vector<Vec3>& points() const { return points_->points; }
   DrawStyle style() const { return options_.style; }
   size_t normalCount() const { return normals_ ? normals_->points.size() : 0; }
+  size_t texCoordCount() const { return texCoords_ ? texCoords_->points.size() : 0; }
   // The list the corners' normals index, when the shape makes its own:
   // before the first face.
   void SetNormals(std::shared_ptr<const PointList> normals) { normals_ = std::move(normals); }
@@ -205,10 +206,14 @@ struct QuadMeshFields {
 // way) or one for all (OVERALL); or, when `made` is given, made into it
 // as the reference makes them (QuadMeshNormals in smooth_normals.h), for
 // the rows that are drawn.
+// With `texCoords`, the emitter's texture coordinates go one per grid
+// vertex, as the reference binds them (a list too short for the grid is
+// left out, with a warning).
 struct QuadMeshShading {
   enum class Given : uint8_t { kNone, kPerVertex, kOverall };
   Given given = Given::kNone;
   std::shared_ptr<PointList> made;
+  bool texCoords = false;
 };
 
 // Each cell between rows r and r + 1 and columns c and c + 1 becomes

@@ -45,6 +45,10 @@ run "$scenes/primitives.iv" --need m
 run "$scenes/node_kits.iv" --need m
 # Normals made where the scene gives none: every corner has Coin's.
 run "$scenes/smooth_normals.iv" --need n
+# Texture coordinates under a texture: the primitives' own mapping; the
+# face shapes' box mapping, given ones through the texture matrix, a plane.
+run "$scenes/textured_primitives.iv" --need t
+run "$scenes/textured_faces.iv" --need t
 
 # Where the reference shades flat (no crease angle, a Cube) a reader's own
 # flat shading is the same: no normals are written. --normals=none writes
@@ -65,10 +69,18 @@ expect_vn() {  # WHAT EXPECTED ACTUAL
 expect_vn "faceted scene" 0 "$(vn_lines "$scenes/faceted.iv" "$work/faceted.obj")"
 expect_vn "--normals=none" 0 "$(vn_lines "$scenes/smooth_normals.iv" "$work/none.obj" --normals=none)"
 expect_vn "--normals=given" 12 "$(vn_lines "$scenes/smooth_normals.iv" "$work/given.obj" --normals=given)"
+# Without a texture in force no texture coordinates are made.
+vt_lines=$("$korvel" -q "$scenes/primitives.iv" -o "$work/untextured.obj" && grep -c '^vt ' "$work/untextured.obj" || true)
+if [ "$vt_lines" = 0 ]; then
+  echo "ok   untextured primitives: no vt lines"
+else
+  echo "FAIL untextured primitives: $vt_lines vt lines, expected none"
+  failed=1
+fi
 
 # Corpus models: normals per vertex and per face, materials by
 # orderedRGBA and Material, on face sets and on primitives; texture.iv has
-# texture coordinates on a face set beside primitives (which have none).
+# texture coordinates on a face set beside primitives (their own mapping).
 corpus_model() {  # path [options]
   local model=$1
   shift
@@ -81,7 +93,11 @@ corpus_model() {  # path [options]
 for model in spongetri4.iv chair.iv engine.iv shamrock.iv; do corpus_model "$model" --need n; done
 corpus_model slotMachine.iv --need m
 corpus_model machines/lathe.iv --need m
-corpus_model simple/texture.iv
+# Textured models: a face set's given coordinates beside primitives (texture.iv),
+# QuadMeshes with given ones and without (table.iv, top.iv).
+corpus_model simple/texture.iv --need t
+corpus_model furniture/table.iv --need t
+corpus_model toys/top.iv
 # The same through the binary reader: the models as shipped.
 binary_model() {  # path [options]
   local model=$1
@@ -95,4 +111,5 @@ binary_model() {  # path [options]
 binary_model chair.iv --need n --need m
 binary_model spongetri4.iv --need n --need m
 binary_model slotMachine.iv --need m  # its primitives have no normals of the file's
+binary_model furniture/table.iv --need t
 exit $failed

@@ -10,7 +10,9 @@
 //              (in double); within 1e-6 of the OBJ's; a triangle written
 //              with one normal may match the last corner's instead (a
 //              strip's per-triangle normal: the vertex flat shading uses)
-//   texture    getTextureCoords() s and t; within 1e-6
+//   texture    getTextureCoords() through getTextureMatrix(), as the
+//              renderer applies it (the callbacks hand them out without
+//              it), s and t divided by q; within 1e-6
 //   material   getMaterial(..., getMaterialIndex()) of the triangle's first
 //              corner (an OBJ face has one material), or of its last for
 //              a strip's per-triangle materials: ambient, diffuse,
@@ -80,6 +82,7 @@ void CoinTriangle(void* data, SoCallbackAction* action, const SoPrimitiveVertex*
   auto& triangles = *static_cast<std::vector<Tri>*>(data);
   const SbMatrix model = action->getModelMatrix();
   const SbMatrix normalMatrix = model.inverse().transpose();
+  const SbMatrix& textureMatrix = action->getTextureMatrix();
   Tri triangle;
   const SoPrimitiveVertex* corners[3] = {a, b, c};
   for (int k = 0; k < 3; ++k) {
@@ -89,8 +92,10 @@ void CoinTriangle(void* data, SoCallbackAction* action, const SoPrimitiveVertex*
     Corner& corner = triangle.corners[size_t(k)];
     corner.point = {point[0], point[1], point[2]};
     corner.normal = Unit(normal[0], normal[1], normal[2]);
-    const SbVec4f texture = corners[k]->getTextureCoords();
-    corner.texture = {texture[0], texture[1]};
+    SbVec4f texture;
+    textureMatrix.multVecMatrix(corners[k]->getTextureCoords(), texture);
+    const double q = texture[3] != 0 ? texture[3] : 1;
+    corner.texture = {texture[0] / q, texture[1] / q};
   }
   SbColor ambient, diffuse, specular, emissive;
   float shininess, transparency;
@@ -286,7 +291,13 @@ int main(int argc, char** argv) {
         ++tally.textures;
         const double error = std::max(std::fabs(a.texture[0] - b.texture[0]), std::fabs(a.texture[1] - b.texture[1]));
         tally.textureError = std::max(tally.textureError, error);
-        if (error > 1e-6) tally.Differ("a texture coordinate", i);
+        if (error > 1e-6) {
+          tally.Differ("a texture coordinate", i);
+          if (tally.differences <= 10) {
+            std::fprintf(stderr, "  corner %zu at (%g %g %g): OBJ (%g %g), reference (%g %g)\n", k, a.point[0],
+                         a.point[1], a.point[2], a.texture[0], a.texture[1], b.texture[0], b.texture[1]);
+          }
+        }
       } else if (needTextures) {
         tally.Differ("a missing texture coordinate", i);
       }

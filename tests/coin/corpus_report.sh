@@ -48,7 +48,7 @@ IndexedFaceSet FaceSet IndexedTriangleStripSet TriangleStripSet \
 Cube Cone Cylinder Sphere QuadMesh NurbsSurface IndexedNurbsSurface NurbsCurve IndexedNurbsCurve \
 Info Label PerspectiveCamera OrthographicCamera DirectionalLight PointLight SpotLight Environment LightModel \
 DrawStyle PickStyle Font FontStyle Texture2 Texture2Transform TextureCoordinatePlane TextureCoordinateEnvironment \
-TextureCoordinate2 TextureCoordinateBinding TextureCoordinateDefault Callback EventCallback ProfileCoordinate2 \
+TextureCoordinate2 TextureCoordinate3 TextureMatrixTransform TextureCoordinateBinding TextureCoordinateDefault Callback EventCallback ProfileCoordinate2 \
 ProfileCoordinate3 LinearProfile NurbsProfile Material BaseColor PackedColor MaterialBinding Normal NormalBinding \
 ShapeHints Complexity \
 IndexedLineSet LineSet IndexedPointSet PointSet LOD LevelOfDetail Array MultipleCopy File \

@@ -239,4 +239,30 @@ TEST(SceneAttributesTest, IndicesBeyondTheListsDropThatFacesValuesWithAWarning) 
   EXPECT_EQ(result.sink.materials.back().diffuse, (Vec3{9, 0, 0}));  // the last of ten
 }
 
+// Under a texture, a function that makes no coordinates leaves face sets
+// without, with one warning; a primitive keeps its own mapping except
+// under the environment, which replaces it as it does a face set's.
+// Coordinates given after the function win again, silently.
+TEST(SceneAttributesTest, TextureFunctionsThatMakeNoneWarnOnce) {
+  struct Case {
+    std::string_view function, warning;
+    bool primitiveTextured;
+  };
+  for (const Case& c : {Case{"TextureCoordinateEnvironment { }", "texture-environment", false},
+                        Case{"TextureCoordinateCube { }", "texture-function", true}}) {
+    SCOPED_TRACE(c.function);
+    Result result = Read("Texture2 { image 1 1 1 255 } " + std::string(c.function) +
+                         " FaceSet { numVertices 3 } IndexedFaceSet { coordIndex [ 0 1 2 ] } Cube { } "
+                         "TextureCoordinate2 { point [ 0 0, 1 0, 1 1 ] } FaceSet { numVertices 3 }");
+    EXPECT_FALSE(result.error);
+    ASSERT_EQ(result.sink.shapes.size(), 4u);
+    EXPECT_FALSE(result.sink.shapes[0].hasTexCoords);
+    EXPECT_FALSE(result.sink.shapes[1].hasTexCoords);
+    EXPECT_EQ(result.sink.shapes[2].hasTexCoords, c.primitiveTextured);
+    EXPECT_TRUE(result.sink.shapes[3].hasTexCoords);
+    ASSERT_EQ(result.warnings.all().size(), 1u);
+    EXPECT_EQ(result.warnings.all()[0].kind, c.warning);
+  }
+}
+
 }  // namespace
