@@ -113,6 +113,7 @@ std::optional<OutputFailure> WriteFilesBeside(const MaterialLibrary& library, co
     auto written = WriteBeside(image.path, "the images", *png, input, stop, calls);
     if (auto* failure = std::get_if<OutputFailure>(&written)) return *failure;
     files.push_back(std::move(std::get<OutputFile>(written)));
+    result.imageFiles.push_back(image.path);
   }
   const std::string text = library.Text(source, plan.mapNames);
   result.bytesWritten += text.size();
@@ -275,6 +276,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
     if (!failure) failure = CommitTogether(files, out, job, stop);
     if (failure) {
       result.error = FileError{OutputName(job), {}, failure->message};
+      result.imageFiles.clear();
     } else {
       result.converted = true;
       result.materialFile = materialPath;

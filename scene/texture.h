@@ -42,8 +42,7 @@ inline std::string ImageSizeProblem(int64_t width, int64_t height, int64_t compo
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
   if (width == 0 && height == 0) return {};
   if (width <= 0 || height <= 0 || components < 1 || components > 4) {
-    return "an image of " + size + " pixels of " + std::to_string(components) +
-           " components (a size is 0 0 0, or both sides and 1 to 4 components)";
+    return "an image of " + size + " pixels of " + std::to_string(components) + " components";
   }
   if (uint64_t(width) * uint64_t(height) > kMaxImagePixels) {
     return "an image of " + size + " pixels, more than the " + std::to_string(kMaxImagePixels) +
