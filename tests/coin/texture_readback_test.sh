@@ -72,4 +72,11 @@ if out=$("$check" in/named.iv out/named.obj 2>&1); then
 else
   echo "ok   named.iv: the missing image is the one difference"
 fi
+# An included file's image is looked for beside the included file.
+mkdir in/sub
+cp out/components_1.png in/sub/bark.png
+sed 's/wood.png/bark.png/' in/named.iv >in/sub/part.iv
+printf '#Inventor V2.1 ascii\nFile { name "sub/part.iv" }\n' >in/main.iv
+"$korvel" -q in/main.iv -o out/main.obj || fail "main.iv did not convert"
+expect "an included file's image, beside it" "map_Kd ../in/sub/bark.png" "$(grep -m1 '^map_Kd' out/main.mtl)"
 exit $failed
