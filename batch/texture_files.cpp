@@ -71,15 +71,51 @@ void WarnWhatMtlCannotSay(const Texture& texture, Warnings& warnings) {
   }
 }
 
-// The map_Kd name of a texture that names a file.
-std::string FileImageName(const Texture& texture, const fs::path& materialFolder, Warnings& warnings) {
-  if (std::optional<fs::path> found = FindImage(texture)) return RelativeTo(*found, materialFolder);
+// The map_Kd name of a texture that shows a file; empty when no line can
+// carry it.
+std::string FileMapName(const Texture& texture, const fs::path& materialFolder, Warnings& warnings) {
+  std::string name;
+  if (std::optional<fs::path> found = FindImage(texture)) {
+    name = RelativeTo(*found, materialFolder);
+  } else {
+    warnings.Add("texture-missing:" + texture.filename, texture.place,
+                 "Texture2 image " + Quoted(texture.filename) +
+                     " is not found (as written, nor beside the file naming it); map_Kd names it all the same");
+    const fs::path written(texture.filename);
+    name = written.is_absolute() || texture.folders.empty() ? written.generic_string()
+                                                            : RelativeTo(texture.folders.front() / written, materialFolder);
+  }
+  if (HasControlBytes(name)) {
+    warnings.Add("texture-name", texture.place,
+                 "Texture2 image " + Quoted(name) +
+                     " has a control byte in its name, which a map_Kd line cannot carry: no map_Kd written");
+    name.clear();
+  }
+  return name;
+}
+
+// True when the texture shows its file: it has no image of its own, or
+// the file is found (a file not found leaves the image given, as in the
+// reference, with a warning).
+bool ShowsFile(const Texture& texture, Warnings& warnings) {
+  if (texture.filename.empty()) return false;
+  if (!texture.image || FindImage(texture)) return true;
   warnings.Add("texture-missing:" + texture.filename, texture.place,
                "Texture2 image " + Quoted(texture.filename) +
-                   " is not found (as written, nor beside the file naming it); map_Kd names it all the same");
-  const fs::path name(texture.filename);
-  if (name.is_absolute() || texture.folders.empty()) return name.generic_string();
-  return RelativeTo(texture.folders.front() / name, materialFolder);
+                   " is not found (as written, nor beside the file naming it); the image given in place is written "
+                   "instead");
+  return false;
+}
+
+// The name of the PNG of `image`: the one already planned for equal
+// pixels, else a new one, NAME_N.png beside the .mtl.
+std::string PngName(const std::shared_ptr<const TextureImage>& image, const fs::path& folder,
+                    const std::string& stem, std::vector<ImageFile>& images) {
+  size_t index = 0;
+  while (index < images.size() && *images[index].image != *image) ++index;
+  const std::string file = stem + "_" + std::to_string(index + 1) + ".png";
+  if (index == images.size()) images.push_back(ImageFile{(folder / file).string(), image});
+  return file;
 }
 
 }  // namespace
@@ -91,22 +127,8 @@ TexturePlan PlanTextures(const std::vector<std::shared_ptr<const Texture>>& text
   const std::string stem = materialPath.stem().string();
   for (const auto& texture : textures) {
     WarnWhatMtlCannotSay(*texture, warnings);
-    if (!texture->image) {
-      std::string name = FileImageName(*texture, folder, warnings);
-      if (HasControlBytes(name)) {
-        warnings.Add("texture-name", texture->place,
-                     "Texture2 image " + Quoted(name) + " has a control byte in its name, which a map_Kd line "
-                     "cannot carry: no map_Kd written");
-        name.clear();
-      }
-      plan.mapNames.push_back(std::move(name));
-      continue;
-    }
-    size_t index = 0;
-    while (index < plan.images.size() && *plan.images[index].image != *texture->image) ++index;
-    const std::string file = stem + "_" + std::to_string(index + 1) + ".png";
-    if (index == plan.images.size()) plan.images.push_back(ImageFile{(folder / file).string(), texture->image});
-    plan.mapNames.push_back(file);
+    plan.mapNames.push_back(ShowsFile(*texture, warnings) ? FileMapName(*texture, folder, warnings)
+                                                          : PngName(texture->image, folder, stem, plan.images));
   }
   return plan;
 }

@@ -9,7 +9,8 @@
 // folder of the file holding the Texture2 and those of the files including
 // it; map_Kd names the file found, relative to the .mtl's folder. A file
 // found nowhere is a warning, and map_Kd names it as it would stand beside
-// the file naming it, for when it is put there.
+// the file naming it, for when it is put there; a texture that also has an
+// image of its own (given before the filename) shows that image instead.
 //
 // What a .mtl cannot say is a warning, once per kind: a model other than
 // MODULATE (readers multiply the image by the diffuse colour), and wrapS

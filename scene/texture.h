@@ -4,11 +4,12 @@
 // shapes drawn under it carry texture coordinates (given, or made as the
 // reference library makes them) and name its image in their material.
 //
-// Like the reference library, a Texture2 whose image is given in place
-// shows that image, else one with a filename shows that file (also when
-// the file cannot be found or read: the reference then shows a stand-in
-// image, but the shapes are textured all the same); one with neither
-// turns texturing off, so no Texture is in force after it.
+// Like the reference library, a Texture2 shows the image given in place
+// or the file it names (the field written last decides; a file that
+// cannot be read leaves the image given, if any); a file that cannot be
+// found or read still textures the shapes (the reference shows a stand-in
+// image). One with neither turns texturing off: no Texture is in force
+// after it.
 #pragma once
 
 #include <array>
@@ -56,14 +57,15 @@ enum class TextureModel : uint8_t { kModulate, kDecal, kBlend, kReplace };
 
 struct Texture {
   Place place;  // of the Texture2 node, for messages about its image
-  // The file the image is in, as written; empty when the image is given in
-  // place. A relative name is looked for as written (from the working
+  // The file the image is in, as written; empty when the image given in
+  // place is shown. When both are set, the file is shown where it is
+  // found, else `image`. A relative name is looked for as written (from the working
   // folder) and then in `folders`, the folder of the file that holds the
   // node and those of the files that include it, innermost first: the
   // reference library's order.
   std::string filename;
   std::vector<std::filesystem::path> folders;
-  std::shared_ptr<const TextureImage> image;  // the image given in place; null for a file's
+  std::shared_ptr<const TextureImage> image;  // the image given in place; null for none
   bool clampS = false;                        // wrapS CLAMP (else REPEAT)
   bool clampT = false;
   TextureModel model = TextureModel::kModulate;

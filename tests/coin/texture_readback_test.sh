@@ -72,6 +72,24 @@ if out=$("$check" in/named.iv out/named.obj 2>&1); then
 else
   echo "ok   named.iv: the missing image is the one difference"
 fi
+# An image given before a filename: the file where it is found, else the
+# image given (and a warning), as the reference shows.
+cat >in/both.iv <<'SCENE'
+#Inventor V2.1 ascii
+Separator {
+  Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }
+  Texture2 { image 1 1 3 0x00ff00 filename "wood.png" }
+  FaceSet { numVertices 3 }
+  Translation { translation 2 0 0 }
+  Texture2 { image 1 1 3 0x0000ff filename "gone.png" }
+  FaceSet { numVertices 3 }
+}
+SCENE
+run in/both.iv out/both.obj
+expect "the file found, then the image given" "map_Kd ../in/wood.png map_Kd both_1.png" \
+  "$(grep '^map_Kd' out/both.mtl | tr '\n' ' ' | sed 's/ $//')"
+expect "the warning for the file not found" "1" "$(grep -c "'gone.png' is not found .*the image given in place is written instead" out/both.obj.err)"
+
 # An included file's image is looked for beside the included file.
 mkdir in/sub
 cp out/components_1.png in/sub/bark.png

@@ -272,6 +272,25 @@ TEST(SceneAttributesTest, Texture2PutsItsImageInForceUntilOneWithNeitherImageNor
   EXPECT_FALSE(materials[7].texture);  // under Texture2 { filename "" }
 }
 
+TEST(SceneAttributesTest, Texture2WithImageAndFilenameShowsTheOneWrittenLast) {
+  // A filename after the image shows the file (where it can be read: the
+  // image stays as the fallback); an image after the filename replaces it.
+  Result result = ReadFromMemory(
+      "#Inventor V2.1 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+      "Texture2 { image 1 1 1 0x80 filename \"wood.png\" } FaceSet { numVertices 3 } "
+      "Texture2 { filename \"wood.png\" image 1 1 1 0x80 } FaceSet { numVertices 3 }",
+      ReadOptions{});
+  ASSERT_FALSE(result.error) << result.error->message;
+  ASSERT_EQ(result.sink.materials.size(), 2u);
+  const Texture& file = *result.sink.materials[0].texture;
+  EXPECT_EQ(file.filename, "wood.png");
+  ASSERT_TRUE(file.image);
+  const Texture& image = *result.sink.materials[1].texture;
+  EXPECT_EQ(image.filename, "");
+  ASSERT_TRUE(image.image);
+  EXPECT_EQ(image.image->pixels, std::vector<uint8_t>{0x80});
+}
+
 TEST(SceneAttributesTest, ImagesOfNoSizeOrTooManyPixelsAreErrors) {
   const struct {
     const char* image;
