@@ -14,7 +14,9 @@
 #include "batch/input_file.h"
 #include "batch/output_buffer.h"
 #include "batch/output_file.h"
+#include "batch/png_image.h"
 #include "batch/scene_obj_writer.h"
+#include "batch/texture_files.h"
 #include "scene/shape_names.h"
 
 namespace {
@@ -74,24 +76,77 @@ std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOpt
   return path.string();
 }
 
-// Writes the library into a temporary file next to the OBJ; it is renamed
-// by the caller, after both are synced.
-std::variant<OutputFile, OutputFailure> WriteMaterials(const std::string& path, const std::string& text,
-                                                       const struct stat* input, const std::atomic<int>& stop,
-                                                       FileCalls& calls) {
-  // OutputFile's advice for a folder is about -o; the .mtl's name is not the user's.
+// Writes `bytes` (the library, an image) into a temporary file next to the
+// OBJ; it is renamed by the caller, after all of them are synced.
+std::variant<OutputFile, OutputFailure> WriteBeside(const std::string& path, std::string_view what,
+                                                    const std::string& bytes, const struct stat* input,
+                                                    const std::atomic<int>& stop, FileCalls& calls) {
+  // OutputFile's advice for a folder is about -o; this file's name is not the user's.
   struct stat status;
   if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return OutputFailure{"'" + path + "', where the materials go, is a folder; move it away, or convert with --no-mtl"};
+    return OutputFailure{"'" + path + "', where " + std::string(what) +
+                         " go, is a folder; move it away, or convert with --no-mtl"};
   }
   auto output = OutputFile::Open(path, input, stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&output)) return *failure;
   OutputFile& file = std::get<OutputFile>(output);
   OutputBuffer buffer(file.fd(), &stop, calls);
-  buffer.Append(text);
+  buffer.Append(bytes);
   if (!buffer.Flush()) return OutputFailure{"cannot write '" + path + "': " + Why(buffer.error())};
   return output;
 }
+
+// The files that go beside the OBJ: the PNGs of the scene's images, then
+// the library naming them; all written to temporary files and synced, and
+// renamed only once every one is (by CommitTogether).
+std::optional<OutputFailure> WriteFilesBeside(const MaterialLibrary& library, const std::string& materialPath,
+                                              const std::string& source, const struct stat* input,
+                                              const std::atomic<int>& stop, FileCalls& calls,
+                                              std::vector<OutputFile>& files, FileResult& result) {
+  Warnings warnings;
+  const TexturePlan plan = PlanTextures(library.textures(), materialPath, warnings);
+  result.warnings.insert(result.warnings.end(), warnings.all().begin(), warnings.all().end());
+  for (const ImageFile& image : plan.images) {
+    std::optional<std::string> png = PngBytes(*image.image);
+    if (!png) return OutputFailure{"cannot make the image '" + image.path + "': out of memory"};
+    result.bytesWritten += png->size();
+    auto written = WriteBeside(image.path, "the images", *png, input, stop, calls);
+    if (auto* failure = std::get_if<OutputFailure>(&written)) return *failure;
+    files.push_back(std::move(std::get<OutputFile>(written)));
+    result.imageFiles.push_back(image.path);
+  }
+  const std::string text = library.Text(source, plan.mapNames);
+  result.bytesWritten += text.size();
+  auto written = WriteBeside(materialPath, "the materials", text, input, stop, calls);
+  if (auto* failure = std::get_if<OutputFailure>(&written)) return *failure;
+  files.push_back(std::move(std::get<OutputFile>(written)));
+  return std::nullopt;
+}
+
+// Syncs every file and the OBJ, then renames them: the OBJ last, so that
+// it never names a library (or a library an image) not yet there.
+std::optional<OutputFailure> CommitTogether(std::vector<OutputFile>& files, OutputFile& obj, const Job& job,
+                                            const std::atomic<int>& stop) {
+  for (OutputFile& file : files) {
+    if (std::optional<OutputFailure> failure = file.Sync()) return failure;
+  }
+  if (std::optional<OutputFailure> failure = obj.Sync()) return failure;
+  // Another run writing the same files renames its own before or after
+  // these, never between them.
+  const FolderLock lock(FolderOf(job.output), stop);
+  for (OutputFile& file : files) {
+    if (std::optional<OutputFailure> failure = file.Commit()) return failure;
+  }
+  return obj.Commit();
+}
+
+// Why the scene's textures are not written, when no .mtl is.
+std::string WhyNoTextures(const ConvertOptions& options) {
+  if (!options.materials) return "textures not written: --no-mtl writes no .mtl to name them, nor their images";
+  return "textures not written: the OBJ goes to standard output, a FIFO or a device, with no folder beside it "
+         "for a .mtl and its images; name an output file with -o";
+}
+
 // The main input for the reader, with its identity: a File node that names
 // it again, under any path, is a cycle.
 class MainSource final : public ByteSource {
@@ -193,6 +248,10 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
                                "which an mtllib line cannot carry; name the output without one",
                                {}, 1});
   }
+  if (materialPath.empty() && writer.sawTextures() && (!options.materials || out.direct() ||
+                                                      job.output == kStandardStream)) {
+    result.warnings.push_back({"texture-nowhere", WhyNoTextures(options), {}, 1});
+  }
   if (watch.waitingForDisk) watch.waitingForDisk();
   if (stop.load() != 0) {
     result.stopped = true;
@@ -211,23 +270,13 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
       result.converted = true;
     }
   } else {
-    const std::string libraryText = writer.materials().Text(SourceForHeader(job));
-    result.bytesWritten += libraryText.size();
-    auto materials = WriteMaterials(materialPath, libraryText, &in.status(), stop, calls);
-    std::optional<OutputFailure> failure;
-    if (auto* opened = std::get_if<OutputFailure>(&materials)) failure = *opened;
-    OutputFile* library = std::get_if<OutputFile>(&materials);
-    if (!failure) failure = library->Sync();
-    if (!failure) failure = out.Sync();
-    if (!failure) {
-      // Another run writing the same pair renames its two files before or
-      // after these two, never between them.
-      const FolderLock lock(FolderOf(job.output), stop);
-      failure = library->Commit();
-      if (!failure) failure = out.Commit();
-    }
+    std::vector<OutputFile> files;
+    std::optional<OutputFailure> failure = WriteFilesBeside(writer.materials(), materialPath, SourceForHeader(job),
+                                                            &in.status(), stop, calls, files, result);
+    if (!failure) failure = CommitTogether(files, out, job, stop);
     if (failure) {
       result.error = FileError{OutputName(job), {}, failure->message};
+      result.imageFiles.clear();
     } else {
       result.converted = true;
       result.materialFile = materialPath;

@@ -73,6 +73,7 @@ struct FileResult {
   uint64_t materials = 0;
   uint64_t bytesWritten = 0;       // the OBJ's and the .mtl's, committed or not
   std::string materialFile;        // the .mtl made beside the OBJ; empty for none
+  std::vector<std::string> imageFiles;  // the PNGs made beside it for the .mtl's textures
   bool skipped = false;            // left alone on purpose (--skip-existing); not a failure
 };
 
@@ -82,8 +83,9 @@ inline constexpr const char* kStandardOutputName = "<stdout>";
 
 // Converts `job.input` into `job.output` (see output_file.h for how the
 // output is made whole or not at all), and its materials, if it has any,
-// into the .mtl file next to it: both files are written to temporary files
-// and synced before either is renamed, so a failure leaves neither (only a
-// failure of the OBJ's rename, just after the .mtl's, leaves the new .mtl
+// into the .mtl file next to it, with the PNGs of its inline texture images
+// (texture_files.h): all are written to temporary files and synced before
+// any is renamed, the OBJ last, so a failure leaves none of them (only a
+// failed rename, after those before it, leaves the new images or .mtl
 // beside the old OBJ). Never throws.
 FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read);

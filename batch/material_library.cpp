@@ -25,6 +25,16 @@ void AppendColour(std::string& text, const char* key, Vec3 colour) {
 
 bool IsBlack(const Vec3& colour) { return colour.x == 0 && colour.y == 0 && colour.z == 0; }
 
+// The map_Kd line of `texture`, whose image is named `image`.
+std::string MapLine(const Texture& texture, std::string_view image) {
+  std::string line = "map_Kd ";
+  // MTL's -clamp holds for both directions at once.
+  if (texture.clampS && texture.clampT) line += "-clamp on ";
+  line += image;
+  line += '\n';
+  return line;
+}
+
 }  // namespace
 
 size_t MaterialLibrary::Hash::operator()(const SurfaceMaterial& material) const {
@@ -33,6 +43,12 @@ size_t MaterialLibrary::Hash::operator()(const SurfaceMaterial& material) const 
                           material.specular.z, material.emissive.x, material.emissive.y, material.emissive.z,
                           material.shininess,  material.transparency, material.lit ? 1.0f : 0.0f};
   uint64_t hash = std::hash<std::string>()(material.name);
+  if (const Texture* texture = material.texture.get()) {
+    // What equal textures share cheaply; their pixels are compared only
+    // when the rest is equal.
+    hash ^= std::hash<std::string>()(texture->filename) + 0x9e3779b97f4a7c15ull;
+    if (texture->image) hash ^= (uint64_t(texture->image->width) << 32) ^ texture->image->height;
+  }
   for (const float value : values) {
     hash ^= std::bit_cast<uint32_t>(value + 0.0f);  // -0 equals 0, so it hashes as 0
     hash *= 1099511628211ull;
@@ -61,12 +77,32 @@ uint32_t MaterialLibrary::NumberOf(const SurfaceMaterial& material) {
   entries_ += !material.lit                 ? "\nillum 0\n"
               : !IsBlack(material.specular) ? "\nillum 2\n"
                                             : "\nillum 1\n";
+  if (material.texture) {
+    // The image's name depends on where the files go: filled in by Text.
+    pieces_.push_back(std::move(entries_));
+    entries_.clear();
+    textureOfPiece_.push_back(TextureNumber(material.texture));
+  }
   return count_;
 }
 
-std::string MaterialLibrary::Text(std::string_view source) const {
+uint32_t MaterialLibrary::TextureNumber(const std::shared_ptr<const Texture>& texture) {
+  for (size_t i = 0; i < textures_.size(); ++i) {
+    if (textures_[i]->SameAs(*texture)) return uint32_t(i + 1);
+  }
+  textures_.push_back(texture);
+  return uint32_t(textures_.size());
+}
+
+
+std::string MaterialLibrary::Text(std::string_view source, std::span<const std::string> images) const {
   std::string text = "# korvel " KORVEL_VERSION " from ";
   text += source;
   text += '\n';
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    text += pieces_[i];
+    const uint32_t texture = textureOfPiece_[i];
+    if (texture <= images.size() && !images[texture - 1].empty()) text += MapLine(*textures_[texture - 1], images[texture - 1]);
+  }
   return text + entries_;
 }

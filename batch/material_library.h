@@ -18,11 +18,20 @@
 //   illum 2                 0 for a surface drawn unlit (LightModel
 //                           BASE_COLOR: its diffuse colour as it is), else
 //                           2 when there is a specular colour, else 1
+//   map_Kd -clamp on wood.png   the texture in force (Texture2), when there
+//                           is one: its image, named as Text is told;
+//                           -clamp on when wrapS and wrapT are both CLAMP
+//
+// Equal textures (the same image or file, wrapped and mixed alike) share a
+// number, from 1 in the order first used; a material with a texture differs
+// from the same colours without one.
 //
 // Numbers are binary32 in their shortest form, as in the OBJ. Lines end in LF.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,8 +49,13 @@ class MaterialLibrary {
 
   bool empty() const { return count_ == 0; }
   uint32_t size() const { return count_; }
-  // The whole file: a comment naming `source`, then every material.
-  std::string Text(std::string_view source) const;
+  // The textures the materials name, by number - 1.
+  const std::vector<std::shared_ptr<const Texture>>& textures() const { return textures_; }
+  // The whole file: a comment naming `source`, then every material;
+  // `images` names the image of each texture (by number - 1) as map_Kd
+  // gives it, relative to the .mtl. A texture without a name in `images`
+  // (or an empty one) gets no map_Kd line.
+  std::string Text(std::string_view source, std::span<const std::string> images = {}) const;
 
  private:
   struct Hash {
@@ -50,6 +64,12 @@ class MaterialLibrary {
   std::unordered_map<SurfaceMaterial, uint32_t, Hash> numbers_;
   std::vector<std::string> names_;  // by number - 1
   std::unordered_set<std::string> taken_;
+  uint32_t TextureNumber(const std::shared_ptr<const Texture>& texture);
+
   uint32_t count_ = 0;
-  std::string entries_;
+  // The text, cut after each material with a texture, where its map_Kd goes.
+  std::vector<std::string> pieces_;
+  std::vector<uint32_t> textureOfPiece_;  // parallel to pieces_
+  std::string entries_;                   // what follows the last piece
+  std::vector<std::shared_ptr<const Texture>> textures_;
 };

@@ -184,6 +184,7 @@ void SceneObjWriter::WriteCornerFace(std::span<const uint32_t> corners, std::spa
 
 void SceneObjWriter::Material(const SurfaceMaterial& material) {
   sawMaterials_ = true;
+  if (material.texture) sawTextures_ = true;
   if (libraryName_.empty()) return;
   const uint32_t number = library_.NumberOf(material);
   if (objectStarted_) {

@@ -85,6 +85,8 @@ class SceneObjWriter final : public GeometrySink {
   // True when the scene gave materials, also when no library name was
   // given and none are written.
   bool sawMaterials() const { return sawMaterials_; }
+  // True when a material named a texture (written or not).
+  bool sawTextures() const { return sawTextures_; }
 
  private:
   // A coordinate list as placed by one matrix: the same pair gives the same
@@ -157,4 +159,5 @@ class SceneObjWriter final : public GeometrySink {
   Place shapePlace_;          // from ShapeAt, for the shape in progress
   Place firstNonFinitePlace_;
   bool sawMaterials_ = false;
+  bool sawTextures_ = false;
 };

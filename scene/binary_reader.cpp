@@ -503,26 +503,44 @@ bool BinaryReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, int dept
     case FieldType::kNode:
       return ReadNode(nullptr, out != nullptr, depth + 1, out ? &out->node : nullptr, true);
     case FieldType::kImage:
-      return ReadImage(name);
+      return ReadImage(name, out);
     case FieldType::kPath:
       return Fail(input_.Offset(), "path fields such as " + Quoted(name) + " cannot be read");
   }
   return true;
 }
 
-bool BinaryReader::ReadImage(std::string_view fieldName) {
+bool BinaryReader::ReadImage(std::string_view fieldName, FieldValue* out) {
   uint64_t at = input_.Offset();
   uint32_t size[3];
   for (uint32_t& word : size) {
     if (!ReadWord(word, "the size of the image in " + Quoted(fieldName))) return false;
   }
-  if (Signed(size[0]) < 0 || Signed(size[1]) < 0 || size[2] > 4) {
-    return Fail(at, "an image of " + std::to_string(Signed(size[0])) + " x " + std::to_string(Signed(size[1])) +
-                        " pixels of " + std::to_string(size[2]) + " components in " + Quoted(fieldName));
+  if (std::string problem = ImageSizeProblem(Signed(size[0]), Signed(size[1]), Signed(size[2])); !problem.empty()) {
+    return Fail(at, problem + " in " + Quoted(fieldName));
   }
-  uint64_t pixels = uint64_t(size[0]) * size[1];
-  // V2.1 packs the components as bytes; older versions write a word per pixel.
-  uint64_t bytes = version_ >= 21 ? (pixels * size[2] + 3) / 4 * 4 : pixels * 4;
-  uint64_t dataAt = input_.Offset();
-  return input_.Skip(bytes) || FailEnded(dataAt, "the pixels of the image in " + Quoted(fieldName));
+  const uint64_t pixels = uint64_t(size[0]) * size[1];
+  // V2.1 packs the components as bytes; older versions write a word per
+  // pixel, its components in the low bytes as in ASCII.
+  const bool packed = version_ >= 21;
+  const uint64_t bytes = packed ? (pixels * size[2] + 3) / 4 * 4 : pixels * 4;
+  const uint64_t dataAt = input_.Offset();
+  if (!out) return input_.Skip(bytes) || FailEnded(dataAt, "the pixels of the image in " + Quoted(fieldName));
+  auto image = std::make_shared<TextureImage>(TextureImage{size[0], size[1], size[2], {}});
+  const uint64_t wanted = pixels * size[2];
+  // Taken as the words arrive: memory grows with the bytes read, never
+  // ahead of them on the size's word alone.
+  for (uint64_t taken = 0; taken < bytes;) {
+    std::span<const unsigned char> words = input_.TakeWords(size_t(std::min<uint64_t>((bytes - taken) / 4, 4096)));
+    if (words.empty()) return FailEnded(dataAt, "the pixels of the image in " + Quoted(fieldName));
+    for (size_t i = 0; i < words.size(); i += 4, taken += 4) {
+      if (packed) {
+        for (size_t k = 0; k < 4 && image->pixels.size() < wanted; ++k) image->pixels.push_back(words[i + k]);
+      } else {
+        for (uint32_t c = 4 - size[2]; c < 4; ++c) image->pixels.push_back(words[i + c]);
+      }
+    }
+  }
+  out->image = std::move(image);
+  return true;
 }

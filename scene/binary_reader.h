@@ -82,7 +82,7 @@ class BinaryReader {
   bool ReadNumbers(const FieldSpec& spec, uint64_t count, FieldValue* out, bool list);
   bool ReadPoints(const FieldSpec& spec, uint64_t count, PointList& points);
   bool StreamCoordIndex(SceneNode& node, const TraversalState& state);
-  bool ReadImage(std::string_view fieldName);
+  bool ReadImage(std::string_view fieldName, FieldValue* out);
   bool ReadConnection(FieldValue* out, std::string_view fieldName, int depth);
 
   // An MF field's count: a word that must not be negative.

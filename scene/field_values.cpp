@@ -180,15 +180,26 @@ bool SceneReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList
       return ReadNode(nullptr, out != nullptr, depth + 1, out ? &out->node : nullptr);
     }
     case FieldType::kImage: {
+      const Place at = tokens_.Here();
       int32_t size[3];
       for (int32_t& value : size) {
         if (!ReadIntegerNumber(value, name)) return false;
       }
-      int64_t pixels = int64_t(size[0]) * int64_t(size[1]);
+      if (std::string problem = ImageSizeProblem(size[0], size[1], size[2]); !problem.empty()) {
+        return Fail(at, problem + " in " + Quoted(name));
+      }
+      const int64_t pixels = int64_t(size[0]) * int64_t(size[1]);
+      std::shared_ptr<TextureImage> image;
+      if (out) image = std::make_shared<TextureImage>(TextureImage{uint32_t(size[0]), uint32_t(size[1]), uint32_t(size[2]), {}});
+      // A pixel is one integer, its components from the high byte down
+      // (0xRRGGBB); the list grows as the numbers arrive.
       for (int64_t i = 0; i < pixels; ++i) {
         int32_t pixel;
         if (!ReadIntegerNumber(pixel, name)) return false;
+        if (!image) continue;
+        for (int32_t c = size[2] - 1; c >= 0; --c) image->pixels.push_back(uint8_t(uint32_t(pixel) >> (8 * c)));
       }
+      if (out) out->image = std::move(image);
       return true;
     }
     case FieldType::kPath:

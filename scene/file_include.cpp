@@ -57,7 +57,14 @@ bool SceneDrawer::Include(const SceneNode& file, TraversalState& state, int dept
   bool ok = true;
   std::shared_ptr<SceneNode> scene = IncludedScene(file, depth, ok);
   if (!scene) return ok;
-  return Draw(*scene, state, depth + 1);
+  return DrawIncluded(*scene, state, depth);
+}
+
+bool SceneDrawer::DrawIncluded(const SceneNode& scene, TraversalState& state, int depth) {
+  drawnFolders_.push_back(scene.folder);
+  const bool ok = Draw(scene, state, depth + 1);
+  drawnFolders_.pop_back();
+  return ok;
 }
 
 bool SceneDrawer::ResolveFile(SceneNode& file, int depth) {
@@ -118,6 +125,7 @@ std::shared_ptr<SceneNode> SceneDrawer::IncludedScene(const SceneNode& file, int
   auto scene = std::make_shared<SceneNode>();
   scene->kind = &kIncludedScene;
   scene->place = file.place;
+  scene->folder = path.parent_path();
   includeChain_.push_back(OpenFile{path, identity});
   std::optional<ReadError> failure = ReadIncludedScene(*opened.source, *this, warnings_, *scene, depth + 1);
   includeChain_.pop_back();

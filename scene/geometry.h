@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "scene/texture.h"
+
 struct Vec3 {
   float x = 0, y = 0, z = 0;
   friend bool operator==(const Vec3&, const Vec3&) = default;
@@ -53,5 +55,10 @@ struct SurfaceMaterial {
   float transparency = 0;
   bool lit = true;  // false under LightModel BASE_COLOR: the diffuse colour is shown as it is
   std::string name;  // the DEF name of the Material (or BaseColor) that gave it; empty for none
-  friend bool operator==(const SurfaceMaterial&, const SurfaceMaterial&) = default;
+  std::shared_ptr<const Texture> texture;  // the texture in force; null for none
+  friend bool operator==(const SurfaceMaterial& a, const SurfaceMaterial& b) {
+    return a.ambient == b.ambient && a.diffuse == b.diffuse && a.specular == b.specular && a.emissive == b.emissive &&
+           a.shininess == b.shininess && a.transparency == b.transparency && a.lit == b.lit && a.name == b.name &&
+           (a.texture == b.texture || (a.texture && b.texture && a.texture->SameAs(*b.texture)));
+  }
 };

@@ -48,8 +48,10 @@ class GeometrySink {
 
   // The material of the faces that follow, up to the next call or the end of
   // the shape. Called only for shapes drawn under a material the scene
-  // gives (a Material, BaseColor or colours in a VertexProperty; a shape
-  // under none gets no call, and has the default): after BeginShape, before
+  // gives (a Material, BaseColor or colours in a VertexProperty) or under a
+  // texture (every material then names it; a shape under no Material gets
+  // the default with it); a shape under neither gets no call, and has the
+  // default. Called after BeginShape, before
   // the shape's first face, and again before any face whose material
   // differs from the one before it. A sink that writes no materials
   // ignores it.

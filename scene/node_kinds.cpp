@@ -165,8 +165,8 @@ const KindEntry kKinds[] = {
     {"OrthographicCamera", kCamera, false, "SFEnum viewportMapping, SFVec3f position*, SFRotation orientation, "
                                             "SFFloat nearDistance, SFFloat farDistance, SFFloat aspectRatio, "
                                             "SFFloat focalDistance, SFFloat height"},
-    {"Texture2", kTexture2, false, "SFString filename, SFImage image, SFEnum wrapS, SFEnum wrapT, SFEnum model, "
-                                  "SFColor blendColor, SFBool enableCompressedTexture"},
+    {"Texture2", kTexture2, false, "SFString filename*, SFImage image*, SFEnum wrapS*, SFEnum wrapT*, SFEnum model*, "
+                                  "SFColor blendColor*, SFBool enableCompressedTexture"},
     {"Texture2Transform", kTexture2Transform, false, "SFVec2f translation*, SFFloat rotation*, "
                                                       "SFVec2f scaleFactor*, SFVec2f center*"},
     {"TextureCoordinate2", kTextureCoordinate2, false, "MFVec2f point*"},

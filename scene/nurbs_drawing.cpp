@@ -109,6 +109,17 @@ std::optional<NurbsSurfaceNet> TextureNet(const SceneNode& node, const Attribute
 
 }  // namespace
 
+namespace {
+
+// A NURBS shape's faces are made already: only the texture in force matters.
+FaceEmitter::Options TexturedOptions(const TraversalState& state) {
+  FaceEmitter::Options options;
+  options.texture = state.texture;
+  return options;
+}
+
+}  // namespace
+
 void SceneDrawer::DrawNurbs(const SceneNode& node, const TraversalState& state) {
   const NodeRole role = node.kind->role;
   const bool surface = role == NodeRole::kNurbsSurface || role == NodeRole::kIndexedNurbsSurface;
@@ -151,7 +162,7 @@ void SceneDrawer::DrawNurbs(const SceneNode& node, const TraversalState& state) 
       corners.push_back(uint32_t(list->points.size()));
       list->points.push_back(Vec3{float(p[0]), float(p[1]), float(p[2])});
     }
-    FaceEmitter emitter(sink_, std::move(list), state.model, FaceEmitter::Options{}, nameShape, attributes);
+    FaceEmitter emitter(sink_, std::move(list), state.model, TexturedOptions(state), nameShape, attributes);
     if (corners.size() >= 2) emitter.Line(corners);
     emitter.Finish();
     return;
@@ -180,7 +191,7 @@ void SceneDrawer::DrawNurbs(const SceneNode& node, const TraversalState& state) 
   if (state.texture) TransformInPlace(texCoords->points, state.textureMapping.matrix);
   attributes.normals = std::move(normals);
   attributes.texCoords = std::move(texCoords);
-  FaceEmitter emitter(sink_, std::move(list), state.model, FaceEmitter::Options{}, nameShape, attributes);
+  FaceEmitter emitter(sink_, std::move(list), state.model, TexturedOptions(state), nameShape, attributes);
   for (const auto& triangle : mesh.triangles) {
     CornerValues values;
     values.normals = triangle;

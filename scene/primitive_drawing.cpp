@@ -103,7 +103,7 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   attributes.texCoords = texCoords;
   // Its triangles are made already: no splitting, but counted against the limit.
   FaceEmitter::Options options{.stop = &stop_, .place = node.place, .faceCount = budget_.faceCounter(),
-                               .style = state.drawStyle};
+                               .style = state.drawStyle, .texture = state.texture};
   FaceEmitter emitter(sink_, std::move(points), state.model, options, nameShape, attributes);
   const Binding binding = state.attributes.materialBinding;
   const bool perPart = state.attributes.materials &&

@@ -265,7 +265,7 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
       break;
     }
     case NodeRole::kTexture2:
-      state.texture = std::make_shared<const Texture>(Texture{node.place});
+      state.texture = TextureOf(node);
       break;
     case NodeRole::kCamera:
       // Only where it stands matters to a LOD; it is placed as a point is.
@@ -380,7 +380,7 @@ std::unique_ptr<FaceEmitter> SceneDrawer::StartShape(const SceneNode& node, cons
   // The name is made when the first face goes out; the strings outlive the emitter.
   auto nameShape = [this, own, ancestor, kind = node.kind->name] { return names_.Next(own, ancestor, kind); };
   FaceEmitter::Options faceOptions{options_.triangulate, state.convexFaces, &stop_, node.place,
-                                   budget_.faceCounter(), state.drawStyle};
+                                   budget_.faceCounter(), state.drawStyle, state.texture};
   AttributeState shapeState = attributes.state;
   if (options_.normals == NormalSource::kNone) shapeState.normals = nullptr;
   auto emitter = std::make_unique<FaceEmitter>(sink_, ShapeCoordinates(node, state), state.model, faceOptions,
@@ -523,7 +523,7 @@ bool SceneDrawer::Draw(const SceneNode& node, TraversalState& state, int depth) 
   if (role == NodeRole::kFile) {
     // Its file, read when the node was (file_include.cpp).
     for (const auto& scene : node.children) {
-      if (!Draw(*scene, state, depth + 1)) return false;
+      if (!DrawIncluded(*scene, state, depth)) return false;
     }
     return true;
   }

@@ -81,6 +81,9 @@ class SceneDrawer {
 
   // A property or transform node's effect on `state`; nothing for others.
   void Apply(const SceneNode& node, TraversalState& state);
+  // The texture a Texture2 node puts in force; null where it turns
+  // texturing off (texture_nodes.cpp).
+  std::shared_ptr<const Texture> TextureOf(const SceneNode& node) const;
   // A kept node of any kind, with what is inside it. False when the drawing
   // had to stop; error() says why.
   bool Draw(const SceneNode& node, TraversalState& state, int depth);
@@ -97,6 +100,9 @@ class SceneDrawer {
   // the file it names now, into its children, so that what it draws is
   // known before it is drawn. False as for Include.
   bool ResolveFile(SceneNode& file, int depth);
+  // The scene of an included file, drawn with its folder known to the
+  // Texture2 nodes in it.
+  bool DrawIncluded(const SceneNode& scene, TraversalState& state, int depth);
   // The outermost file's identity (ByteSource::Identity), for cycles.
   void SetOutermostIdentity(std::string identity) { outermostIdentity_ = std::move(identity); }
   // False, with the error, once the shapes drawn give more faces than the limit.
@@ -173,6 +179,9 @@ class SceneDrawer {
   // The files File nodes are reading, outermost first: relative names are
   // found in the last one's folder, and one that is already here is a cycle.
   std::vector<OpenFile> includeChain_;
+  // The folders of the included files being drawn, outermost first: where a
+  // Texture2's image is looked for after the name as written.
+  std::vector<std::filesystem::path> drawnFolders_;
   std::string outermostIdentity_;
   // Every file included so far, by identity: read once, drawn wherever named.
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> includedScenes_;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,13 +28,14 @@ struct SceneNode;
 // One field's value as read. Which members are filled depends on the type:
 // floats for float fields (all components in order), integers for integer
 // and bool fields, word for enums and bit masks ("A|B"), points for
-// coordinate lists, node for SFNode.
+// coordinate lists, node for SFNode, image for SFImage.
 struct FieldValue {
   std::vector<float> floats;
   std::vector<int32_t> integers;
   std::string word;
   std::shared_ptr<const PointList> points;
   std::shared_ptr<SceneNode> node;
+  std::shared_ptr<const TextureImage> image;  // an SFImage
   bool ignored = false;  // marked with ~
 };
 
@@ -49,6 +51,9 @@ struct SceneNode {
   Place place;       // of its type name
   std::vector<std::pair<int, FieldValue>> fields;     // the used fields the file gave, by field index
   std::vector<std::shared_ptr<SceneNode>> children;   // of a kept group
+  // Of the scene a File node includes: the folder of its file, where the
+  // relative image names of its Texture2 nodes are looked for.
+  std::filesystem::path folder;
   bool complete = false;  // its closing brace was read; a USE of it before then is a cycle
   mutable std::optional<DrawCost> cost;  // counted when first drawn, once complete
   // An AntiSquish with recalcAlways FALSE: the matrix of its first draw,

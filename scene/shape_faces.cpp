@@ -27,7 +27,9 @@ void FaceEmitter::Begin() {
 void FaceEmitter::UseMaterial(uint32_t index) {
   if (index == material_) return;
   material_ = index;
-  sink_.Material(materials_->At(index));
+  SurfaceMaterial material = materials_ ? materials_->At(index) : SurfaceMaterial{};
+  material.texture = options_.texture;
+  sink_.Material(material);
 }
 
 void FaceEmitter::Triangle(std::span<const uint32_t> corners, const CornerValues& values, size_t a, size_t b,
@@ -52,7 +54,7 @@ void FaceEmitter::Triangle(std::span<const uint32_t> corners, const CornerValues
 }
 
 void FaceEmitter::UseOverallMaterial() {
-  if (materials_ && material_ == UINT64_MAX) UseMaterial(0);
+  if ((materials_ || options_.texture) && material_ == UINT64_MAX) UseMaterial(0);
 }
 
 void FaceEmitter::SmoothNormals(float creaseAngle, bool clockwise, SmoothNormals::Sharing sharing,

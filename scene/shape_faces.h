@@ -51,6 +51,9 @@ class FaceEmitter {
     // triangles (split or not), a line its segments, a point one.
     uint64_t* faceCount = nullptr;
     DrawStyle style = DrawStyle::kFilled;  // faces become outlines or vertices under LINES or POINTS
+    // The texture in force: every material sent names it, and a shape
+    // under no Material gets the default material with it.
+    std::shared_ptr<const Texture> texture;
   };
 
   // `nameShape` is asked once, when the first face goes out. `attributes`
@@ -101,8 +104,8 @@ class FaceEmitter {
   void Outline(std::span<const uint32_t> corners, const CornerValues& values);
   void Vertices(std::span<const uint32_t> corners, const CornerValues& values);
   void UseMaterial(uint32_t index);
-  // Material 0 when the shape has materials and none was sent yet: faces
-  // (lines, points) without material values of their own.
+  // Material 0 when the shape has materials (or a texture) and none was
+  // sent yet: faces (lines, points) without material values of their own.
   void UseOverallMaterial();
   void Count(uint64_t faces) {
     if (options_.faceCount) *options_.faceCount += faces;

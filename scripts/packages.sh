@@ -16,7 +16,7 @@ ensure_packages() {
 }
 
 # zlib and libbz2: gzip and bzip2 compressed input.
-BUILD_PACKAGES=(cmake make g++ libncurses-dev zlib1g-dev libbz2-dev)
+BUILD_PACKAGES=(cmake make g++ libncurses-dev zlib1g-dev libbz2-dev libpng-dev)
 # The Coin comparison: the reference library, assimp for the corpus meshes,
 # and the sample data the corpus is made from; ccache, which keeps compiled
 # objects between test runs; the Debian package tools and man, for the

@@ -408,6 +408,57 @@ TEST(MaterialLibraryTest, KeOnlyWhenEmissiveAndIllumBySurface) {
   }
 }
 
+TEST(MaterialLibraryTest, TexturesGiveMapKdLines) {
+  auto texture = [](bool clampS, bool clampT, std::string filename = "wood.png") {
+    auto made = std::make_shared<Texture>();
+    made->filename = std::move(filename);
+    made->clampS = clampS;
+    made->clampT = clampT;
+    return std::shared_ptr<const Texture>(std::move(made));
+  };
+  struct Case {
+    const char* why;
+    std::shared_ptr<const Texture> texture;
+    std::string image;  // the name Text is told
+    const char* tail;   // after illum
+  };
+  const Case kCases[] = {
+      {"repeating", texture(false, false), "wood.png", "map_Kd wood.png\n"},
+      {"clamped both ways: -clamp on", texture(true, true), "../in/wood.png", "map_Kd -clamp on ../in/wood.png\n"},
+      {"clamped one way: MTL cannot say it, repeating", texture(true, false), "wood.png", "map_Kd wood.png\n"},
+      {"a name no line can carry: no map_Kd", texture(false, false), "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    MaterialLibrary library;
+    SurfaceMaterial material;
+    material.texture = c.texture;
+    library.NumberOf(material);
+    const std::string images[] = {c.image};
+    const std::string text = library.Text("x.iv", images);
+    const size_t tail = text.find('\n', text.find("illum ")) + 1;
+    EXPECT_EQ(text.substr(tail), c.tail);
+  }
+
+  // One colour under two textures is two materials; the same texture made
+  // twice (a Texture2 drawn twice, an equal one) is one, and one texture.
+  MaterialLibrary library;
+  SurfaceMaterial plain, wood, stone, woodAgain;
+  wood.texture = texture(false, false);
+  woodAgain.texture = texture(false, false);
+  stone.texture = texture(false, false, "stone.png");
+  EXPECT_EQ(library.NumberOf(plain), 1u);
+  EXPECT_EQ(library.NumberOf(wood), 2u);
+  EXPECT_EQ(library.NumberOf(stone), 3u);
+  EXPECT_EQ(library.NumberOf(woodAgain), 2u);
+  ASSERT_EQ(library.textures().size(), 2u);
+  const std::string images[] = {"w.png", "s.png"};
+  const std::string text = library.Text("x.iv", images);
+  EXPECT_EQ(text.substr(0, text.find("newmtl material_2")).find("map_Kd"), std::string::npos);  // the plain one
+  EXPECT_NE(text.find("illum 1\nmap_Kd w.png\n\nnewmtl material_3"), std::string::npos);
+  EXPECT_NE(text.find("illum 1\nmap_Kd s.png\n"), std::string::npos);
+}
+
 TEST_F(WriterTest, MaterialsAreIgnoredWithoutALibrary) {
   writer.BeginShape("Red", kTriangle, kIdentity, {});
   writer.Material(SurfaceMaterial{});

@@ -129,6 +129,52 @@ TEST(BatchOutputFaultsTest, AFailingCallKeepsTheOldTargets) {
   }
 }
 
+// A textured scene writes its image as a PNG among the outputs: the OBJ's
+// buffer, then the PNG, then the .mtl, all synced before any is renamed,
+// and renamed PNG, .mtl, OBJ.
+TEST(BatchOutputFaultsTest, AFailureLeavesNoImageBehind) {
+  const std::string kTexturedModel =
+      "#Inventor V2.1 ascii\nTexture2 { image 1 1 3 0xff0000 }\n"
+      "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\nFaceSet { numVertices 3 }\n";
+  struct Case {
+    Call call;
+    int nth;
+    const char* message;  // after the folder
+  };
+  const Case kCases[] = {
+      {Call::kWrite, 2, "cannot write '/m_1.png': No space left on device"},
+      {Call::kWrite, 3, "cannot write '/m.mtl': No space left on device"},
+      {Call::kFsync, 1, "cannot write '/m_1.png': Input/output error"},
+      {Call::kFsync, 3, "cannot write '/m.obj': Input/output error"},
+      {Call::kRename, 1, "cannot replace '/m_1.png': Permission denied"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    TempDir dir;
+    dir.Write("m.iv", kTexturedModel);
+    dir.Write("m.obj", "old obj");
+    dir.Write("m.mtl", "old mtl");
+    FaultyCalls calls(c.call, c.nth, c.call == Call::kRename ? EACCES : c.call == Call::kWrite ? ENOSPC : EIO);
+    const FileResult result = Convert(dir, calls);
+    EXPECT_FALSE(result.converted);
+    ASSERT_TRUE(result.error.has_value());
+    std::string message = c.message;
+    message.insert(message.find("'/") + 1, dir.path());
+    EXPECT_EQ(result.error->message, message);
+    EXPECT_EQ(dir.Read("m.obj"), "old obj");
+    EXPECT_EQ(dir.Read("m.mtl"), "old mtl");
+    EXPECT_EQ(Listing(dir), "m.iv m.mtl m.obj");
+    EXPECT_TRUE(result.imageFiles.empty());
+  }
+  TempDir dir;
+  dir.Write("m.iv", kTexturedModel);
+  FaultyCalls none(Call::kWrite, 1000, 0);
+  const FileResult result = Convert(dir, none);
+  ASSERT_TRUE(result.converted);
+  EXPECT_EQ(result.imageFiles, std::vector<std::string>{dir.Path("m_1.png")});
+  EXPECT_EQ(Listing(dir), "m.iv m.mtl m.obj m_1.png");
+}
+
 // Draws one coloured triangle, then makes the next allocation fail: the
 // .mtl text and the path work come after the read.
 std::optional<ReadError> DrawThenExhaust(ByteSource&, const ReadOptions&, GeometrySink& sink, Warnings&) {

@@ -456,6 +456,44 @@ TEST_F(BatchProcessTest, MaterialNamesAndTheMtllibLineNameWhatIsThere) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("link.mtl")));
 }
 
+TEST_F(BatchProcessTest, TextureImagesGoBesideTheMtlOrAreSaidToGoNowhere) {
+  const std::string kTextured =
+      "#Inventor V2.1 ascii\nTexture2 { image 1 1 3 0xff0000 }\n"
+      "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\nFaceSet { numVertices 3 }\n";
+  dir.Write("tex.iv", kTextured);
+  ASSERT_EQ(RunBatchProcess(dir, {"tex.iv"}).status, 0);
+  EXPECT_EQ(Listing(dir), "tex.iv tex.mtl tex.obj tex_1.png");
+  EXPECT_NE(dir.Read("tex.mtl").find("\nmap_Kd tex_1.png\n"), std::string::npos);
+  EXPECT_EQ(dir.Read("tex_1.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+  SCOPED_TRACE("the .mtl cannot be made: no PNG appears, the old OBJ stays");
+  dir.Write("blocked.iv", kTextured);
+  dir.Write("blocked.obj", "old obj");
+  std::filesystem::create_directory(dir.Path("blocked.mtl"));
+  EXPECT_EQ(RunBatchProcess(dir, {"blocked.iv"}).status, 1);
+  EXPECT_EQ(dir.Read("blocked.obj"), "old obj");
+  EXPECT_EQ(Listing(dir), "blocked.iv blocked.mtl blocked.obj tex.iv tex.mtl tex.obj tex_1.png");
+
+  const std::string kNowhere =
+      "korvel: tex.iv: warning: textures not written: the OBJ goes to standard output, a FIFO or a device, "
+      "with no folder beside it for a .mtl and its images; name an output file with -o\n";
+  SCOPED_TRACE("standard output: no images, and a warning");
+  BatchExit exit = RunBatchProcess(dir, {"tex.iv", "-o", "-"});
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.err, kNowhere);
+  SCOPED_TRACE("a FIFO: the same");
+  ASSERT_EQ(mkfifo(dir.Path("pipe.obj").c_str(), 0600), 0);
+  std::thread reader([&] { ReadFile(dir.Path("pipe.obj")); });
+  exit = RunBatchProcess(dir, {"tex.iv", "-o", "pipe.obj"});
+  reader.join();
+  EXPECT_EQ(exit.err, kNowhere);
+  SCOPED_TRACE("--no-mtl: no images either");
+  exit = RunBatchProcess(dir, {"--no-mtl", "tex.iv", "-o", "plain.obj"});
+  EXPECT_EQ(exit.err, "korvel: tex.iv: warning: textures not written: --no-mtl writes no .mtl to name them, "
+                      "nor their images\n");
+  EXPECT_EQ(Listing(dir), "blocked.iv blocked.mtl blocked.obj pipe.obj plain.obj tex.iv tex.mtl tex.obj tex_1.png");
+}
+
 TEST_F(BatchProcessTest, ObjAndMtlAppearTogetherOrNotAtAll) {
   {
     SCOPED_TRACE("a scene cut short: both old files stay, no temporary file");

@@ -371,6 +371,9 @@ std::vector<BadCase> BadCases() {
       "at byte 60: unknown value 'ROUND' for 'faceType'");
   add("an image of five components", Words().Node("Texture2", 1).String("image").Ints({1, 1, 5}),
       "at byte 56: an image of 1 x 1 pixels of 5 components in 'image'");
+  add("an image past the pixel limit", Words().Node("Texture2", 1).String("image").Ints({20000, 20000, 3}),
+      "at byte 56: an image of 20000 x 20000 pixels, more than the 67108864 (8192 x 8192) an image may have "
+      "here in 'image'");
   add("an image with its pixels cut off", Words().Node("Texture2", 1).String("image").Ints({100, 100, 4}).Word(0),
       "at byte 68: the file ends where the pixels of the image in 'image' should be");
   add("USE of a name not defined", Words().String("USE").String("Nothing"),

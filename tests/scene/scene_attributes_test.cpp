@@ -229,6 +229,89 @@ TEST(SceneAttributesTest, LightModelBaseColorMakesSurfacesUnlit) {
   EXPECT_TRUE(result.sink.materials[3].lit);
 }
 
+TEST(SceneAttributesTest, Texture2PutsItsImageInForceUntilOneWithNeitherImageNorFile) {
+  // Each material names the texture in force, the default one included;
+  // a Texture2 with no image and no file turns texturing off, and a
+  // Separator brings it back.
+  ReadOptions options;
+  options.folder = "models";
+  Result result = ReadFromMemory(
+      "#Inventor V2.1 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+      "Texture2 { image 2 1 3 0xff0000 0x00ff80 wrapS CLAMP model DECAL } FaceSet { numVertices 3 } "
+      "Material { diffuseColor 1 0 0 } FaceSet { numVertices 3 } "
+      "Texture2 { filename \"wood.png\" image 0 0 0 } "
+      "Separator { Texture2 { } FaceSet { numVertices 3 } } "
+      "FaceSet { numVertices 3 } "
+      "Texture2 { image 1 1 4 0x11223344 } FaceSet { numVertices 3 } "
+      "Texture2 { image 2 1 1 0x10 0xf0 } FaceSet { numVertices 3 } "
+      "Texture2 { image 1 1 2 0x8040 } FaceSet { numVertices 3 } "
+      "Texture2 { filename \"\" } FaceSet { numVertices 3 }",
+      options);
+  ASSERT_FALSE(result.error) << result.error->message;
+  const auto& materials = result.sink.materials;
+  ASSERT_EQ(materials.size(), 8u);
+  ASSERT_TRUE(materials[0].texture && materials[0].texture->image);
+  const Texture& rgb = *materials[0].texture;
+  EXPECT_EQ(rgb.image->width, 2u);
+  EXPECT_EQ(rgb.image->height, 1u);
+  EXPECT_EQ(rgb.image->pixels, (std::vector<uint8_t>{0xff, 0, 0, 0, 0xff, 0x80}));
+  EXPECT_TRUE(rgb.clampS);
+  EXPECT_FALSE(rgb.clampT);
+  EXPECT_EQ(rgb.model, TextureModel::kDecal);
+  EXPECT_EQ(materials[0].diffuse, (Vec3{0.8f, 0.8f, 0.8f}));
+  EXPECT_EQ(materials[1].diffuse, (Vec3{1, 0, 0}));
+  EXPECT_EQ(materials[1].texture, materials[0].texture);
+  EXPECT_FALSE(materials[2].texture);  // under Texture2 { }
+  ASSERT_TRUE(materials[3].texture);   // the file, after the Separator
+  EXPECT_EQ(materials[3].texture->filename, "wood.png");
+  EXPECT_EQ(materials[3].texture->folders, std::vector<std::filesystem::path>{"models"});
+  EXPECT_FALSE(materials[3].texture->image);
+  EXPECT_EQ(materials[4].texture->image->pixels, (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(materials[5].texture->image->pixels, (std::vector<uint8_t>{0x10, 0xf0}));
+  EXPECT_EQ(materials[6].texture->image->pixels, (std::vector<uint8_t>{0x80, 0x40}));
+  EXPECT_FALSE(materials[7].texture);  // under Texture2 { filename "" }
+}
+
+TEST(SceneAttributesTest, Texture2WithImageAndFilenameShowsTheOneWrittenLast) {
+  // A filename after the image shows the file (where it can be read: the
+  // image stays as the fallback); an image after the filename replaces it.
+  Result result = ReadFromMemory(
+      "#Inventor V2.1 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+      "Texture2 { image 1 1 1 0x80 filename \"wood.png\" } FaceSet { numVertices 3 } "
+      "Texture2 { filename \"wood.png\" image 1 1 1 0x80 } FaceSet { numVertices 3 }",
+      ReadOptions{});
+  ASSERT_FALSE(result.error) << result.error->message;
+  ASSERT_EQ(result.sink.materials.size(), 2u);
+  const Texture& file = *result.sink.materials[0].texture;
+  EXPECT_EQ(file.filename, "wood.png");
+  ASSERT_TRUE(file.image);
+  const Texture& image = *result.sink.materials[1].texture;
+  EXPECT_EQ(image.filename, "");
+  ASSERT_TRUE(image.image);
+  EXPECT_EQ(image.image->pixels, std::vector<uint8_t>{0x80});
+}
+
+TEST(SceneAttributesTest, ImagesOfNoSizeOrTooManyPixelsAreErrors) {
+  const struct {
+    const char* image;
+    const char* error;
+  } kCases[] = {
+      {"0 1 3", "an image of 0 x 1 pixels of 3 components in 'image'"},
+      {"1 1 5 0", "an image of 1 x 1 pixels of 5 components in 'image'"},
+      {"1 1 0 0", "an image of 1 x 1 pixels of 0 components in 'image'"},
+      {"9000 9000 3", "an image of 9000 x 9000 pixels, more than the 67108864 (8192 x 8192) an image may have "
+                      "here in 'image'"},
+      {"2 2 3 0 0 0", "expected an integer in 'image', found '}'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.image);
+    Result result = ReadFromMemory(std::string("#Inventor V2.1 ascii\nTexture2 { image ") + c.image + " }",
+                                   ReadOptions{});
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->message, c.error);
+  }
+}
+
 TEST(SceneAttributesTest, IndicesBeyondTheListsDropThatFacesValuesWithAWarning) {
   Result result = Read(BIND("PER_VERTEX_INDEXED") IFS("normalIndex [ 0 1 2 3 -1 1 10 2 -1 ] "
                                                       "materialIndex [ 0 0 0 0 -1 12 0 0 -1 ]"));
