@@ -74,6 +74,13 @@ void Add(PrimitiveMesh& mesh, uint32_t a, uint32_t b, uint32_t c, PrimitivePart 
   mesh.triangles.push_back(PrimitiveTriangle{{a, b, c}, part});
 }
 
+// The quad (a b c d) as its two triangles (a b c) (a c d).
+void AddQuad(PrimitiveMesh& mesh, uint32_t a, uint32_t b, uint32_t c, uint32_t d, PrimitivePart part) {
+  Add(mesh, a, b, c, part);
+  mesh.triangles.back().quadWithNext = true;
+  Add(mesh, a, c, d, part);
+}
+
 // A cap on the ring starting at `first` with `slices` points, walked
 // backwards from its last point: (last, s-1-j, s-2-j), facing -y.
 void BottomFan(PrimitiveMesh& mesh, uint32_t first, int slices) {
@@ -205,8 +212,7 @@ PrimitiveMesh CubeMesh(const CubeFields& cube) {
   };
   for (const Face& face : kFaces) {
     const auto& c = face.corners;
-    Add(mesh, c[0], c[1], c[2], face.part);
-    Add(mesh, c[0], c[2], c[3], face.part);
+    AddQuad(mesh, c[0], c[1], c[2], c[3], face.part);
   }
   return mesh;
 }
@@ -260,6 +266,7 @@ PrimitiveMesh CylinderMesh(const CylinderFields& cylinder, float complexity) {
       auto at = uint32_t(i), next = uint32_t((i + 1) % slices);
       Add(mesh, up + at, bot + at, bot + next, PrimitivePart::kSides);
       SetNormals(mesh, out + at, out + at, out + next);
+      mesh.triangles.back().quadWithNext = true;
       Add(mesh, up + at, bot + next, up + next, PrimitivePart::kSides);
       SetNormals(mesh, out + at, out + next, out + next);
     }
@@ -297,8 +304,7 @@ PrimitiveMesh SphereMesh(const SphereFields& sphere, float complexity) {
     const uint32_t above = ring;
     ring = Append(mesh, SphereRing(mesh, slices, r, rho, dtheta, false));
     for (uint32_t j = 0; j < uint32_t(slices); ++j) {
-      Add(mesh, above + j, ring + j, ring + j + 1, PrimitivePart::kSides);
-      Add(mesh, above + j, ring + j + 1, above + j + 1, PrimitivePart::kSides);
+      AddQuad(mesh, above + j, ring + j, ring + j + 1, above + j + 1, PrimitivePart::kSides);
     }
   }
   const uint32_t south = Append(mesh, Vec3{0, -r, 0});

@@ -160,6 +160,24 @@ void FaceEmitter::Outline(std::span<const uint32_t> corners, const CornerValues&
   sink_.Line(outline_);
 }
 
+void FaceEmitter::TriangleOutlines(std::span<const uint32_t> corners, const CornerValues& values) {
+  polygon_.clear();
+  for (uint32_t corner : corners) polygon_.push_back(points_->points[corner]);
+  triangles_.clear();
+  TessellatePolygon(polygon_, triangles_, options_.stop);
+  if (options_.stop != nullptr && options_.stop->stopped()) return;
+  for (const auto& t : triangles_) {
+    const uint32_t triangle[3] = {corners[t[0]], corners[t[1]], corners[t[2]]};
+    CornerValues triangleValues;
+    uint32_t materials[3];
+    if (!values.materials.empty()) {
+      materials[0] = values.materials[t[0]], materials[1] = values.materials[t[1]], materials[2] = values.materials[t[2]];
+      triangleValues.materials = materials;
+    }
+    Outline(triangle, triangleValues);
+  }
+}
+
 void FaceEmitter::Vertices(std::span<const uint32_t> corners, const CornerValues& values) {
   if (pointDrawn_.empty()) pointDrawn_.resize(points_->points.size());
   for (size_t i = 0; i < corners.size(); ++i) {
@@ -181,7 +199,9 @@ void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues&
   if (smoothing_) return Hold(corners, values, false);
   switch (options_.style) {
     case DrawStyle::kFilled: break;
-    case DrawStyle::kLines: return Outline(corners, values);
+    case DrawStyle::kLines:
+      if (options_.convexFaces || corners.size() == 3) return Outline(corners, values);
+      return TriangleOutlines(corners, values);
     case DrawStyle::kPoints: return Vertices(corners, values);
     case DrawStyle::kInvisible: return;
   }

@@ -102,6 +102,10 @@ class FaceEmitter {
   void SendHeld();
   // Under DrawStyle LINES and POINTS: a face's outline, its new vertices.
   void Outline(std::span<const uint32_t> corners, const CornerValues& values);
+  // The outlines of a face's triangles, for faces not known to be convex:
+  // the reference's renderer splits every such face of more than 3 corners
+  // and draws its triangles' edges, the inner ones too.
+  void TriangleOutlines(std::span<const uint32_t> corners, const CornerValues& values);
   void Vertices(std::span<const uint32_t> corners, const CornerValues& values);
   void UseMaterial(uint32_t index);
   // The colours of the next face's, line's or point's corners, from their
