@@ -263,7 +263,12 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& v
 void FaceEmitter::Line(std::span<const uint32_t> corners, std::span<const uint32_t> segmentMaterials) {
   if (Stopped(corners.size())) return;
   if (options_.style == DrawStyle::kInvisible) return;
-  if (options_.style == DrawStyle::kPoints) return Vertices(corners, {});
+  if (options_.style == DrawStyle::kPoints) {
+    // Per vertex, each point keeps its own material and colour.
+    CornerValues values;
+    if (colorsPerVertex_) values.materials = segmentMaterials;
+    return Vertices(corners, values);
+  }
   if (!begun_) Begin();
   Count(corners.size() - 1);
   if (segmentMaterials.empty() || !materials_) {
