@@ -60,7 +60,8 @@ class GeometrySink {
 
   // The colours (diffuse red, green, blue, as the scene gives them) of the
   // corners of the face, line or point that comes next, parallel to its
-  // corners.
+  // corners, or empty (its corners take the colour of the material in
+  // force).
   // Called only in shapes begun with colorsPerVertex, before each of their
   // faces, lines and points; the material call still gives each face its
   // first corner's material. A sink that writes no vertex colours ignores it.
