@@ -155,6 +155,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, SceneReader 
   ConvertOptions options;
   options.triangulate = settings.triangulate;
   options.materials = settings.materials;
+  options.vertexColors = settings.vertexColors;
   if (settings.maxFaces) options.limits.faces = *settings.maxFaces;
   if (settings.maxNodes) options.limits.nodes = *settings.maxNodes;
   options.restrictIncludes = settings.restrictIncludes;

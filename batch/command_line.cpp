@@ -9,7 +9,7 @@
 namespace {
 
 enum class OptionId {
-  kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kNormals, kMaxInput, kRecursive, kFollowLinks,
+  kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kNoVertexColors, kNormals, kMaxInput, kRecursive, kFollowLinks,
   kSkipExisting, kReport, kMaxFaces, kMaxNodes, kRestrictIncludes, kHelp, kVersion
 };
 
@@ -24,6 +24,7 @@ constexpr Option kOptions[] = {
     {OptionId::kOutput, 'o', "output", true},     {OptionId::kJobs, 'j', "jobs", true},
     {OptionId::kQuiet, 'q', "quiet", false},      {OptionId::kVerbose, 'v', "verbose", false},
     {OptionId::kTriangulate, 0, "triangulate", false}, {OptionId::kNoMaterials, 0, "no-mtl", false},
+    {OptionId::kNoVertexColors, 0, "no-vertex-colors", false},
     {OptionId::kNormals, 0, "normals", true},     {OptionId::kMaxInput, 0, "max-input", true},
     {OptionId::kRecursive, 'r', "recursive", false},   {OptionId::kFollowLinks, 'L', "follow-links", false},
     {OptionId::kSkipExisting, 0, "skip-existing", false}, {OptionId::kReport, 0, "report", true},
@@ -170,6 +171,7 @@ class Reader {
       case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
       case OptionId::kTriangulate: settings.triangulate = true; return;
       case OptionId::kNoMaterials: settings.materials = false; return;
+      case OptionId::kNoVertexColors: settings.vertexColors = false; return;
       case OptionId::kNormals:
         if (value == "none") {
           settings.normals = NormalSource::kNone;
@@ -235,6 +237,9 @@ std::string HelpText() {
          "      --no-mtl        write no .mtl file (nor mtllib and usemtl lines);\n"
          "                      otherwise a scene's materials go to NAME.mtl next\n"
          "                      to NAME.obj (never with standard output)\n"
+         "      --no-vertex-colors  write no colours on v lines (where the scene's\n"
+         "                      material goes per vertex, they say each corner's\n"
+         "                      diffuse colour: v X Y Z R G B)\n"
          "      --normals=WHICH none: no normals; given: only the scene's own;\n"
          "                      coin (the default): also those Coin makes where\n"
          "                      it shades smooth (crease angles, curved\n"

@@ -36,6 +36,7 @@ struct BatchSettings {
   Verbosity verbosity = Verbosity::kNormal;
   bool triangulate = false;           // --triangulate: polygons split as the reference does
   bool materials = true;              // --no-mtl turns off the .mtl file
+  bool vertexColors = true;           // --no-vertex-colors: v lines without colours
   NormalSource normals = NormalSource::kCoin;  // --normals=none|given|coin
   // --max-input: the most bytes read from an input whose size is not known
   // in advance (a device, a pipe, standard input); /dev/zero never ends.

@@ -201,7 +201,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
 
   const std::string materialPath = MaterialPath(job, out, options);
   OutputBuffer buffer(out.fd(), &stop, calls);
-  SceneObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string());
+  SceneObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string(), options.vertexColors);
   writer.WriteHeader(SourceForHeader(job));
   // A regular file ends where its size says; anything else may never end.
   const uint64_t limit = S_ISREG(in.status().st_mode) ? UINT64_MAX : options.maxInputBytes;

@@ -25,6 +25,8 @@ struct ConvertOptions {
   // name with the extension .mtl). Never for an OBJ that goes to standard
   // output, a device or a FIFO: there is no folder to put it in.
   bool materials = true;
+  // Colours on the v lines of shapes whose material goes per vertex.
+  bool vertexColors = true;
   // How much drawing one file may do (read_scene.h).
   WorkLimits limits;
   // File nodes may name only files inside the folder of the file naming them.

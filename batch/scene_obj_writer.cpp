@@ -31,6 +31,12 @@ Vec3 PlacePoint(const Matrix& model, const Vec3& p) {
           (p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2]) / w};
 }
 
+// A colour as a renderer shows it: each component within 0..1 (NaN as 0).
+Vec3 UnitColor(const Vec3& color) {
+  auto unit = [](float value) { return value > 0 ? std::min(value, 1.0f) : 0.0f; };
+  return {unit(color.x), unit(color.y), unit(color.z)};
+}
+
 bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // n · (M⁻¹)ᵀ over the upper 3 x 3, which is n · C / det with C the cofactor
@@ -86,6 +92,16 @@ size_t SceneObjWriter::PlacedListHash::operator()(const PlacedList& key) const {
   return static_cast<size_t>(hash);
 }
 
+size_t SceneObjWriter::ColoredCornerHash::operator()(const ColoredCorner& key) const {
+  uint64_t hash = 14695981039346656037ull ^ key.corner;
+  hash *= 1099511628211ull;
+  for (const uint32_t bits : key.colorBits) {
+    hash ^= bits;
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
 void SceneObjWriter::WriteHeader(std::string_view source) {
   out_.Append("# korvel " KORVEL_VERSION " from ");
   out_.Append(source);
@@ -98,6 +114,8 @@ void SceneObjWriter::BeginShape(std::string_view name, const PointList& points, 
   points_ = &points;
   model_ = model;
   lists_ = lists;
+  colored_ = vertexColors_ && (lists.colorsPerVertex || inColor_);
+  materialColor_ = SurfaceMaterial{}.diffuse;
   objectStarted_ = false;
   pendingMaterial_ = 0;
 }
@@ -106,18 +124,21 @@ void SceneObjWriter::Face(std::span<const uint32_t> corners, std::span<const uin
                           std::span<const uint32_t> texCoords) {
   assert(points_ != nullptr && corners.size() >= 3);
   ++faces_;
+  if (colored_) corners = ColoredCorners(corners);
   if (!normals.empty() || !texCoords.empty()) return WriteCornerFace(corners, normals, texCoords);
   WriteCorners('f', corners);
 }
 
 void SceneObjWriter::Line(std::span<const uint32_t> corners) {
   assert(points_ != nullptr && corners.size() >= 2);
+  if (colored_) corners = ColoredCorners(corners);
   WriteCorners('l', corners);
   ++lines_;
 }
 
 void SceneObjWriter::Point(uint32_t corner) {
   assert(points_ != nullptr && corner < points_->points.size());
+  if (colored_) corner = ColoredCorners({&corner, 1})[0];
   if (!objectStarted_) StartObject();
   char* at = out_.Room(2 + kIndexRoom + 1);
   *at++ = 'p';
@@ -134,7 +155,7 @@ void SceneObjWriter::WriteCorners(char keyword, std::span<const uint32_t> corner
   *at++ = keyword;
   size_t inRun = 0;
   for (const uint32_t corner : corners) {
-    assert(corner < points_->points.size());
+    assert(colored_ || corner < points_->points.size());
     if (inRun == kCornersPerRun) {
       out_.Advance(at);
       at = out_.Room(kCornersPerRun * kCornerRoom + 1);
@@ -185,6 +206,7 @@ void SceneObjWriter::WriteCornerFace(std::span<const uint32_t> corners, std::spa
 void SceneObjWriter::Material(const SurfaceMaterial& material) {
   sawMaterials_ = true;
   if (material.texture) sawTextures_ = true;
+  materialColor_ = material.diffuse;
   if (libraryName_.empty()) return;
   const uint32_t number = library_.NumberOf(material);
   if (objectStarted_) {
@@ -192,6 +214,10 @@ void SceneObjWriter::Material(const SurfaceMaterial& material) {
   } else {
     pendingMaterial_ = number;
   }
+}
+
+void SceneObjWriter::VertexColors(std::span<const Vec3> colors) {
+  if (colored_) cornerColors_.assign(colors.begin(), colors.end());
 }
 
 void SceneObjWriter::UseMaterial(uint32_t number) {
@@ -205,6 +231,9 @@ void SceneObjWriter::UseMaterial(uint32_t number) {
 void SceneObjWriter::EndShape() {
   points_ = nullptr;
   lists_ = {};
+  colored_ = false;
+  coloredVertices_.clear();
+  cornerColors_.clear();
   objectStarted_ = false;
   pendingMaterial_ = 0;
 }
@@ -249,7 +278,8 @@ void SceneObjWriter::StartObject() {
   out_.Append("\n");
   // An o line does not reset the material in every reader: say it again.
   material_ = 0;
-  base_ = PlaceList(firstVertex_, *points_, model_, 'v');
+  // A colored shape's vertices follow as its corners use them.
+  base_ = colored_ ? vertices_ + 1 : PlaceList(firstVertex_, *points_, model_, 'v');
   if (lists_.normals) {
     // Normals turn with the upper 3 x 3 alone: a translation gives the same ones.
     Matrix turn = model_;
@@ -323,4 +353,40 @@ void SceneObjWriter::WriteTexCoords(const PointList& texCoords) {
     out_.Advance(at);
   }
   texCoords_ += texCoords.points.size();
+}
+
+std::span<const uint32_t> SceneObjWriter::ColoredCorners(std::span<const uint32_t> corners) {
+  if (!objectStarted_) StartObject();
+  coloredCorners_.clear();
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const Vec3 color = UnitColor(i < cornerColors_.size() ? cornerColors_[i] : materialColor_);
+    const ColoredCorner key{corners[i], {std::bit_cast<uint32_t>(color.x), std::bit_cast<uint32_t>(color.y),
+                                         std::bit_cast<uint32_t>(color.z)}};
+    const auto [entry, isNew] = coloredVertices_.try_emplace(key, uint32_t(coloredVertices_.size()));
+    if (isNew) WriteColoredVertex(corners[i], color);
+    coloredCorners_.push_back(entry->second);
+  }
+  cornerColors_.clear();
+  inColor_ = true;
+  return coloredCorners_;
+}
+
+void SceneObjWriter::WriteColoredVertex(uint32_t corner, const Vec3& color) {
+  assert(corner < points_->points.size());
+  const Vec3& point = points_->points[corner];
+  const Vec3 placed = model_.IsIdentity() ? point : PlacePoint(model_, point);
+  if (!IsFinite(placed) && nonFinite_++ == 0) firstNonFinitePlace_ = shapePlace_;
+  char* at = out_.Room(kVertexLineRoom + 3 * (1 + kCoordinateRoom));
+  *at++ = 'v';
+  for (const float value : {placed.x, placed.y, placed.z}) {
+    *at++ = ' ';
+    at = WriteCoordinate(at, value);
+  }
+  for (const float value : {color.x, color.y, color.z}) {
+    *at++ = ' ';
+    at = WriteCoordinate(at, value);
+  }
+  *at++ = '\n';
+  out_.Advance(at);
+  ++vertices_;
 }

@@ -9,6 +9,9 @@
 //   v 0 1.5 -2                        (its points in world space, unless an
 //   ...                                earlier shape wrote the same list
 //                                      under the same matrix)
+//   v 0 1.5 -2 1 0.5 0                (a shape whose material goes per
+//   ...                                vertex: its own points with their
+//                                      colours instead, see below)
 //   vn 0 0 1                          (its normals, likewise, if it has any)
 //   vt 0.5 1                          (its texture coordinates, unless an
 //                                      earlier shape wrote the same list)
@@ -24,6 +27,19 @@
 // they are written as read, bit for bit. Normals are turned by the inverse
 // transpose of M's upper 3 x 3 (in binary32, through the cofactors) and
 // scaled to length 1, as a renderer does; a zero normal stays zero.
+//
+// Vertex colours are the `v x y z r g b` extension (each within 0..1, as a
+// renderer clamps them; no alpha: transparency stays in the face's
+// material, `d`). A shape that gives them writes its own vertices, one per
+// distinct (point, colour) pair its corners use, just before the first
+// face, line or point that uses it: a point drawn in two colours is written
+// twice, one drawn in one colour once, and nothing is lost where
+// materialIndex differs from coordIndex. From the first such vertex on,
+// every shape writes its vertices so, its corners coloured by the diffuse
+// colour of their material: some readers (assimp) pair colours with `v`
+// lines by their count, and a plain `v` line after coloured ones would
+// shift them. (Plain lines before the first coloured one still do there.)
+// Turned off, colours are ignored and every shape writes as without them.
 //
 // Materials are written only when the writer is given a library name. The
 // mtllib line then goes before the first object that has a material, and
@@ -41,6 +57,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "batch/material_library.h"
 #include "batch/output_buffer.h"
@@ -49,9 +66,10 @@
 class SceneObjWriter final : public GeometrySink {
  public:
   // `materialLibrary` is the .mtl file's name as the OBJ refers to it
-  // (next to it); empty for no materials.
-  explicit SceneObjWriter(OutputBuffer& out, std::string materialLibrary = {})
-      : out_(out), libraryName_(std::move(materialLibrary)) {}
+  // (next to it); empty for no materials. `vertexColors` false ignores
+  // the colours of shapes whose material goes per vertex.
+  explicit SceneObjWriter(OutputBuffer& out, std::string materialLibrary = {}, bool vertexColors = true)
+      : out_(out), libraryName_(std::move(materialLibrary)), vertexColors_(vertexColors) {}
 
   // "# korvel VERSION from SOURCE": SOURCE is the input's base name, or
   // whatever the caller calls standard input.
@@ -63,6 +81,7 @@ class SceneObjWriter final : public GeometrySink {
   void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals = {},
             std::span<const uint32_t> texCoords = {}) override;
   void Material(const SurfaceMaterial& material) override;
+  void VertexColors(std::span<const Vec3> colors) override;
   void Line(std::span<const uint32_t> corners) override;
   void Point(uint32_t corner) override;
   void EndShape() override;
@@ -119,6 +138,11 @@ class SceneObjWriter final : public GeometrySink {
   // has doubled since it last did: amortised, and bounded by the lists alive.
   static void ForgetGoneLists(Placements& placements);
   void WriteVertices(const PointList& points, const Matrix& model);
+  // A colored shape's corners as numbers from base_, each (point, colour)
+  // pair written as a vertex the first time it comes; the colours are
+  // those VertexColors gave last (used up), or the material's.
+  std::span<const uint32_t> ColoredCorners(std::span<const uint32_t> corners);
+  void WriteColoredVertex(uint32_t corner, const Vec3& color);
   void WriteNormals(const PointList& normals, const Matrix& model);
   void WriteTexCoords(const PointList& texCoords);
   void WriteCornerFace(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
@@ -160,4 +184,21 @@ class SceneObjWriter final : public GeometrySink {
   Place firstNonFinitePlace_;
   bool sawMaterials_ = false;
   bool sawTextures_ = false;
+  // Vertex colours: the shape in progress writes its own vertices when
+  // `colored_`, numbered from base_ in the order of coloredVertices_.
+  struct ColoredCorner {
+    uint32_t corner;
+    std::array<uint32_t, 3> colorBits;
+    friend bool operator==(const ColoredCorner&, const ColoredCorner&) = default;
+  };
+  struct ColoredCornerHash {
+    size_t operator()(const ColoredCorner& key) const;
+  };
+  bool vertexColors_ = true;
+  bool inColor_ = false;  // a coloured vertex is written: every shape is colored from here on
+  bool colored_ = false;
+  Vec3 materialColor_;    // the diffuse colour of the material in force in the shape
+  std::vector<Vec3> cornerColors_;  // from VertexColors, for the next face, line or point
+  std::unordered_map<ColoredCorner, uint32_t, ColoredCornerHash> coloredVertices_;
+  std::vector<uint32_t> coloredCorners_;
 };

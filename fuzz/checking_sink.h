@@ -21,11 +21,13 @@ class CheckingSink : public GeometrySink {
     open_ = true;
     points_ = &points;
     lists_ = lists;
+    colors_ = kNoColors;
   }
   void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
             std::span<const uint32_t> texCoords) override {
     if (!open_) InvariantBroken("a face outside a shape");
     if (corners.size() < 3) InvariantBroken("a face of fewer than 3 corners");
+    UseColors(corners.size());
     for (uint32_t corner : corners) {
       if (corner >= points_->points.size()) InvariantBroken("a corner beyond the point list");
     }
@@ -35,15 +37,21 @@ class CheckingSink : public GeometrySink {
   void Material(const SurfaceMaterial&) override {
     if (!open_) InvariantBroken("a material outside a shape");
   }
+  void VertexColors(std::span<const Vec3> colors) override {
+    if (!open_ || !lists_.colorsPerVertex) InvariantBroken("vertex colours outside a shape that has them");
+    colors_ = colors.size();
+  }
   void Line(std::span<const uint32_t> corners) override {
     if (!open_) InvariantBroken("a line outside a shape");
     if (corners.size() < 2) InvariantBroken("a line of fewer than 2 corners");
+    UseColors(corners.size());
     for (uint32_t corner : corners) {
       if (corner >= points_->points.size()) InvariantBroken("a corner beyond the point list");
     }
   }
   void Point(uint32_t corner) override {
     if (!open_) InvariantBroken("a point outside a shape");
+    UseColors(1);
     if (corner >= points_->points.size()) InvariantBroken("a point beyond the point list");
   }
   void EndShape() override {
@@ -60,6 +68,17 @@ class CheckingSink : public GeometrySink {
       if (value >= list->points.size()) InvariantBroken(broken);
     }
   }
+  // In a shape with vertex colours, each face, line and point follows its
+  // colours: none (the material's) or one per corner.
+  void UseColors(size_t corners) {
+    if (!lists_.colorsPerVertex) return;
+    if (colors_ == kNoColors || (colors_ != 0 && colors_ != corners)) {
+      InvariantBroken("a face, line or point of a coloured shape without its corners' colours");
+    }
+    colors_ = kNoColors;
+  }
+  static constexpr size_t kNoColors = SIZE_MAX;
+  size_t colors_ = kNoColors;  // the count VertexColors gave for the next call
   VertexLists lists_;
   bool open_ = false;
   const PointList* points_ = nullptr;

@@ -19,6 +19,9 @@
 struct VertexLists {
   const PointList* normals = nullptr;    // in object space, as the file gave them (any length)
   const PointList* texCoords = nullptr;  // (s, t) in x and y; z is 0
+  // The shape's material goes per vertex: each face, line and point comes
+  // after a VertexColors call that gives its corners' colours.
+  bool colorsPerVertex = false;
 };
 
 class GeometrySink {
@@ -56,6 +59,15 @@ class GeometrySink {
   // differs from the one before it. A sink that writes no materials
   // ignores it.
   virtual void Material(const SurfaceMaterial& /*material*/) {}
+
+  // The colours (diffuse red, green, blue, as the scene gives them) of the
+  // corners of the face, line or point that comes next, parallel to its
+  // corners, or empty (its corners take the colour of the material in
+  // force).
+  // Called only in shapes begun with colorsPerVertex, before each of their
+  // faces, lines and points; the material call still gives each face its
+  // first corner's material. A sink that writes no vertex colours ignores it.
+  virtual void VertexColors(std::span<const Vec3> /*colors*/) {}
 
   // One polyline of the current shape: at least 2 corners, each an index
   // below points.size(), joined in order (a line set's lines).

@@ -116,16 +116,28 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
   // parts it draws, so a Cylinder's bottom is 1 without its top.
   bool drawn[8] = {};
   for (const PrimitiveTriangle& triangle : made.mesh.triangles) drawn[PerPartIndex(kind, triangle.part)] = true;
-  for (const PrimitiveTriangle& triangle : made.mesh.triangles) {
+  const std::vector<PrimitiveTriangle>& triangles = made.mesh.triangles;
+  const bool outlines = state.drawStyle == DrawStyle::kLines;
+  for (size_t t = 0; t < triangles.size(); ++t) {
+    const PrimitiveTriangle& triangle = triangles[t];
     CornerValues values;
     if (withNormals) values.normals = triangle.normals;
     if (texCoords) values.texCoords = byPlane ? triangle.corners : triangle.texCoords;
-    uint32_t materials[3];
+    uint32_t materials[4];
     if (perPart) {
       uint32_t part = 0;
       for (int before = 0; before < PerPartIndex(kind, triangle.part); ++before) part += drawn[before] ? 1 : 0;
-      materials[0] = materials[1] = materials[2] = part;
-      values.materials = materials;
+      materials[0] = materials[1] = materials[2] = materials[3] = part;
+      values.materials = std::span<const uint32_t>(materials, 3);
+    }
+    if (outlines && triangle.quadWithNext && t + 1 < triangles.size()) {
+      // Outlined as the renderer draws it: a quad, without its diagonal.
+      const uint32_t quad[4] = {triangle.corners[0], triangle.corners[1], triangle.corners[2],
+                                triangles[++t].corners[2]};
+      CornerValues outline;
+      if (perPart) outline.materials = materials;
+      emitter.Polygon(quad, outline);
+      continue;
     }
     emitter.Polygon(triangle.corners, values);
   }

@@ -248,6 +248,7 @@ PrimitiveMesh CubeMesh(const CubeFields& cube) {
     const auto& c = face.corners;
     Add(mesh, c[0], c[1], c[2], face.part);
     SetTexCoords(mesh, 0, 1, 2);
+    mesh.triangles.back().quadWithNext = true;
     Add(mesh, c[0], c[2], c[3], face.part);
     SetTexCoords(mesh, 0, 2, 3);
   }
@@ -308,6 +309,7 @@ PrimitiveMesh CylinderMesh(const CylinderFields& cylinder, float complexity) {
       Add(mesh, up + at, bot + at, bot + next, PrimitivePart::kSides);
       SetNormals(mesh, out + at, out + at, out + next);
       SetTexCoords(mesh, highTex + at, lowTex + at, lowTex + at + 1);
+      mesh.triangles.back().quadWithNext = true;
       Add(mesh, up + at, bot + next, up + next, PrimitivePart::kSides);
       SetNormals(mesh, out + at, out + next, out + next);
       SetTexCoords(mesh, highTex + at, lowTex + at + 1, highTex + at + 1);
@@ -368,6 +370,7 @@ PrimitiveMesh SphereMesh(const SphereFields& sphere, float complexity) {
     for (uint32_t j = 0; j < uint32_t(slices); ++j) {
       Add(mesh, above + j, ring + j, ring + j + 1, PrimitivePart::kSides);
       SetTexCoords(mesh, aboveTex + j, ringTex + j, ringTex + j + 1);
+      mesh.triangles.back().quadWithNext = true;
       Add(mesh, above + j, ring + j + 1, above + j + 1, PrimitivePart::kSides);
       SetTexCoords(mesh, aboveTex + j, ringTex + j + 1, aboveTex + j + 1);
     }

@@ -90,6 +90,10 @@ struct PrimitiveTriangle {
   PrimitivePart part;
   std::array<uint32_t, 3> normals{};  // indices into PrimitiveMesh::normals, when it has any
   std::array<uint32_t, 3> texCoords{};  // indices into PrimitiveMesh::texCoords
+  // This triangle (a b c) and the next (a c d) are one quad (a b c d), which
+  // the reference's renderer draws as a quad: a Cube's faces, a Cylinder's
+  // sides, a Sphere's bands between its polar fans.
+  bool quadWithNext = false;
 };
 
 // Only the points some triangle uses; a point shared by several triangles

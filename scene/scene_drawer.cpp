@@ -353,14 +353,7 @@ QuadMeshShading SceneDrawer::QuadMeshNormalsOf(const SceneNode& node, const Trav
   if (options_.normals == NormalSource::kNone) return shading;
   const AttributeState given = AttributesOfShape(node, state.attributes).state;
   if (given.normals && !given.normals->points.empty()) {
-    // Per face or per row, the reference's own corners disagree with its
-    // binding; those normals are left out.
-    switch (given.normalBinding) {
-      case Binding::kOverall: shading.given = QuadMeshShading::Given::kOverall; break;
-      case Binding::kPerVertex:
-      case Binding::kPerVertexIndexed: shading.given = QuadMeshShading::Given::kPerVertex; break;
-      default: return shading;
-    }
+    shading.given = given.normalBinding;
     attributes.normals = given.normals;
     attributes.normalBinding = given.normalBinding;
   } else if (options_.normals == NormalSource::kCoin) {
@@ -423,12 +416,13 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   }
   const bool faces = role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet;
   // Face and strip sets carry normals, texture coordinates and bound
-  // materials, line and point sets bound materials; quad meshes take the
-  // overall material alone.
+  // materials, line and point sets and quad meshes bound materials (a quad
+  // mesh's normals come from QuadMeshNormalsOf).
   const bool lines = role == NodeRole::kLineSet || role == NodeRole::kPointSet;
-  ShapeAttributes attributes = faces   ? AttributesOfShape(node, state.attributes)
-                               : lines ? MaterialsOfShape(node, state.attributes)
-                                       : OverallMaterialOnly(state.attributes);
+  const bool boundMaterials = lines || role == NodeRole::kQuadMesh;
+  ShapeAttributes attributes = faces            ? AttributesOfShape(node, state.attributes)
+                               : boundMaterials ? MaterialsOfShape(node, state.attributes)
+                                                : OverallMaterialOnly(state.attributes);
   QuadMeshShading quadShading;
   if (role == NodeRole::kQuadMesh) {
     quadShading = QuadMeshNormalsOf(node, state, attributes.state);
@@ -448,7 +442,9 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
     case NodeRole::kQuadMesh: {
       QuadMeshFields mesh{int32_t(IntegerField(node, "startIndex", 0)), int32_t(IntegerField(node, "verticesPerColumn", 1)),
                           int32_t(IntegerField(node, "verticesPerRow", 1))};
-      DrawQuadMesh(*emitter, warnings_, mesh, node.place, quadShading);
+      std::optional<Binding> materials;
+      if (attributes.HasMaterials()) materials = attributes.state.materialBinding;
+      DrawQuadMesh(*emitter, warnings_, mesh, node.place, quadShading, materials);
       break;
     }
     default: {

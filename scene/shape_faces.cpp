@@ -14,13 +14,14 @@ FaceEmitter::FaceEmitter(GeometrySink& sink, std::shared_ptr<const PointList> po
   if (attributes.normals && !attributes.normals->points.empty()) normals_ = attributes.normals;
   if (attributes.texCoords && !attributes.texCoords->points.empty()) texCoords_ = attributes.texCoords;
   materials_ = attributes.materials;
+  colorsPerVertex_ = materials_ && IsPerVertex(attributes.materialBinding);
 }
 
 void FaceEmitter::Begin() {
   begun_ = true;
   std::string name = nameShape_();
   sink_.ShapeAt(options_.place);
-  sink_.BeginShape(name, *points_, model_, VertexLists{normals_.get(), texCoords_.get()});
+  sink_.BeginShape(name, *points_, model_, VertexLists{normals_.get(), texCoords_.get(), colorsPerVertex_});
   material_ = UINT64_MAX;
 }
 
@@ -30,6 +31,13 @@ void FaceEmitter::UseMaterial(uint32_t index) {
   SurfaceMaterial material = materials_ ? materials_->At(index) : SurfaceMaterial{};
   material.texture = options_.texture;
   sink_.Material(material);
+}
+
+void FaceEmitter::SendColors(std::span<const uint32_t> materials) {
+  if (!colorsPerVertex_) return;
+  colors_.clear();
+  for (const uint32_t index : materials) colors_.push_back(materials_->DiffuseAt(index));
+  sink_.VertexColors(colors_);
 }
 
 void FaceEmitter::Triangle(std::span<const uint32_t> corners, const CornerValues& values, size_t a, size_t b,
@@ -50,6 +58,12 @@ void FaceEmitter::Triangle(std::span<const uint32_t> corners, const CornerValues
     texCoordSpan = texCoords;
   }
   if (!values.materials.empty()) UseMaterial(values.materials[values.materialsPerTriangle ? triangle : a]);
+  if (colorsPerVertex_ && !values.materials.empty()) {
+    const uint32_t materials[3] = {values.materials[a], values.materials[b], values.materials[c]};
+    SendColors(materials);
+  } else {
+    SendColors({});
+  }
   sink_.Face(points, normalSpan, texCoordSpan);
 }
 
@@ -138,7 +152,32 @@ void FaceEmitter::Outline(std::span<const uint32_t> corners, const CornerValues&
   }
   outline_.assign(corners.begin(), corners.end());
   outline_.push_back(corners[0]);
+  if (colorsPerVertex_ && !values.materials.empty()) {
+    outlineMaterials_.assign(values.materials.begin(), values.materials.end());
+    outlineMaterials_.push_back(values.materials[0]);
+    SendColors(outlineMaterials_);
+  } else {
+    SendColors({});
+  }
   sink_.Line(outline_);
+}
+
+void FaceEmitter::TriangleOutlines(std::span<const uint32_t> corners, const CornerValues& values) {
+  polygon_.clear();
+  for (uint32_t corner : corners) polygon_.push_back(points_->points[corner]);
+  triangles_.clear();
+  TessellatePolygon(polygon_, triangles_, options_.stop);
+  if (options_.stop != nullptr && options_.stop->stopped()) return;
+  for (const auto& t : triangles_) {
+    const uint32_t triangle[3] = {corners[t[0]], corners[t[1]], corners[t[2]]};
+    CornerValues triangleValues;
+    uint32_t materials[3];
+    if (!values.materials.empty()) {
+      materials[0] = values.materials[t[0]], materials[1] = values.materials[t[1]], materials[2] = values.materials[t[2]];
+      triangleValues.materials = materials;
+    }
+    Outline(triangle, triangleValues);
+  }
 }
 
 void FaceEmitter::Vertices(std::span<const uint32_t> corners, const CornerValues& values) {
@@ -152,6 +191,7 @@ void FaceEmitter::Vertices(std::span<const uint32_t> corners, const CornerValues
     } else {
       UseMaterial(values.materials[values.materialsPerTriangle ? 0 : i]);
     }
+    SendColors(values.materials.empty() ? std::span<const uint32_t>() : values.materials.subspan(i, 1));
     sink_.Point(corners[i]);
   }
 }
@@ -161,7 +201,9 @@ void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues&
   if (smoothing_) return Hold(corners, values, false);
   switch (options_.style) {
     case DrawStyle::kFilled: break;
-    case DrawStyle::kLines: return Outline(corners, values);
+    case DrawStyle::kLines:
+      if (options_.convexFaces || corners.size() == 3) return Outline(corners, values);
+      return TriangleOutlines(corners, values);
     case DrawStyle::kPoints: return Vertices(corners, values);
     case DrawStyle::kInvisible: return;
   }
@@ -171,6 +213,7 @@ void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues&
   Count(n - 2);
   if (!options_.triangulate || n == 3) {
     if (!values.materials.empty()) UseMaterial(values.materials[0]);
+    SendColors(values.materials);
     sink_.Face(corners, values.normals, values.texCoords);
   } else if (n == 4 || options_.convexFaces) {
     // Quads are always split (0 1 2)(0 2 3), even when concave; larger
@@ -196,7 +239,8 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& v
       // first corner's (value k either way).
       for (size_t k = 0; k + 2 < corners.size(); ++k) {
         CornerValues triangle;
-        if (!values.materials.empty()) triangle.materials = values.materials.subspan(k, 1);
+        // Per vertex, the outline's corners take their own colours.
+        if (!values.materials.empty()) triangle.materials = values.materials.subspan(k, colorsPerVertex_ ? 3 : 1);
         Outline(corners.subspan(k, 3), triangle);
       }
       return;
@@ -221,20 +265,31 @@ void FaceEmitter::Strip(std::span<const uint32_t> corners, const CornerValues& v
 void FaceEmitter::Line(std::span<const uint32_t> corners, std::span<const uint32_t> segmentMaterials) {
   if (Stopped(corners.size())) return;
   if (options_.style == DrawStyle::kInvisible) return;
-  if (options_.style == DrawStyle::kPoints) return Vertices(corners, {});
+  if (options_.style == DrawStyle::kPoints) {
+    // Per vertex, each point keeps its own material and colour.
+    CornerValues values;
+    if (colorsPerVertex_) values.materials = segmentMaterials;
+    return Vertices(corners, values);
+  }
   if (!begun_) Begin();
   Count(corners.size() - 1);
   if (segmentMaterials.empty() || !materials_) {
     UseOverallMaterial();
+    SendColors({});
     sink_.Line(corners);
     return;
   }
+  // Per vertex, the list has one more entry, the last corner's: the
+  // segments take their first corners' materials.
+  const std::span<const uint32_t> cornerMaterials = segmentMaterials;
+  if (colorsPerVertex_) segmentMaterials = segmentMaterials.first(corners.size() - 1);
   // Runs of segments with one material: segments [first, k) share corners
   // first..k.
   size_t first = 0;
   for (size_t k = 1; k <= segmentMaterials.size(); ++k) {
     if (k < segmentMaterials.size() && segmentMaterials[k] == segmentMaterials[first]) continue;
     UseMaterial(segmentMaterials[first]);
+    if (colorsPerVertex_) SendColors(cornerMaterials.subspan(first, k - first + 1));
     sink_.Line(corners.subspan(first, k - first + 1));
     first = k;
   }
@@ -250,6 +305,8 @@ void FaceEmitter::Point(uint32_t corner, int64_t material) {
   } else {
     UseMaterial(uint32_t(material));
   }
+  const uint32_t index = uint32_t(material);
+  SendColors(material < 0 ? std::span<const uint32_t>() : std::span<const uint32_t>(&index, 1));
   sink_.Point(corner);
 }
 
@@ -332,8 +389,59 @@ void DrawCountedFaces(FaceEmitter& emitter, Warnings& warnings, int64_t startInd
   }
 }
 
+namespace {
+
+// The number of a QuadMesh's normal or material at each corner, by binding.
+// Row pair r's vertex pair c (the vertex of row r and the one below it in
+// column c) is how the reference hands them out: per row (PER_PART) r; per
+// face, a normal r·columns + c for the pair, while the quad between pairs
+// c and c + 1 takes material r·columns + c + 1 (the reference counts per
+// vertex pair and sends a face's material with the pair that completes
+// it); per vertex the grid vertex's own number.
+struct QuadMeshNumbers {
+  enum class Step : uint8_t { kOverall, kRow, kFace, kVertex };
+  Step step = Step::kOverall;
+  bool on = false;
+
+  static Step StepOf(Binding binding) {
+    switch (binding) {
+      case Binding::kOverall: return Step::kOverall;
+      case Binding::kPerPart:
+      case Binding::kPerPartIndexed: return Step::kRow;
+      case Binding::kPerFace:
+      case Binding::kPerFaceIndexed: return Step::kFace;
+      case Binding::kPerVertex:
+      case Binding::kPerVertexIndexed: return Step::kVertex;
+    }
+    return Step::kOverall;
+  }
+  // The entries the first `rows` rows of `columns` need.
+  static uint64_t Needed(Step step, int64_t rows, int64_t columns) {
+    switch (step) {
+      case Step::kOverall: return 1;
+      case Step::kRow: return uint64_t(rows - 1);
+      case Step::kFace: return uint64_t((rows - 1) * columns);
+      case Step::kVertex: return uint64_t(rows * columns);
+    }
+    return 1;
+  }
+  // Corner (row pair r, vertex pair c, `below` or not) of the quad that
+  // starts at vertex pair `quad`; `material` picks the material's numbering.
+  uint32_t At(int64_t columns, int64_t r, int64_t c, bool below, int64_t quad, bool material) const {
+    switch (step) {
+      case Step::kOverall: return 0;
+      case Step::kRow: return uint32_t(r);
+      case Step::kFace: return uint32_t(r * columns + (material ? quad + 1 : c));
+      case Step::kVertex: return uint32_t((r + (below ? 1 : 0)) * columns + c);
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
 void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields& mesh, Place place,
-                  const QuadMeshShading& shading) {
+                  const QuadMeshShading& shading, std::optional<Binding> materials) {
   if (mesh.rows < 2 || mesh.columns < 2) return;
   const int64_t pointCount = int64_t(emitter.pointCount());
   const int64_t columns = mesh.columns, start = mesh.startIndex;
@@ -349,17 +457,20 @@ void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields
     rows = std::max<int64_t>(fit, 0);
   }
   if (rows < 2) return;
-  // The normal of grid vertex k is normals[k], or normals[0] for all.
-  QuadMeshShading::Given given = shading.given;
+  QuadMeshNumbers normals, colors;
   if (shading.made) {
     shading.made->points = QuadMeshNormals(emitter.points(), uint32_t(start), uint32_t(rows), uint32_t(columns));
     emitter.SetNormals(shading.made);
-    given = QuadMeshShading::Given::kPerVertex;
-  } else if (given == QuadMeshShading::Given::kPerVertex && emitter.normalCount() < uint64_t(rows * columns)) {
-    warnings.Add("index-range", place,
-                 "QuadMesh has " + std::to_string(rows * columns) + " vertices but only " +
-                     std::to_string(emitter.normalCount()) + " normals bound per vertex; it is drawn without them");
-    given = QuadMeshShading::Given::kNone;
+    normals = {QuadMeshNumbers::Step::kVertex, true};
+  } else if (shading.given) {
+    normals = {QuadMeshNumbers::StepOf(*shading.given), true};
+    const uint64_t needed = QuadMeshNumbers::Needed(normals.step, rows, columns);
+    if (emitter.normalCount() < needed) {
+      warnings.Add("index-range", place,
+                   "QuadMesh needs " + std::to_string(needed) + " normals for its binding but has only " +
+                       std::to_string(emitter.normalCount()) + "; it is drawn without them");
+      normals.on = false;
+    }
   }
   bool texCoords = shading.texCoords;
   if (texCoords && emitter.texCoordCount() < uint64_t(rows * columns)) {
@@ -368,28 +479,48 @@ void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields
                      std::to_string(emitter.texCoordCount()) + " texture coordinates; it is drawn without them");
     texCoords = false;
   }
+  // Materials beyond the list take its last entry (MaterialLists::At).
+  if (materials) colors = {QuadMeshNumbers::StepOf(*materials), true};
+  auto corner = [&](CornerValues& values, uint32_t (&normalOut)[4], uint32_t (&colorOut)[4], size_t k, int64_t r,
+                    int64_t c, bool below, int64_t quad) {
+    if (normals.on) normalOut[k] = normals.At(columns, r, c, below, quad, false), values.normals = normalOut;
+    if (colors.on) colorOut[k] = colors.At(columns, r, c, below, quad, true), values.materials = colorOut;
+  };
   for (int64_t r = 0; r + 1 < rows; ++r) {
     const auto above = uint32_t(start + r * columns), below = uint32_t(start + (r + 1) * columns);
-    const auto aboveNormal = uint32_t(r * columns), belowNormal = uint32_t((r + 1) * columns);
-    for (uint32_t c = 0; c + 1 < uint32_t(columns); ++c) {
-      const uint32_t first[3] = {above + c, below + c, below + c + 1};
-      const uint32_t second[3] = {above + c, below + c + 1, above + c + 1};
+    for (int64_t c = 0; c + 1 < columns; ++c) {
+      const auto at = uint32_t(c);
       if (emitter.style() == DrawStyle::kLines) {
         // The renderer draws quads: their outlines have no diagonal.
-        const uint32_t quad[4] = {above + c, below + c, below + c + 1, above + c + 1};
-        emitter.Polygon(quad);
+        const uint32_t quad[4] = {above + at, below + at, below + at + 1, above + at + 1};
+        CornerValues values;
+        uint32_t quadNormals[4], quadColors[4];
+        corner(values, quadNormals, quadColors, 0, r, c, false, c);
+        corner(values, quadNormals, quadColors, 1, r, c, true, c);
+        corner(values, quadNormals, quadColors, 2, r, c + 1, true, c);
+        corner(values, quadNormals, quadColors, 3, r, c + 1, false, c);
+        values.normals = {};
+        emitter.Polygon(quad, values);
         continue;
       }
+      const uint32_t first[3] = {above + at, below + at, below + at + 1};
+      const uint32_t second[3] = {above + at, below + at + 1, above + at + 1};
       CornerValues firstValues, secondValues;
-      uint32_t firstNormals[3] = {}, secondNormals[3] = {};
-      if (given == QuadMeshShading::Given::kPerVertex) {
-        firstNormals[0] = aboveNormal + c, firstNormals[1] = belowNormal + c, firstNormals[2] = belowNormal + c + 1;
-        secondNormals[0] = aboveNormal + c, secondNormals[1] = belowNormal + c + 1, secondNormals[2] = aboveNormal + c + 1;
+      uint32_t firstNormals[4], secondNormals[4], firstColors[4], secondColors[4];
+      corner(firstValues, firstNormals, firstColors, 0, r, c, false, c);
+      corner(firstValues, firstNormals, firstColors, 1, r, c, true, c);
+      corner(firstValues, firstNormals, firstColors, 2, r, c + 1, true, c);
+      corner(secondValues, secondNormals, secondColors, 0, r, c, false, c);
+      corner(secondValues, secondNormals, secondColors, 1, r, c + 1, true, c);
+      corner(secondValues, secondNormals, secondColors, 2, r, c + 1, false, c);
+      for (CornerValues* values : {&firstValues, &secondValues}) {
+        if (!values->normals.empty()) values->normals = values->normals.first(3);
+        if (!values->materials.empty()) values->materials = values->materials.first(3);
       }
-      if (given != QuadMeshShading::Given::kNone) firstValues.normals = firstNormals, secondValues.normals = secondNormals;
       // Texture coordinates go per grid vertex, as per-vertex normals do.
-      uint32_t firstTexCoords[3] = {aboveNormal + c, belowNormal + c, belowNormal + c + 1};
-      uint32_t secondTexCoords[3] = {aboveNormal + c, belowNormal + c + 1, aboveNormal + c + 1};
+      const uint32_t aboveTex = uint32_t(r * columns) + at, belowTex = uint32_t((r + 1) * columns) + at;
+      const uint32_t firstTexCoords[3] = {aboveTex, belowTex, belowTex + 1};
+      const uint32_t secondTexCoords[3] = {aboveTex, belowTex + 1, aboveTex + 1};
       if (texCoords) firstValues.texCoords = firstTexCoords, secondValues.texCoords = secondTexCoords;
       emitter.Polygon(first, firstValues);
       emitter.Polygon(second, secondValues);

@@ -7,7 +7,9 @@
 // corner keeps its own normal and texture coordinate through the split; a
 // triangle of a strip whose binding goes per triangle takes that triangle's.
 // A face's material is its first corner's (OBJ has one material per face):
-// the first corner of each triangle when polygons are split.
+// the first corner of each triangle when polygons are split. Where the
+// material goes per vertex, each face, line and point also gives the sink
+// its corners' colours (GeometrySink::VertexColors).
 //
 // The decoders read the lists as the shapes define them and, where the
 // reference library misbehaves, do the sound thing and warn:
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -75,7 +78,8 @@ class FaceEmitter {
   // A triangle strip of at least 3 corners, all within points().
   void Strip(std::span<const uint32_t> corners, const CornerValues& values = {});
   // A polyline of at least 2 corners, all within points(); with materials,
-  // one per segment (it goes out as one line per run of equal ones).
+  // one per segment (it goes out as one line per run of equal ones), or,
+  // where the shape's material goes per vertex, one per corner.
   void Line(std::span<const uint32_t> corners, std::span<const uint32_t> segmentMaterials = {});
   // A point within points(), with its material number (-1: the overall one).
   void Point(uint32_t corner, int64_t material = -1);
@@ -102,8 +106,15 @@ class FaceEmitter {
   void SendHeld();
   // Under DrawStyle LINES and POINTS: a face's outline, its new vertices.
   void Outline(std::span<const uint32_t> corners, const CornerValues& values);
+  // The outlines of a face's triangles, for faces not known to be convex:
+  // the reference's renderer splits every such face of more than 3 corners
+  // and draws its triangles' edges, the inner ones too.
+  void TriangleOutlines(std::span<const uint32_t> corners, const CornerValues& values);
   void Vertices(std::span<const uint32_t> corners, const CornerValues& values);
   void UseMaterial(uint32_t index);
+  // The colours of the next face's, line's or point's corners, from their
+  // material indices (none: plain corners), where they go per vertex.
+  void SendColors(std::span<const uint32_t> materials);
   // Material 0 when the shape has materials (or a texture) and none was
   // sent yet: faces (lines, points) without material values of their own.
   void UseOverallMaterial();
@@ -123,6 +134,9 @@ class FaceEmitter {
   std::shared_ptr<const PointList> texCoords_;  // null when the shape has none
   std::shared_ptr<const MaterialLists> materials_;
   uint64_t material_ = UINT64_MAX;              // the index last sent to the sink
+  bool colorsPerVertex_ = false;                // materials bound per vertex: corners carry colours
+  std::vector<Vec3> colors_;                             // the corners' colours, for the sink
+  std::vector<uint32_t> outlineMaterials_;               // an outline's corners' materials
   std::vector<Vec3> polygon_;                            // a polygon's points, for the ear clipper
   std::vector<std::array<uint32_t, 3>> triangles_;       // what the ear clipper made
   std::vector<uint32_t> outline_;                        // a face's corners and its first again
@@ -203,18 +217,16 @@ struct QuadMeshFields {
   int32_t columns = 1;  // verticesPerRow
 };
 
-// Where a QuadMesh's normals come from: none; the scene's, one per grid
-// vertex (normal k for the k-th vertex from startIndex on: the reference
-// binds a quad mesh's normals PER_VERTEX, with or without _INDEXED, that
-// way) or one for all (OVERALL); or, when `made` is given, made into it
-// as the reference makes them (QuadMeshNormals in smooth_normals.h), for
-// the rows that are drawn.
+// Where a QuadMesh's normals come from: none; the scene's, by the binding
+// `given` (the reference reads a quad mesh's bindings without their
+// _INDEXED part: it has no index fields); or, when `made` is given, made
+// into it as the reference makes them (QuadMeshNormals in
+// smooth_normals.h), for the rows that are drawn.
 // With `texCoords`, the emitter's texture coordinates go one per grid
 // vertex, as the reference binds them (a list too short for the grid is
 // left out, with a warning).
 struct QuadMeshShading {
-  enum class Given : uint8_t { kNone, kPerVertex, kOverall };
-  Given given = Given::kNone;
+  std::optional<Binding> given;
   std::shared_ptr<PointList> made;
   bool texCoords = false;
 };
@@ -226,10 +238,13 @@ struct QuadMeshShading {
 // would reach past the coordinates (or a negative startIndex) are skipped
 // with a warning, and the rows before them drawn (the reference reads past
 // its array).
-// A given normal list too short for the grid leaves the mesh without
-// normals, with a warning.
+// Normals and materials go as the reference hands them out at each corner
+// (shape_faces.cpp says how for each binding); `materials` is the binding
+// of the materials in force, none when the scene gives none. A given
+// normal list too short for its binding leaves the mesh without normals,
+// with a warning.
 void DrawQuadMesh(FaceEmitter& emitter, Warnings& warnings, const QuadMeshFields& mesh, Place place,
-                  const QuadMeshShading& shading = {});
+                  const QuadMeshShading& shading = {}, std::optional<Binding> materials = std::nullopt);
 
 // numVertices of a FaceSet (faces) or TriangleStripSet (strips) over the
 // coordinates from startIndex on; `place` is the shape's, for warnings.

@@ -53,6 +53,10 @@ void LineMaterials::Polyline(std::span<const uint32_t> corners, std::span<const 
       case Binding::kOverall: out.push_back(0); break;
     }
   }
+  // Per vertex the last corner has a colour of its own.
+  const size_t last = corners.size() - 1;
+  if (binding_ == Binding::kPerVertex) out.push_back(uint32_t(firstVertex + last));
+  if (binding_ == Binding::kPerVertexIndexed) out.push_back(Looked(positions[last], corners[last]));
 }
 
 uint32_t LineMaterials::Point(uint64_t position, uint32_t corner) {

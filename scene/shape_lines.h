@@ -17,7 +17,8 @@
 //
 // Materials go as the reference hands them out: PER_PART one per segment,
 // PER_FACE one per polyline, PER_VERTEX one per vertex (a segment takes its
-// first vertex's: an OBJ line has one material), their _INDEXED forms
+// first vertex's: an OBJ line has one material; each corner keeps its own
+// colour as a vertex colour), their _INDEXED forms
 // through materialIndex (PER_VERTEX_INDEXED without one, through the
 // coordinate index itself). A polyline whose segments differ is written as
 // one line per run of equal ones. Counters run over every polyline, point
@@ -40,7 +41,8 @@ class LineMaterials {
   bool active() const { return active_; }
   // One polyline: `positions[i]` is corner i's place in coordIndex (or its
   // number from the first vertex), `corners[i]` its coordinate. Gives a
-  // material per segment in `out`; `drawn` false only counts it.
+  // material per segment in `out` (per vertex, one per corner: the last
+  // corner's too); `drawn` false only counts it.
   void Polyline(std::span<const uint32_t> corners, std::span<const uint64_t> positions, bool drawn,
                 std::vector<uint32_t>& out);
   // One point, likewise.

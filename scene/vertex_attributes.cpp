@@ -56,6 +56,8 @@ SurfaceMaterial MaterialLists::At(uint32_t index) const {
   return material;
 }
 
+const Vec3& MaterialLists::DiffuseAt(uint32_t index) const { return Clamped(diffuse, index); }
+
 bool NeedsIndexFields(const AttributeState& state, ShapeForm form) {
   if (!IsIndexedForm(form)) return false;
   bool normals = state.normals && !state.normals->points.empty();

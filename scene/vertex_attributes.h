@@ -68,6 +68,8 @@ struct MaterialLists {
 
   // The material of index `index` (see above for what is indexed).
   SurfaceMaterial At(uint32_t index) const;
+  // Its diffuse colour alone (a corner's colour), indexed as in At.
+  const Vec3& DiffuseAt(uint32_t index) const;
 };
 
 // The attribute part of the traversal state.
@@ -92,6 +94,11 @@ struct ShapeAttributes {
   bool HasTexCoords() const { return state.texCoords && !state.texCoords->points.empty(); }
   bool HasMaterials() const { return state.materials != nullptr; }
 };
+
+// True for the bindings that give each vertex its own material.
+inline bool IsPerVertex(Binding binding) {
+  return binding == Binding::kPerVertex || binding == Binding::kPerVertexIndexed;
+}
 
 enum class ShapeForm : uint8_t { kIndexedFaces, kCountedFaces, kIndexedStrips, kCountedStrips };
 

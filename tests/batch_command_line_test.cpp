@@ -27,6 +27,7 @@ std::string Describe(const CommandLine& line) {
   if (s.verbosity == Verbosity::kVerbose) text << " verbose";
   if (s.triangulate) text << " tri";
   if (!s.materials) text << " no-mtl";
+  if (!s.vertexColors) text << " no-vertex-colors";
   if (s.maxFaces) text << " faces=" << *s.maxFaces;
   if (s.maxNodes) text << " nodes=" << *s.maxNodes;
   if (s.restrictIncludes) text << " restricted";
@@ -64,7 +65,8 @@ TEST(CommandLineTest, WordsBecomeSettings) {
       {{"a.iv", "--no-mtl"}, "in=a.iv no-mtl", "materials turned off"},
       {{"--max-faces=5000", "--max-nodes", "70", "--restrict-includes", "a.iv"},
        "in=a.iv faces=5000 nodes=70 restricted", "the limits and the include restriction"},
-      {{"--no-", "a.iv"}, "in=a.iv no-mtl", "the one option starting with --no-"},
+      {{"--no-m", "a.iv"}, "in=a.iv no-mtl", "the one option starting with --no-m"},
+      {{"--no-v", "a.iv", "--no-vertex-colors"}, "in=a.iv no-vertex-colors", "vertex colours turned off"},
       {{"--normals=none", "a.iv"}, "in=a.iv normals=none", "no normals"},
       {{"--normals", "given", "a.iv"}, "in=a.iv normals=given", "only the scene's normals"},
       {{"--normals=coin", "a.iv"}, "in=a.iv", "the default: Coin's normals too"},
@@ -102,6 +104,7 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-qx", "a.iv"}, "error: unknown option '-x'"},
       {{"--ver", "a.iv"}, "error: ambiguous option '--ver'"},
       {{"--no", "a.iv"}, "error: ambiguous option '--no'"},
+      {{"--no-", "a.iv"}, "error: ambiguous option '--no-'"},
       {{"--normals=flat", "a.iv"}, "error: option '--normals' takes none, given or coin, not 'flat'"},
       {{"--re", "a.iv"}, "error: ambiguous option '--re'"},
       {{"--report", "a", "--report", "b", "x.iv"}, "error: option '--report' given twice"},

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -500,6 +502,108 @@ TEST(OutputBufferTest, WritesInWholeBuffers) {
   EXPECT_TRUE(buffer.Flush());
   EXPECT_EQ(buffer.written(), OutputBuffer::kCapacity + 1);
   close(fd);
+}
+
+TEST(VertexColorsTest, ColoredShapesWriteEachPointAndColourTheyUse) {
+  // Each case drives a fresh writer (with materials, colours on or off)
+  // and gives the whole text after the header.
+  struct Case {
+    const char* reason;
+    bool vertexColors;
+    std::function<void(SceneObjWriter&)> drive;
+    const char* text;
+  };
+  const PointList square{21, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
+  const PointList normals{22, {{0, 0, 1}}};
+  const Matrix identity;
+  const Matrix moved = Translation(0, 0, 5);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto colored = [&](SceneObjWriter& w, const Matrix& model, VertexLists lists = {}) {
+    lists.colorsPerVertex = true;
+    w.BeginShape("C", square, model, lists);
+  };
+  const Vec3 red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1};
+  const Case kCases[] = {
+      {"a point in two colours is written twice, one in one colour once; the numbers count on", true,
+       [&](SceneObjWriter& w) {
+         colored(w, identity);
+         w.VertexColors(std::vector<Vec3>{red, green, blue});
+         w.Face(std::vector<uint32_t>{0, 1, 2});
+         w.VertexColors(std::vector<Vec3>{green, blue, red});
+         w.Face(std::vector<uint32_t>{0, 2, 3});
+         w.EndShape();
+       },
+       "o C\nv 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 1 1 0 0 0 1\nf 1 2 3\n"
+       "v 0 0 0 0 1 0\nv 0 1 0 1 0 0\nf 4 3 5\n"},
+      {"colours beyond 0..1 are clamped (NaN as 0); points are placed; normals keep their own numbers", true,
+       [&](SceneObjWriter& w) {
+         colored(w, moved, VertexLists{&normals, nullptr});
+         w.VertexColors(std::vector<Vec3>{{2, -1, 0.5f}, {nan, 0.25f, 1}, red});
+         const uint32_t n[3] = {0, 0, 0};
+         w.Face(std::vector<uint32_t>{0, 1, 2}, n);
+         w.EndShape();
+       },
+       "o C\nvn 0 0 1\nv 0 0 5 1 0 0.5\nv 1 0 5 0 0.25 1\nv 1 1 5 1 0 0\nf 1//1 2//1 3//1\n"},
+      {"lines and points take their corners' colours", true,
+       [&](SceneObjWriter& w) {
+         colored(w, identity);
+         w.VertexColors(std::vector<Vec3>{red, green});
+         w.Line(std::vector<uint32_t>{0, 1});
+         w.VertexColors(std::vector<Vec3>{green, green});
+         w.Line(std::vector<uint32_t>{1, 2});
+         w.VertexColors(std::vector<Vec3>{red});
+         w.Point(0);
+         w.EndShape();
+       },
+       "o C\nv 0 0 0 1 0 0\nv 1 0 0 0 1 0\nl 1 2\nv 1 1 0 0 1 0\nl 2 3\np 1\n"},
+      {"after a coloured vertex every shape is coloured by its faces' materials (the default 0.8 without one)",
+       true,
+       [&](SceneObjWriter& w) {
+         colored(w, identity);
+         w.VertexColors(std::vector<Vec3>{red, red, red});
+         w.Face(std::vector<uint32_t>{0, 1, 2});
+         w.EndShape();
+         w.BeginShape("Plain", square, identity);
+         w.Face(std::vector<uint32_t>{0, 1, 2});
+         w.EndShape();
+         w.BeginShape("Faces", square, identity);
+         SurfaceMaterial material;
+         material.diffuse = blue;
+         w.Material(material);
+         w.Face(std::vector<uint32_t>{0, 1, 2});
+         material.diffuse = green;
+         w.Material(material);
+         w.Face(std::vector<uint32_t>{0, 2, 3});
+         w.EndShape();
+       },
+       "o C\nv 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 1 1 0 1 0 0\nf 1 2 3\n"
+       "o Plain\nv 0 0 0 0.8 0.8 0.8\nv 1 0 0 0.8 0.8 0.8\nv 1 1 0 0.8 0.8 0.8\nf 4 5 6\n"
+       "mtllib m.mtl\no Faces\nusemtl material_1\nv 0 0 0 0 0 1\nv 1 0 0 0 0 1\nv 1 1 0 0 0 1\nf 7 8 9\n"
+       "usemtl material_2\nv 0 0 0 0 1 0\nv 1 1 0 0 1 0\nv 0 1 0 0 1 0\nf 10 11 12\n"},
+      {"turned off, colours are ignored and the list is shared as without them", false,
+       [&](SceneObjWriter& w) {
+         colored(w, identity);
+         w.VertexColors(std::vector<Vec3>{red, green, blue});
+         w.Face(std::vector<uint32_t>{0, 1, 2});
+         w.EndShape();
+         w.BeginShape("Plain", square, identity);
+         w.Face(std::vector<uint32_t>{0, 2, 3});
+         w.EndShape();
+       },
+       "o C\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\no Plain\nf 1 3 4\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    const int caseFd = memfd_create("obj", 0);
+    OutputBuffer caseBuffer(caseFd);
+    SceneObjWriter caseWriter(caseBuffer, "m.mtl", c.vertexColors);
+    c.drive(caseWriter);
+    ASSERT_TRUE(caseBuffer.Flush());
+    std::string text(4096, '\0');
+    text.resize(static_cast<size_t>(pread(caseFd, text.data(), text.size(), 0)));
+    close(caseFd);
+    EXPECT_EQ(text, c.text);
+  }
 }
 
 }  // namespace

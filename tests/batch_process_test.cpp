@@ -518,3 +518,35 @@ TEST_F(BatchProcessTest, ObjAndMtlAppearTogetherOrNotAtAll) {
   }
   EXPECT_EQ(Listing(dir), "blocked.iv blocked.mtl blocked.obj cut.iv cut.mtl cut.obj");
 }
+
+TEST_F(BatchProcessTest, ColoursPerVertexGoOnTheVertexLinesUnlessTurnedOff) {
+  // Face, line and point sets whose material goes per vertex: each corner
+  // its own colour, a point in two colours twice, a line set drawn as
+  // points (PER_VERTEX counts its vertices); then a plain shape, coloured
+  // by its material, so that every v line has a colour.
+  dir.Write("colours.iv",
+            "#Inventor V2.1 ascii\nSeparator {\n"
+            "  Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
+            "  Material { diffuseColor [ 1 0 0, 0 1 0, 0 0 1 ] }\n"
+            "  MaterialBinding { value PER_VERTEX_INDEXED }\n"
+            "  DEF F IndexedFaceSet { coordIndex [ 0 1 2 ] materialIndex [ 2 1 2 ] }\n"
+            "  DEF L IndexedLineSet { coordIndex [ 0 1 2 ] }\n"
+            "  MaterialBinding { value PER_VERTEX }\n"
+            "  DEF P PointSet { numPoints 2 }\n"
+            "  DrawStyle { style POINTS }\n"
+            "  DEF D IndexedLineSet { coordIndex [ 1 2 ] }\n"
+            "  MaterialBinding { value OVERALL }\n"
+            "  DrawStyle { style FILLED }\n"
+            "  DEF Plain FaceSet { }\n"
+            "}\n");
+  EXPECT_EQ(RunBatchProcess(dir, {"colours.iv", "-o", "-"}).out,
+            Header("colours.iv") +
+                "o F\nv 0 0 0 0 0 1\nv 1 0 0 0 1 0\nv 1 1 0 0 0 1\nf 1 2 3\n"
+                "o L\nv 0 0 0 1 0 0\nv 1 0 0 0 1 0\nl 4 5\nv 1 1 0 0 0 1\nl 5 6\n"
+                "o P\nv 0 0 0 1 0 0\np 7\nv 1 0 0 0 1 0\np 8\n"
+                "o D\nv 1 0 0 1 0 0\np 9\nv 1 1 0 0 1 0\np 10\n"
+                "o Plain\nv 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 1 1 0 1 0 0\nf 11 12 13\n");
+  EXPECT_EQ(RunBatchProcess(dir, {"--no-vertex-colors", "colours.iv", "-o", "-"}).out,
+            Header("colours.iv") + "o F\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\no L\nl 1 2\nl 2 3\no P\np 1\np 2\n"
+                                   "o D\np 2\np 3\no Plain\nf 1 2 3\n");
+}

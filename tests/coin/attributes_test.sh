@@ -49,6 +49,11 @@ run "$scenes/smooth_normals.iv" --need n
 # face shapes' box mapping, given ones through the texture matrix, a plane.
 run "$scenes/textured_primitives.iv" --need t
 run "$scenes/textured_faces.iv" --need t
+# QuadMesh under every normal and material binding, as Coin hands them out.
+run "$scenes/quad_mesh.iv" --need n --need m
+# Colours per vertex: every corner's colour is Coin's, also where one point
+# takes two colours.
+run "$scenes/vertex_colors.iv" --need c --need m
 
 # Where the reference shades flat (no crease angle, a Cube) a reader's own
 # flat shading is the same: no normals are written. --normals=none writes
@@ -98,6 +103,13 @@ corpus_model machines/lathe.iv --need m
 corpus_model simple/texture.iv --need t
 corpus_model furniture/table.iv --need t
 corpus_model toys/top.iv
+# Colours per vertex as the SGI models give them (Material, orderedRGBA; a
+# quad mesh). Their DrawStyle LINES passes are lines in the OBJ, while the
+# reference's callback hands out their triangles: those stay unpaired.
+for model in simple/quadMesh.iv simple/indexedTriangleMesh.iv simple/triangleStripSet.iv simple/indexedFaceSet.iv \
+  simple/three.iv; do
+  corpus_model "$model" --partial --need c
+done
 # The same through the binary reader: the models as shipped.
 binary_model() {  # path [options]
   local model=$1

@@ -1,4 +1,4 @@
-// coin_attributes [--partial] [--need n|t|m]... SCENE.iv CONVERTED.obj
+// coin_attributes [--partial] [--need n|t|m|c]... SCENE.iv CONVERTED.obj
 //
 // The read-back check of normals, texture coordinates and materials: loads
 // korvel's OBJ (converted with --triangulate) and the .mtl it names through
@@ -13,6 +13,10 @@
 //   texture    getTextureCoords() through getTextureMatrix(), as the
 //              renderer applies it (the callbacks hand them out without
 //              it), s and t divided by q; within 1e-6
+//   colour     where the OBJ has vertex colours (v x y z r g b): the
+//              diffuse colour of getMaterial(..., getMaterialIndex()) of
+//              the same corner, each component clamped to 0..1 as the
+//              renderer does; within 1e-6
 //   material   getMaterial(..., getMaterialIndex()) of the triangle's first
 //              corner (an OBJ face has one material), or of its last for
 //              a strip's per-triangle materials: ambient, diffuse,
@@ -20,8 +24,9 @@
 //              1 - transparency, and Ns as shininess · 128
 // Triangles are paired by their corners' positions (within 1e-4 of the
 // scene's size). Where the OBJ has no normals or texture coordinates for a
-// corner, there is nothing to compare; --need n (t, m) says every triangle
-// must have normals (texture coordinates, a material from the .mtl).
+// corner, there is nothing to compare; --need n (t, m, c) says every triangle
+// must have normals (texture coordinates, a material from the .mtl,
+// vertex colours).
 // --partial lets reference triangles go unpaired (shapes korvel does not
 // convert yet); every triangle of the OBJ must still pair.
 //
@@ -39,10 +44,12 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,7 +62,8 @@ struct Corner {
   std::array<double, 3> point{};
   std::array<double, 3> normal{};
   std::array<double, 2> texture{};
-  bool hasNormal = false, hasTexture = false;
+  std::array<double, 3> color{};
+  bool hasNormal = false, hasTexture = false, hasColor = false;
 };
 
 struct Surface {
@@ -99,6 +107,11 @@ void CoinTriangle(void* data, SoCallbackAction* action, const SoPrimitiveVertex*
   }
   SbColor ambient, diffuse, specular, emissive;
   float shininess, transparency;
+  for (int k = 0; k < 3; ++k) {
+    action->getMaterial(ambient, diffuse, specular, emissive, shininess, transparency, corners[k]->getMaterialIndex());
+    auto unit = [](float value) { return double(std::min(std::max(value, 0.0f), 1.0f)); };
+    triangle.corners[size_t(k)].color = {unit(diffuse[0]), unit(diffuse[1]), unit(diffuse[2])};
+  }
   for (const SoPrimitiveVertex* corner : {a, c}) {
     action->getMaterial(ambient, diffuse, specular, emissive, shininess, transparency, corner->getMaterialIndex());
     Surface& s = corner == a ? triangle.surface : triangle.lastSurface;
@@ -118,6 +131,19 @@ std::array<double, 3> Colour(const aiMaterial* material, const char* key, unsign
   return {colour.r, colour.g, colour.b};
 }
 
+// True when some v lines of the OBJ carry colours and others do not:
+// assimp pairs colours with vertices by their count, so it misplaces them
+// there, and its colours cannot be compared.
+bool MixesVertexColors(const char* path) {
+  std::ifstream in(path);
+  bool plain = false, colored = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("v ", 0) != 0) continue;
+    (std::count(line.begin(), line.end(), ' ') > 3 ? colored : plain) = true;
+  }
+  return plain && colored;
+}
+
 bool ReadObj(const char* path, std::vector<Tri>& triangles) {
   Assimp::Importer importer;
   const aiScene* scene = importer.ReadFile(path, 0);
@@ -125,6 +151,7 @@ bool ReadObj(const char* path, std::vector<Tri>& triangles) {
     std::fprintf(stderr, "coin_attributes: assimp cannot read %s: %s\n", path, importer.GetErrorString());
     return false;
   }
+  const bool mixed = MixesVertexColors(path);
   for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
     const aiMesh* mesh = scene->mMeshes[m];
     Surface surface;
@@ -142,6 +169,7 @@ bool ReadObj(const char* path, std::vector<Tri>& triangles) {
       value = 1;
       if (material->Get(AI_MATKEY_OPACITY, value) == AI_SUCCESS) surface.opacity = value;
     }
+    const bool colors = mesh->mColors[0] != nullptr && !mixed;
     for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
       const aiFace& face = mesh->mFaces[f];
       if (face.mNumIndices != 3) continue;
@@ -155,6 +183,10 @@ bool ReadObj(const char* path, std::vector<Tri>& triangles) {
           const aiVector3D& n = mesh->mNormals[v];
           corner.hasNormal = !(n.x == 0 && n.y == 0 && n.z == 0);
           corner.normal = {n.x, n.y, n.z};
+        }
+        if (colors) {
+          corner.hasColor = true;
+          corner.color = {mesh->mColors[0][v].r, mesh->mColors[0][v].g, mesh->mColors[0][v].b};
         }
         if (mesh->mTextureCoords[0] != nullptr) {
           corner.hasTexture = true;
@@ -178,8 +210,8 @@ double Spread(const std::array<Corner, 3>& a, const std::array<Corner, 3>& b) {
 }
 
 struct Tally {
-  size_t normals = 0, textures = 0, materials = 0, differences = 0;
-  double normalError = 0, textureError = 0, materialError = 0;
+  size_t normals = 0, textures = 0, materials = 0, colors = 0, differences = 0;
+  double normalError = 0, textureError = 0, materialError = 0, colorError = 0;
   void Differ(const char* what, size_t triangle) {
     if (++differences <= 10) std::fprintf(stderr, "coin_attributes: triangle %zu: %s differs\n", triangle, what);
   }
@@ -188,7 +220,7 @@ struct Tally {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool needNormals = false, needTextures = false, needMaterials = false;
+  bool needNormals = false, needTextures = false, needMaterials = false, needColors = false;
   int at = 1;
   bool partial = false;
   if (at < argc && std::strcmp(argv[at], "--partial") == 0) partial = true, ++at;
@@ -196,9 +228,10 @@ int main(int argc, char** argv) {
     needNormals |= argv[at + 1][0] == 'n';
     needTextures |= argv[at + 1][0] == 't';
     needMaterials |= argv[at + 1][0] == 'm';
+    needColors |= argv[at + 1][0] == 'c';
   }
   if (argc - at != 2) {
-    std::fprintf(stderr, "usage: coin_attributes [--partial] [--need n|t|m]... SCENE.iv CONVERTED.obj\n");
+    std::fprintf(stderr, "usage: coin_attributes [--partial] [--need n|t|m|c]... SCENE.iv CONVERTED.obj\n");
     return 2;
   }
   StartCoin();
@@ -301,6 +334,21 @@ int main(int argc, char** argv) {
       } else if (needTextures) {
         tally.Differ("a missing texture coordinate", i);
       }
+      if (a.hasColor) {
+        ++tally.colors;
+        const double error = Distance(a.color, b.color);
+        tally.colorError = std::max(tally.colorError, error);
+        if (error > 1e-6) {
+          tally.Differ("a vertex colour", i);
+          if (tally.differences <= 10) {
+            std::fprintf(stderr, "  corner %zu at (%g %g %g): OBJ (%g %g %g), reference (%g %g %g)\n", k, a.point[0],
+                         a.point[1], a.point[2], a.color[0], a.color[1], a.color[2], b.color[0], b.color[1],
+                         b.color[2]);
+          }
+        }
+      } else if (needColors) {
+        tally.Differ("a missing vertex colour", i);
+      }
     }
     if (mine.surface.given) {
       ++tally.materials;
@@ -330,8 +378,9 @@ int main(int argc, char** argv) {
     for (const Tri& t : reference) unpaired += t.paired ? 0 : 1;
   }
   std::printf("triangles %zu (reference %zu), unpaired %zu; compared: normals %zu (max %.3g), texture coordinates "
-              "%zu (max %.3g), materials %zu (max %.3g); differences %zu\n",
+              "%zu (max %.3g), materials %zu (max %.3g), vertex colours %zu (max %.3g); differences %zu\n",
               converted.size(), reference.size(), unpaired, tally.normals, tally.normalError, tally.textures,
-              tally.textureError, tally.materials, tally.materialError, tally.differences);
+              tally.textureError, tally.materials, tally.materialError, tally.colors, tally.colorError,
+              tally.differences);
   return unpaired == 0 && tally.differences == 0 ? 0 : 1;
 }

@@ -131,6 +131,12 @@ TEST(SceneLinesTest, DrawStyleTurnsFacesIntoOutlinesPointsOrNothing) {
        "l(0 1 2 0) (1 2 3 1)"},
       {"LINES: a quad mesh's cells, as the renderer draws its quads", "DrawStyle { style LINES }",
        "QuadMesh { verticesPerRow 3 verticesPerColumn 2 }", "l(0 3 4 1 0) (1 4 5 2 1)"},
+      {"LINES: a face not known to be convex is split, as the renderer splits it, and its inner edges drawn",
+       "Coordinate3 { point [0 0 0, 2 0 0, 2 2 0, 1 0.5 0, 0 2 0] } ShapeHints { faceType UNKNOWN_FACE_TYPE } "
+       "DrawStyle { style LINES }",
+       "IndexedFaceSet { coordIndex [0 1 2 3 4 -1 0 1 2] }", "l(1 2 3 1) (3 4 0 3) (3 0 1 3) (0 1 2 0)"},
+      {"LINES: a Cube's faces as the renderer draws its quads", "DrawStyle { style LINES }", "Cube { }",
+       "l(0 1 3 2 0) (5 4 6 7 5) (1 5 7 3 1) (4 0 2 6 4) (4 5 1 0 4) (2 3 7 6 2)"},
       {"POINTS: every vertex once", "DrawStyle { style POINTS }", "IndexedFaceSet { coordIndex [0 1 2 -1 2 1 3] }",
        "p0 1 2 3"},
       {"POINTS on a line set: its vertices", "DrawStyle { style POINTS }", "LineSet { numVertices [3] }", "p0 1 2"},

@@ -1,0 +1,136 @@
+// coin_gl_edges SCENE.iv
+//
+// What the reference library's own renderer draws, counted: renders the
+// scene once with SoGLRenderAction (through SoOffscreenRenderer, under an
+// X server such as Xvfb) in OpenGL feedback mode and prints
+//   segments S points P polygons F
+// the GL_LINE_TOKEN and GL_LINE_RESET_TOKEN entries (one per line segment:
+// a line set's segments, and each polygon edge the renderer draws under
+// DrawStyle LINES, where it sets glPolygonMode(GL_LINE)), GL_POINT_TOKEN
+// entries, and GL_POLYGON_TOKEN entries (filled faces).
+//
+// Feedback reports what survives clipping and culling: an orthographic
+// camera views the whole scene (viewAll; a perspective one loses segments
+// near its planes), and every ShapeHints is made UNKNOWN_SHAPE_TYPE
+// first, so that no back face is culled: korvel writes every face's
+// outline, whichever way it faces.
+//
+// Exit status 0 when the scene was drawn, 1 when the feedback buffer
+// overflowed or the renderer failed, 2 usage or an unreadable scene.
+#include <GL/gl.h>
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/SoOffscreenRenderer.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoCallback.h>
+#include <Inventor/nodes/SoDirectionalLight.h>
+#include <Inventor/nodes/SoOrthographicCamera.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoShapeHints.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "tests/coin/coin_reference.h"
+
+namespace {
+
+struct Feedback {
+  std::vector<GLfloat> buffer;
+  GLint used = 0;
+  bool started = false;
+};
+
+// The first node of the scene turns feedback on, in the renderer's context.
+void StartFeedback(void* data, SoAction* action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+  auto& feedback = *static_cast<Feedback*>(data);
+  glFeedbackBuffer(GLsizei(feedback.buffer.size()), GL_3D, feedback.buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  feedback.started = true;
+}
+
+// The last one ends it: the entries written, or -1 when they overflowed.
+void EndFeedback(void* data, SoAction* action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+  auto& feedback = *static_cast<Feedback*>(data);
+  if (feedback.started) feedback.used = glRenderMode(GL_RENDER);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: coin_gl_edges SCENE.iv\n");
+    return 2;
+  }
+  StartCoin();
+  CoinScene scene = CoinScene::FromFile(argv[1]);
+  if (scene.root() == nullptr) {
+    std::fprintf(stderr, "coin_gl_edges: the reference cannot read %s\n%s", argv[1], scene.errors().c_str());
+    return 2;
+  }
+  SoSearchAction search;
+  search.setType(SoShapeHints::getClassTypeId());
+  search.setInterest(SoSearchAction::ALL);
+  search.setSearchingAll(TRUE);
+  search.apply(scene.root());
+  for (int i = 0; i < search.getPaths().getLength(); ++i) {
+    auto* hints = static_cast<SoShapeHints*>(search.getPaths()[i]->getTail());
+    hints->shapeType = SoShapeHints::UNKNOWN_SHAPE_TYPE;
+  }
+
+  Feedback feedback;
+  SoSeparator* top = new SoSeparator;
+  top->ref();
+  SoOrthographicCamera* camera = new SoOrthographicCamera;
+  top->addChild(camera);
+  top->addChild(new SoDirectionalLight);
+  SoCallback* start = new SoCallback;
+  start->setCallback(StartFeedback, &feedback);
+  top->addChild(start);
+  top->addChild(scene.root());
+  SoCallback* end = new SoCallback;
+  end->setCallback(EndFeedback, &feedback);
+  top->addChild(end);
+  const SbViewportRegion viewport(256, 256);
+  camera->viewAll(scene.root(), viewport);
+  SoOffscreenRenderer renderer(viewport);
+  // A buffer that overflows is doubled and the scene drawn again.
+  bool drawn = false;
+  for (size_t size = size_t(1) << 20; size <= size_t(1) << 28; size *= 2) {
+    feedback.buffer.assign(size, 0);
+    feedback.started = false;
+    drawn = renderer.render(top) && feedback.started;
+    if (!drawn || feedback.used >= 0) break;
+  }
+  top->unref();
+  if (!drawn) {
+    std::fprintf(stderr, "coin_gl_edges: the renderer did not draw %s (no GL context?)\n", argv[1]);
+    return 1;
+  }
+  if (feedback.used < 0) {
+    std::fprintf(stderr, "coin_gl_edges: the feedback buffer overflowed on %s\n", argv[1]);
+    return 1;
+  }
+  // Entries: a token, then its vertices (3 floats each under GL_3D).
+  unsigned long segments = 0, points = 0, polygons = 0;
+  for (GLint at = 0; at < feedback.used;) {
+    const auto token = GLint(feedback.buffer[size_t(at++)]);
+    switch (token) {
+      case GL_LINE_TOKEN:
+      case GL_LINE_RESET_TOKEN: ++segments, at += 6; break;
+      case GL_POINT_TOKEN: ++points, at += 3; break;
+      case GL_POLYGON_TOKEN: ++polygons, at += 1 + 3 * GLint(feedback.buffer[size_t(at)]); break;
+      case GL_BITMAP_TOKEN:
+      case GL_DRAW_PIXEL_TOKEN:
+      case GL_COPY_PIXEL_TOKEN: at += 3; break;
+      case GL_PASS_THROUGH_TOKEN: at += 1; break;
+      default:
+        std::fprintf(stderr, "coin_gl_edges: unknown feedback token %d\n", token);
+        return 1;
+    }
+  }
+  std::printf("segments %lu points %lu polygons %lu\n", segments, points, polygons);
+  return 0;
+}
