@@ -17,7 +17,7 @@
 #include "scene/read_scene.h"
 
 // The reading function: ReadScene in the program, a stand-in in tests.
-using SceneReader = std::optional<ReadError> (*)(ByteSource&, const ReadOptions&, GeometrySink&, Warnings&);
+using ReadSceneFunction = std::optional<ReadError> (*)(ByteSource&, const ReadOptions&, GeometrySink&, Warnings&);
 
 struct ConvertOptions {
   bool triangulate = false;
@@ -86,4 +86,4 @@ inline constexpr const char* kStandardOutputName = "<stdout>";
 // and synced before either is renamed, so a failure leaves neither (only a
 // failure of the OBJ's rename, just after the .mtl's, leaves the new .mtl
 // beside the old OBJ). Never throws.
-FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read);
+FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, ReadSceneFunction read);
