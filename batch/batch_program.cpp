@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/command_line.h"
+#include "batch/error_stream.h"
 #include "batch/job_pool.h"
 #include "batch/job_preparation.h"
 #include "batch/messages.h"
