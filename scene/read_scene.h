@@ -103,19 +103,21 @@ inline constexpr const char* kStoppedMessage = "stopped";
 // the sink may then have been given part of the scene. Things skipped are
 // added to `warnings`.
 //
-// Drawn: Separator, Group, TransformSeparator, Switch (and Blinker, as a
-// Switch), LOD, LevelOfDetail, Array, MultipleCopy, File (the file it names,
-// through options.openFile), the transform nodes (Rotor, Pendulum and
-// Shuttle as they stand at time zero), Units, Coordinate3, Coordinate4,
-// VertexProperty, ShapeHints (faceType, creaseAngle, vertexOrdering), Normal, TextureCoordinate2,
-// Material, BaseColor and their bindings (vertex_attributes.h),
-// IndexedFaceSet, FaceSet,
-// IndexedTriangleStripSet and TriangleStripSet, and as lines and points
-// IndexedLineSet, LineSet, IndexedPointSet and PointSet. Other known nodes
-// are read whole and dropped: quietly when they change no geometry, with a
-// warning per kind when they do (primitives, text, NURBS, ...). Unknown nodes
-// are read by their `fields [...]` declaration (in binary files, their field
-// descriptions), or stepped over by their braces in ASCII, and warned about.
+// Drawn: the groups (Separator, Group, TransformSeparator, Switch and
+// Blinker as a Switch, LOD, LevelOfDetail, Array, MultipleCopy, and the node
+// kits, each in its own part order), File (the file it names, through
+// options.openFile), the transforms (Rotor, Pendulum and Shuttle as they
+// stand at time zero, ResetTransform, AntiSquish, Units), the coordinates,
+// normals, texture coordinates, materials and their bindings
+// (vertex_attributes.h), ShapeHints, DrawStyle, LightModel, Complexity,
+// Texture2, and the shapes: the face, strip, line and point sets, indexed
+// or counted, QuadMesh, Cube, Cone, Cylinder, Sphere, and the NURBS
+// surfaces (trimmed by their profiles) and curves. Other known nodes are
+// read whole and dropped: quietly when they change no geometry, with a
+// warning per kind when they do (those node_kinds.cpp marks kNotConverted).
+// Unknown nodes are read by their `fields [...]` declaration (in binary
+// files, their field descriptions), or stepped over by their braces in
+// ASCII, and warned about.
 // A shape that has no faces is never begun.
 //
 // ASCII and binary files (V1.0 to V2.5) are read alike, included files too;
@@ -125,8 +127,7 @@ inline constexpr const char* kStoppedMessage = "stopped";
 //
 // Errors: a header that is not Inventor, bad grammar, an unknown field in a
 // known node, a USE of a name not yet defined or of a node inside its own
-// definition, an integer beyond 32 bits, nesting past 1000 levels, a
-// vertexProperty with vertices after a coordIndex already drawn, a File
+// definition, an integer beyond 32 bits, nesting past 1000 levels, a File
 // node that includes a file being read (a cycle), one that does not read
 // or one that openFile refuses, a token or string over 1 MiB, more drawing
 // than options.limits allow, and a failed read of `input`; in binary files
