@@ -25,7 +25,7 @@ struct ConvertOptions {
   // name with the extension .mtl). Never for an OBJ that goes to standard
   // output, a device or a FIFO: there is no folder to put it in.
   bool materials = true;
-  // How much drawing one file may do (read_scene.h).
+  // How much drawing one file may do (read_options.h).
   WorkLimits limits;
   // File nodes may name only files inside the folder of the file naming them.
   bool restrictIncludes = false;
