@@ -177,10 +177,8 @@ TEST_F(ProcessHardeningTest, StopEndsAWriteThatWaits) {
     const int reader = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ChildProcess child(Setup(Names(input, fifo)));
     std::this_thread::sleep_for(500ms);  // the 64 KiB of the FIFO fill long before
-    const auto signalled = std::chrono::steady_clock::now();
-    child.Signal(signal);
-    const ChildExit exit = child.Wait(5s);
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+    const auto [exit, took] = StopAndWait(child, signal, 5s);
+    EXPECT_LT(took, 1s);
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.status, 0);
     const std::string written = Drain(reader);
@@ -282,10 +280,8 @@ TEST_F(ProcessHardeningTest, StopAtAPromptOnASilentPipe) {
   setup.streams[0] = {"", keys.read, false};
   ChildProcess child(setup);
   std::this_thread::sleep_for(300ms);
-  const auto signalled = std::chrono::steady_clock::now();
-  child.Signal(SIGTERM);
-  const ChildExit exit = child.Wait(5s);
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+  const auto [exit, took] = StopAndWait(child, SIGTERM, 5s);
+  EXPECT_LT(took, 1s);
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);
   EXPECT_NE(dir.Read("screen").find(" ENTER Inventor (.IV) file:"), std::string::npos);

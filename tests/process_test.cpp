@@ -69,12 +69,10 @@ TEST_F(ProcessTest, StopAtAnyMomentLeavesAPrefixOfTheOutput) {
 TEST_F(ProcessTest, EndlessInputStopsOnRequest) {
   auto child = Start("/dev/zero");
   std::this_thread::sleep_for(300ms);
-  const auto signalled = std::chrono::steady_clock::now();
-  child->Signal(SIGTERM);
-  const ChildExit exit = child->Wait(5s);
+  const auto [exit, took] = StopAndWait(*child, SIGTERM, 5s);
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+  EXPECT_LT(took, 1s);
   EXPECT_LT(exit.peakKiB, 64 * 1024) << "memory grew with the line";
   EXPECT_EQ(dir.Read("reports"), "");
   ExpectFinalScreen();
@@ -94,14 +92,12 @@ TEST_F(ProcessTest, FifoFedForeverStopsOnRequest) {
   });
   auto child = Start(fifo);
   std::this_thread::sleep_for(300ms);
-  const auto signalled = std::chrono::steady_clock::now();
-  child->Signal(SIGTERM);
-  const ChildExit exit = child->Wait(5s);
+  const auto [exit, took] = StopAndWait(*child, SIGTERM, 5s);
   feeding = false;
   feeder.join();
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+  EXPECT_LT(took, 1s);
 }
 
 TEST_F(ProcessTest, HundredMegabyteLineInFlatMemory) {

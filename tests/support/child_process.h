@@ -151,3 +151,21 @@ class ChildProcess {
   pid_t pid_ = -1;
   bool reaped_ = false;
 };
+
+// What a stop signal led to: how the process ended (its Wait's result), and
+// how long after the signal.
+template <class Exit>
+struct StopResult {
+  Exit exit;
+  std::chrono::steady_clock::duration took;
+};
+
+// Sends `signal` to `process` (a ChildProcess, or a BatchProcess) and waits
+// up to `limit` for it to end.
+template <class Process>
+auto StopAndWait(Process& process, int signal, std::chrono::milliseconds limit) {
+  const auto signalled = std::chrono::steady_clock::now();
+  process.Signal(signal);
+  auto exit = process.Wait(limit);
+  return StopResult<decltype(exit)>{std::move(exit), std::chrono::steady_clock::now() - signalled};
+}
