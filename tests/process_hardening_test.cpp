@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/models.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -73,6 +76,13 @@ std::string Drain(int fd) {
   ssize_t got;
   while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
   return bytes;
+}
+
+// True once the FIFO or pipe has no room for one more write of up to
+// PIPE_BUF bytes, which the kernel keeps whole: such a write now waits.
+bool PipeIsFull(int fd) {
+  int queued = 0;
+  return ioctl(fd, FIONREAD, &queued) == 0 && queued > fcntl(fd, F_GETPIPE_SZ) - PIPE_BUF;
 }
 
 class ProcessHardeningTest : public ::testing::Test {
@@ -176,7 +186,8 @@ TEST_F(ProcessHardeningTest, StopEndsAWriteThatWaits) {
     // Opened for reading and writing, the FIFO has a reader at once.
     const int reader = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ChildProcess child(Setup(Names(input, fifo)));
-    std::this_thread::sleep_for(500ms);  // the 64 KiB of the FIFO fill long before
+    // The FIFO full, and the program waiting in a write.
+    ASSERT_TRUE(WaitUntil([&] { return PipeIsFull(reader) && WaitsInCall(child.pid(), SYS_write); }));
     const auto [exit, took] = StopAndWait(child, signal, 5s);
     EXPECT_LT(took, 1s);
     EXPECT_TRUE(exit.exited);
@@ -279,7 +290,7 @@ TEST_F(ProcessHardeningTest, StopAtAPromptOnASilentPipe) {
   ChildSetup setup = Setup("");
   setup.streams[0] = {"", keys.read, false};
   ChildProcess child(setup);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(WaitUntil([&] { return WaitsInCall(child.pid(), SYS_read, 0); }));
   const auto [exit, took] = StopAndWait(child, SIGTERM, 5s);
   EXPECT_LT(took, 1s);
   EXPECT_TRUE(exit.exited);

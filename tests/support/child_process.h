@@ -7,12 +7,17 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -168,4 +173,36 @@ auto StopAndWait(Process& process, int signal, std::chrono::milliseconds limit) 
   process.Signal(signal);
   auto exit = process.Wait(limit);
   return StopResult<decltype(exit)>{std::move(exit), std::chrono::steady_clock::now() - signalled};
+}
+
+// True while a thread of process `pid` waits in the system call `call`
+// (SYS_read, SYS_write, ...) on descriptor `fd`, or on any when `fd` is
+// negative: for a sleeping thread, /proc/<pid>/task/<thread>/syscall starts
+// with the number of the call it is in and its first argument.
+inline bool WaitsInCall(pid_t pid, long call, int fd = -1) {
+  char prefix[48];
+  if (fd >= 0) {
+    std::snprintf(prefix, sizeof prefix, "%ld 0x%x ", call, static_cast<unsigned>(fd));
+  } else {
+    std::snprintf(prefix, sizeof prefix, "%ld ", call);
+  }
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream file(task.path() / "syscall");
+    std::string line;
+    if (std::getline(file, line) && line.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// The bytes process `pid` has read so far, through every read call of every
+// thread; 0 when that cannot be known.
+inline uint64_t BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string name; io >> name;) {
+    uint64_t value = 0;
+    io >> value;
+    if (name == "rchar:") return value;
+  }
+  return 0;
 }
