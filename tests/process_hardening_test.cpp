@@ -274,7 +274,7 @@ TEST_F(ProcessHardeningTest, ReportIsWrittenBeforeItsAnswerIsRead) {
   const std::string names = Names(dir.Path("missing.iv"), dir.Path("out.obj"));
   ASSERT_EQ(write(keys.write, names.data(), names.size()), static_cast<ssize_t>(names.size()));
   const std::string question = "Unhandled Error #53\nLine:55\nFile not found\nContinue?\n";
-  for (int wait = 0; wait < 500 && dir.Read("reports") != question; ++wait) std::this_thread::sleep_for(10ms);
+  WaitUntil([&] { return dir.Read("reports") == question; });
   EXPECT_EQ(dir.Read("reports"), question) << "the question waits for its answer";
   ASSERT_EQ(write(keys.write, "n", 1), 1);
   keys.CloseWrite();

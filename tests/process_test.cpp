@@ -126,9 +126,7 @@ TEST_F(ProcessTest, InputTruncatedOrRemovedWhileReadEndsNormally) {
     auto child = Start(input);
     // While it is read: once the conversion has written its first lines (a
     // fixed delay would be too short for a slow start, a sanitized build).
-    for (int wait = 0; wait < 10000 && (!dir.Exists("model.obj") || dir.Read("model.obj").size() < 200); ++wait) {
-      std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return dir.Exists("model.obj") && dir.Read("model.obj").size() >= 200; }));
     if (removed) {
       std::filesystem::remove(input);
     } else {
