@@ -10,9 +10,6 @@ namespace {
 
 constexpr std::string_view kSeparatorFields =
     "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, SFEnum pickCulling";
-constexpr std::string_view kCameraFields =
-    "SFEnum viewportMapping, SFVec3f position, SFRotation orientation, SFFloat nearDistance, "
-    "SFFloat farDistance, SFFloat aspectRatio, SFFloat focalDistance";
 constexpr std::string_view kIndexedShapeFields =
     "SFNode vertexProperty*, MFInt32 coordIndex*, MFInt32 materialIndex*, MFInt32 normalIndex*, "
     "MFInt32 textureCoordIndex*";
