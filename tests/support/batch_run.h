@@ -1,5 +1,6 @@
 // tests/support/batch_run.h - the batch converter run as a process of its
-// own, with arguments, limits and signals.
+// own, with arguments, limits and signals: a ChildProcess (child_process.h)
+// whose standard output and error are caught for the test.
 #pragma once
 
 #include <fcntl.h>
