@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/command_line.h"
+#include "batch/error_stream.h"
 #include "batch/job_pool.h"
 #include "batch/job_preparation.h"
 #include "batch/messages.h"
@@ -134,7 +135,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int ConvertAll(const BatchSettings& settings, const TreePlan& tree, SceneReader read, bool standardOutputClosed) {
+int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFunction read, bool standardOutputClosed) {
   const std::vector<Job>& jobs = tree.plan.jobs;
   std::unique_ptr<ReportFile> report;
   if (settings.report) {
@@ -214,7 +215,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, SceneReader 
 
 }  // namespace
 
-int RunBatch(int argc, char** argv, SceneReader read, bool standardOutputClosed) {
+int RunBatch(int argc, char** argv, ReadSceneFunction read, bool standardOutputClosed) {
   InstallStopSignals();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(words);

@@ -11,4 +11,4 @@
 // goes to standard error. `standardOutputClosed` says that descriptor 1 was
 // closed when the process started (and now leads nowhere): an OBJ or a help
 // text meant for it is then a failure, not a silent loss.
-int RunBatch(int argc, char** argv, SceneReader read, bool standardOutputClosed = false);
+int RunBatch(int argc, char** argv, ReadSceneFunction read, bool standardOutputClosed = false);

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/read_scene.h"
+#include "scene/read_options.h"
 
 enum class Verbosity {
   kQuiet,    // -q: errors only

@@ -165,7 +165,7 @@ class MainSource final : public ByteSource {
 
 // Reads the scene into `writer`; exceptions become errors (the reader may
 // run out of memory on a huge DEF'd list).
-std::optional<ReadError> ReadGuarded(SceneReader read, ByteSource& source, const ReadOptions& options,
+std::optional<ReadError> ReadGuarded(ReadSceneFunction read, ByteSource& source, const ReadOptions& options,
                                      SceneObjWriter& writer, Warnings& warnings) {
   try {
     return read(source, options, writer, warnings);
@@ -176,7 +176,8 @@ std::optional<ReadError> ReadGuarded(SceneReader read, ByteSource& source, const
   }
 }
 
-FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read) {
+FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, JobWatch& watch,
+                                ReadSceneFunction read) {
   FileResult result;
   const std::atomic<int>& stop = *watch.stop;
   auto input = InputFile::Open(job.input);
@@ -287,7 +288,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
 
 }  // namespace
 
-FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read) {
+FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, ReadSceneFunction read) {
   FileResult result;
   // Past the reader, allocation can still fail (the .mtl text, path work):
   // that is this file's failure, never the end of the other jobs. The

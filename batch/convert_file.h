@@ -17,7 +17,7 @@
 #include "scene/read_scene.h"
 
 // The reading function: ReadScene in the program, a stand-in in tests.
-using SceneReader = std::optional<ReadError> (*)(ByteSource&, const ReadOptions&, GeometrySink&, Warnings&);
+using ReadSceneFunction = std::optional<ReadError> (*)(ByteSource&, const ReadOptions&, GeometrySink&, Warnings&);
 
 struct ConvertOptions {
   bool triangulate = false;
@@ -27,7 +27,7 @@ struct ConvertOptions {
   bool materials = true;
   // Colours on the v lines of shapes whose material goes per vertex.
   bool vertexColors = true;
-  // How much drawing one file may do (read_scene.h).
+  // How much drawing one file may do (read_options.h).
   WorkLimits limits;
   // File nodes may name only files inside the folder of the file naming them.
   bool restrictIncludes = false;
@@ -90,4 +90,4 @@ inline constexpr const char* kStandardOutputName = "<stdout>";
 // any is renamed, the OBJ last, so a failure leaves none of them (only a
 // failed rename, after those before it, leaves the new images or .mtl
 // beside the old OBJ). Never throws.
-FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, SceneReader read);
+FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, ReadSceneFunction read);

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/read_scene.h"
+#include "scene/byte_source.h"
 
 class DecompressingSource final : public ByteSource {
  public:

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <filesystem>
 
-#include "scene/read_scene.h"
+#include "scene/read_options.h"
 
 struct IncludeRules {
   bool restricted = false;            // --restrict-includes

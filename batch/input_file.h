@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "scene/read_scene.h"
+#include "scene/byte_source.h"
 
 struct InputFailure {
   std::string message;  // "No such file or directory", "is a folder; name the .iv files in it"

@@ -21,7 +21,7 @@
 
 #include "scene/diagnostics.h"
 #include "scene/look_ahead.h"
-#include "scene/read_scene.h"
+#include "scene/byte_source.h"
 
 // The word at `bytes`, which are in file (big-endian) order.
 inline uint32_t BigEndianWord(const unsigned char* bytes) {

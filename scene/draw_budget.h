@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scene/read_scene.h"
+#include "scene/read_options.h"
 #include "scene/scene_node.h"
 
 // The most a kept node draws: itself and every node below it, once per

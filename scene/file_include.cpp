@@ -21,7 +21,6 @@
 #include <string>
 
 #include "scene/scene_drawer.h"
-#include "scene/scene_reader.h"
 
 namespace {
 
@@ -127,7 +126,7 @@ std::shared_ptr<SceneNode> SceneDrawer::IncludedScene(const SceneNode& file, int
   scene->place = file.place;
   scene->folder = path.parent_path();
   includeChain_.push_back(OpenFile{path, identity});
-  std::optional<ReadError> failure = ReadIncludedScene(*opened.source, *this, warnings_, *scene, depth + 1);
+  std::optional<ReadError> failure = readIncluded_(*opened.source, *this, warnings_, *scene, depth + 1);
   includeChain_.pop_back();
   if (failure) {
     if (error_) {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/read_scene.h"
+#include "scene/byte_source.h"
 
 class LookAhead {
  public:

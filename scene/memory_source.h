@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "scene/read_scene.h"
+#include "scene/byte_source.h"
 
 class MemorySource : public ByteSource {
  public:

@@ -10,9 +10,6 @@ namespace {
 
 constexpr std::string_view kSeparatorFields =
     "SFEnum renderCaching, SFEnum boundingBoxCaching, SFEnum renderCulling, SFEnum pickCulling";
-constexpr std::string_view kCameraFields =
-    "SFEnum viewportMapping, SFVec3f position, SFRotation orientation, SFFloat nearDistance, "
-    "SFFloat farDistance, SFFloat aspectRatio, SFFloat focalDistance";
 constexpr std::string_view kIndexedShapeFields =
     "SFNode vertexProperty*, MFInt32 coordIndex*, MFInt32 materialIndex*, MFInt32 normalIndex*, "
     "MFInt32 textureCoordIndex*";
@@ -99,7 +96,7 @@ const KindEntry kKinds[] = {
                                                "SFEnum normalBinding*, SFEnum materialBinding*"},
     {"ShapeHints", kShapeHints, false, "SFEnum vertexOrdering*, SFEnum shapeType, SFEnum faceType*, "
                                        "SFFloat creaseAngle*, SFBitMask hints"},
-    // Shapes drawn.
+    // Shapes drawn, and the Complexity that primitives and NURBS are cut by.
     {"IndexedFaceSet", kIndexedFaceSet, false, kIndexedShapeFields},
     {"IndexedTriangleStripSet", kIndexedTriangleStripSet, false, kIndexedShapeFields},
     {"FaceSet", kFaceSet, false, kCountedShapeFields},
@@ -113,7 +110,7 @@ const KindEntry kKinds[] = {
     {"Complexity", kComplexity, false, "SFEnum type*, SFFloat value*, SFFloat textureQuality"},
     {"IndexedLineSet", kIndexedLineSet, false, kIndexedShapeFields},
     {"IndexedPointSet", kIndexedPointSet, false, kIndexedShapeFields},
-    // Shapes not converted yet.
+    // More shapes: those marked kNotConverted are read and dropped, with a warning.
     {"IndexedMarkerSet", kNotConverted, false, "SFNode vertexProperty, MFInt32 coordIndex, MFInt32 materialIndex, "
                                                "MFInt32 normalIndex, MFInt32 textureCoordIndex, MFInt32 markerIndex"},
     {"LineSet", kLineSet, false, kCountedShapeFields},
@@ -133,7 +130,8 @@ const KindEntry kKinds[] = {
                                                   "MFFloat tKnotVector*"},
     {"NurbsCurve", kNurbsCurve, false, "SFInt32 numControlPoints*, MFFloat knotVector*"},
     {"IndexedNurbsCurve", kIndexedNurbsCurve, false, "SFInt32 numControlPoints*, MFInt32 coordIndex*, MFFloat knotVector*"},
-    // No geometry: appearance, lights, cameras, text on screen, notes.
+    // Appearance, vertex attributes and the profiles that trim NURBS surfaces;
+    // then what draws nothing: lights, cameras, text on screen, notes.
     {"Info", kIgnored, false, "SFString string"},
     {"Label", kIgnored, false, "SFName label"},
     {"Material", kMaterial, false, "MFColor ambientColor*, MFColor diffuseColor*, MFColor specularColor*, "

@@ -19,7 +19,6 @@
 
 #include "scene/diagnostics.h"
 #include "scene/geometry_sink.h"
-#include "scene/read_scene.h"
 #include "scene/scene_drawer.h"
 #include "scene/scene_node.h"
 

@@ -134,8 +134,14 @@ TraversalState* GroupScope::StateForChild(size_t index) {
   return inner_ ? &*inner_ : outer_;
 }
 
-SceneDrawer::SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options)
-    : sink_(sink), warnings_(warnings), options_(options), budget_(options.limits), stop_(options.stopRequested) {
+SceneDrawer::SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options,
+                         ReadIncludedFunction readIncluded)
+    : sink_(sink),
+      warnings_(warnings),
+      options_(options),
+      readIncluded_(readIncluded),
+      budget_(options.limits),
+      stop_(options.stopRequested) {
   auto origin = NewPointList();
   origin->points.push_back(Vec3{0, 0, 0});
   origin_ = std::move(origin);

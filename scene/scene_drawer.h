@@ -14,10 +14,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scene/byte_source.h"
 #include "scene/diagnostics.h"
 #include "scene/draw_budget.h"
 #include "scene/geometry_sink.h"
-#include "scene/read_scene.h"
+#include "scene/read_options.h"
 #include "scene/scene_node.h"
 #include "scene/shape_faces.h"
 #include "scene/shape_names.h"
@@ -70,9 +71,18 @@ struct ShapeTexture {
   std::vector<int32_t> index;
 };
 
+class SceneDrawer;
+
+// Reads a file a File node includes, whole, into `scene`'s children, for
+// `drawer` to draw. Reading Inventor is the reader's work, and the reader
+// draws through the drawer: so the reader hands the drawer this function
+// when it makes it, and the drawer knows nothing of the reader.
+using ReadIncludedFunction = std::optional<ReadError> (*)(ByteSource& input, SceneDrawer& drawer, Warnings& warnings,
+                                                          SceneNode& scene, int depth);
+
 class SceneDrawer {
  public:
-  SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options);
+  SceneDrawer(GeometrySink& sink, Warnings& warnings, const ReadOptions& options, ReadIncludedFunction readIncluded);
 
   // A new coordinate list with a number unique in this read.
   std::shared_ptr<PointList> NewPointList();
@@ -162,6 +172,7 @@ class SceneDrawer {
   GeometrySink& sink_;
   Warnings& warnings_;
   const ReadOptions& options_;
+  ReadIncludedFunction readIncluded_;  // for File nodes
   ShapeNames names_;
   std::vector<std::string_view> ancestors_;  // names of the DEF'd groups being drawn
   uint64_t nextListId_ = 1;

@@ -31,7 +31,7 @@ SceneReader::SceneReader(ByteSource& input, const ReadOptions& options, Geometry
     : input_(input),
       tokens_(input, blockBytes),
       warnings_(warnings),
-      ownDrawer_(std::in_place, sink, warnings, options),
+      ownDrawer_(std::in_place, sink, warnings, options, ReadIncludedScene),
       drawer_(*ownDrawer_),
       context_(drawer_, warnings) {}
 

@@ -31,17 +31,18 @@
 #include <utility>
 #include <vector>
 
+#include "scene/byte_source.h"
 #include "scene/diagnostics.h"
 #include "scene/geometry_sink.h"
 #include "scene/read_context.h"
-#include "scene/read_scene.h"
+#include "scene/read_options.h"
 #include "scene/scene_drawer.h"
 #include "scene/scene_node.h"
 #include "scene/token_reader.h"
 
 // Reads an included file whole into `scene`'s children, with the reader its
 // header asks for (defined in read_scene.cpp, beside ReadScene, so both
-// choose the same way).
+// choose the same way): the ReadIncludedFunction the drawer is given.
 std::optional<ReadError> ReadIncludedScene(ByteSource& input, SceneDrawer& drawer, Warnings& warnings,
                                            SceneNode& scene, int depth);
 

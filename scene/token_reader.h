@@ -25,7 +25,7 @@
 #include "scene/diagnostics.h"
 #include "scene/look_ahead.h"
 #include "scene/number_scan.h"
-#include "scene/read_scene.h"
+#include "scene/byte_source.h"
 
 // What may follow a number: anything but a letter, digit, '_', '.', '+' or
 // '-', which would make it run on into something else ("1.f", "0X1F").

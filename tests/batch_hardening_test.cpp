@@ -84,10 +84,8 @@ TEST(BatchHardeningTest, StopEndsALongDrawSoonAndLeavesNothing) {
       std::printf("%s: ended by itself before the stop\n", c.what);
       continue;
     }
-    const auto signalled = std::chrono::steady_clock::now();
-    process.Signal(SIGTERM);
-    const BatchExit exit = process.Wait(20s);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    const auto [exit, took] = StopAndWait(process, SIGTERM, 20s);
+    const double seconds = std::chrono::duration<double>(took).count();
     std::printf("%s: exit %.0f ms after SIGTERM\n", c.what, seconds * 1000);
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.status, 128 + SIGTERM);

@@ -76,7 +76,7 @@ const std::string kColouredModel =
     "#Inventor V2.0 ascii\nMaterial { diffuseColor 1 0 0 }\n"
     "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\nFaceSet { numVertices 3 }\n";
 
-FileResult Convert(const TempDir& dir, FileCalls& calls, SceneReader read = ReadScene) {
+FileResult Convert(const TempDir& dir, FileCalls& calls, ReadSceneFunction read = ReadScene) {
   std::atomic<int> stop{0};
   JobWatch watch;
   watch.stop = &stop;

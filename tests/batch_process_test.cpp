@@ -253,11 +253,9 @@ TEST_F(BatchProcessTest, StopEndsWaitsForInputAndForAReader) {
   };
   for (int i = 0; i < 10000 && threads() < 3; ++i) std::this_thread::sleep_for(1ms);
   ASSERT_GE(threads(), 3);
-  const auto signalled = std::chrono::steady_clock::now();
-  process.Signal(SIGTERM);
-  const BatchExit exit = process.Wait(5s);
+  const auto [exit, took] = StopAndWait(process, SIGTERM, 5s);
   close(held);
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+  EXPECT_LT(took, 1s);
   EXPECT_EQ(exit.status, 128 + SIGTERM);
   EXPECT_EQ(exit.err, "");
   EXPECT_EQ(exit.out, "");

@@ -45,22 +45,27 @@ Separator {
 }
 IV
 
-# Standard input comes slowly (the model after 1.5 s), so the run lasts past
-# the progress line's delay whatever the machine's speed; -j1 converts
-# warned.iv after it, so its warning comes while the line is shown.
-script="cd '$WORK' && { sleep 1.5; cat model.iv; } | '$KORVEL' -j1 - warned.iv -o out/ > piped.obj;"
-script+=" echo \"status \$?\"; exec sleep 300"
+# Standard input brings the model only once the test has seen the progress
+# line (the file "go" appears), so the run lasts past the line's delay
+# whatever the machine's speed; -j1 converts warned.iv after it, so its
+# warning comes while the line is shown.
+script="cd '$WORK' && { until [ -e go ]; do sleep 0.05; done; cat model.iv; }"
+script+=" | '$KORVEL' -j1 - warned.iv -o out/ > piped.obj; echo \"status \$?\"; exec sleep 300"
 mkdir -p "$WORK/out"
 tm new-session -d -s progress -x 80 -y 10 "$script"
 
 screen() { tm capture-pane -p -t progress; }
 
-sleep 1
-during=$(screen)
-check "the progress line shows the file and the files done" \
-  grep -qE '^<stdin>  0/2 files  [0-9.]+ MB/s *$' <<< "$during"
+progress='^<stdin>  0/2 files  [0-9.]+ MB/s *$'
+for _ in $(seq 300); do
+  during=$(screen)
+  grep -qE "$progress" <<< "$during" && break
+  sleep 0.1
+done
+check "the progress line shows the file and the files done" grep -qE "$progress" <<< "$during"
+touch "$WORK/go"
 
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   grep -q '^status ' <<< "$(screen)" && break
   sleep 0.1
 done
@@ -77,7 +82,7 @@ cp "$WORK/model.iv" "$WORK/tree/a.iv"
 cp "$WORK/warned.iv" "$WORK/tree/sub/b.iv"
 echo "not a model" > "$WORK/tree/notes.txt"
 tm new-session -d -s summary -x 80 -y 10 "cd '$WORK' && '$KORVEL' -r tree -o tree-out/; echo \"status \$?\"; exec sleep 300"
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   grep -q '^status ' <<< "$(tm capture-pane -p -t summary)" && break
   sleep 0.1
 done

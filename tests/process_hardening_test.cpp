@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/models.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -73,6 +76,13 @@ std::string Drain(int fd) {
   ssize_t got;
   while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
   return bytes;
+}
+
+// True once the FIFO or pipe has no room for one more write of up to
+// PIPE_BUF bytes, which the kernel keeps whole: such a write now waits.
+bool PipeIsFull(int fd) {
+  int queued = 0;
+  return ioctl(fd, FIONREAD, &queued) == 0 && queued > fcntl(fd, F_GETPIPE_SZ) - PIPE_BUF;
 }
 
 class ProcessHardeningTest : public ::testing::Test {
@@ -176,11 +186,10 @@ TEST_F(ProcessHardeningTest, StopEndsAWriteThatWaits) {
     // Opened for reading and writing, the FIFO has a reader at once.
     const int reader = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ChildProcess child(Setup(Names(input, fifo)));
-    std::this_thread::sleep_for(500ms);  // the 64 KiB of the FIFO fill long before
-    const auto signalled = std::chrono::steady_clock::now();
-    child.Signal(signal);
-    const ChildExit exit = child.Wait(5s);
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+    // The FIFO full, and the program waiting in a write.
+    ASSERT_TRUE(WaitUntil([&] { return PipeIsFull(reader) && WaitsInCall(child.pid(), SYS_write); }));
+    const auto [exit, took] = StopAndWait(child, signal, 5s);
+    EXPECT_LT(took, 1s);
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.status, 0);
     const std::string written = Drain(reader);
@@ -265,7 +274,7 @@ TEST_F(ProcessHardeningTest, ReportIsWrittenBeforeItsAnswerIsRead) {
   const std::string names = Names(dir.Path("missing.iv"), dir.Path("out.obj"));
   ASSERT_EQ(write(keys.write, names.data(), names.size()), static_cast<ssize_t>(names.size()));
   const std::string question = "Unhandled Error #53\nLine:55\nFile not found\nContinue?\n";
-  for (int wait = 0; wait < 500 && dir.Read("reports") != question; ++wait) std::this_thread::sleep_for(10ms);
+  WaitUntil([&] { return dir.Read("reports") == question; });
   EXPECT_EQ(dir.Read("reports"), question) << "the question waits for its answer";
   ASSERT_EQ(write(keys.write, "n", 1), 1);
   keys.CloseWrite();
@@ -281,11 +290,9 @@ TEST_F(ProcessHardeningTest, StopAtAPromptOnASilentPipe) {
   ChildSetup setup = Setup("");
   setup.streams[0] = {"", keys.read, false};
   ChildProcess child(setup);
-  std::this_thread::sleep_for(300ms);
-  const auto signalled = std::chrono::steady_clock::now();
-  child.Signal(SIGTERM);
-  const ChildExit exit = child.Wait(5s);
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+  ASSERT_TRUE(WaitUntil([&] { return WaitsInCall(child.pid(), SYS_read, 0); }));
+  const auto [exit, took] = StopAndWait(child, SIGTERM, 5s);
+  EXPECT_LT(took, 1s);
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);
   EXPECT_NE(dir.Read("screen").find(" ENTER Inventor (.IV) file:"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/models.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -68,13 +69,13 @@ TEST_F(ProcessTest, StopAtAnyMomentLeavesAPrefixOfTheOutput) {
 
 TEST_F(ProcessTest, EndlessInputStopsOnRequest) {
   auto child = Start("/dev/zero");
-  std::this_thread::sleep_for(300ms);
-  const auto signalled = std::chrono::steady_clock::now();
-  child->Signal(SIGTERM);
-  const ChildExit exit = child->Wait(5s);
+  // Twice the memory allowed read first: a line kept whole would show.
+  constexpr uint64_t kEnough = uint64_t{128} << 20;
+  ASSERT_TRUE(WaitUntil([&] { return BytesRead(child->pid()) >= kEnough; })) << BytesRead(child->pid());
+  const auto [exit, took] = StopAndWait(*child, SIGTERM, 5s);
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+  EXPECT_LT(took, 1s);
   EXPECT_LT(exit.peakKiB, 64 * 1024) << "memory grew with the line";
   EXPECT_EQ(dir.Read("reports"), "");
   ExpectFinalScreen();
@@ -85,23 +86,22 @@ TEST_F(ProcessTest, FifoFedForeverStopsOnRequest) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::signal(SIGPIPE, SIG_IGN);  // the feeder learns of the reader's end by EPIPE
   std::atomic<bool> feeding{true};
+  std::atomic<uint64_t> fed{0};
   std::thread feeder([&] {
     const int fd = open(fifo.c_str(), O_WRONLY);
     const std::string line = "1 2 3\n";
-    while (feeding && write(fd, line.data(), line.size()) > 0) {
-    }
+    while (feeding && write(fd, line.data(), line.size()) > 0) fed += line.size();
     close(fd);
   });
   auto child = Start(fifo);
-  std::this_thread::sleep_for(300ms);
-  const auto signalled = std::chrono::steady_clock::now();
-  child->Signal(SIGTERM);
-  const ChildExit exit = child->Wait(5s);
+  // More fed than the FIFO holds: the program is reading it.
+  EXPECT_TRUE(WaitUntil([&] { return fed.load() > (1u << 20); })) << fed.load();
+  const auto [exit, took] = StopAndWait(*child, SIGTERM, 5s);
   feeding = false;
   feeder.join();
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+  EXPECT_LT(took, 1s);
 }
 
 TEST_F(ProcessTest, HundredMegabyteLineInFlatMemory) {
@@ -126,9 +126,7 @@ TEST_F(ProcessTest, InputTruncatedOrRemovedWhileReadEndsNormally) {
     auto child = Start(input);
     // While it is read: once the conversion has written its first lines (a
     // fixed delay would be too short for a slow start, a sanitized build).
-    for (int wait = 0; wait < 10000 && (!dir.Exists("model.obj") || dir.Read("model.obj").size() < 200); ++wait) {
-      std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return dir.Exists("model.obj") && dir.Read("model.obj").size() >= 200; }));
     if (removed) {
       std::filesystem::remove(input);
     } else {
@@ -151,10 +149,9 @@ TEST_F(ProcessTest, ArithmeticTrapSignalEndsWithTheCriticalReport) {
   ChildProcess child(fifo, dir.Path("screen"), dir.Path("reports"));
   const std::string names = input + "\n" + dir.Path("model.obj") + "\n";
   ASSERT_EQ(write(keys, names.data(), names.size()), static_cast<ssize_t>(names.size()));
-  for (int i = 0; i < 200 && dir.Read("model.obj").find("elements") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
-  std::this_thread::sleep_for(50ms);
+  // Converted, and waiting for the key that ends the run.
+  ASSERT_TRUE(WaitUntil([&] { return dir.Read("model.obj").find("elements") != std::string::npos; }));
+  ASSERT_TRUE(WaitUntil([&] { return WaitsInCall(child.pid(), SYS_read, 0); }));
   child.Signal(SIGFPE);
   const ChildExit exit = child.Wait(5s);
   close(keys);

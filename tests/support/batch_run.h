@@ -1,18 +1,15 @@
 // tests/support/batch_run.h - the batch converter run as a process of its
-// own, with arguments, limits and signals.
+// own, with arguments, limits and signals: a ChildProcess (child_process.h)
+// whose standard output and error are caught for the test.
 #pragma once
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -43,78 +40,56 @@ class BatchProcess {
   // Starts the batch binary with `args` in the folder `dir`; its standard
   // output and error are caught in files of a folder of their own.
   BatchProcess(const TempDir& dir, const std::vector<std::string>& args, const BatchSetup& setup = {})
-      : outPath_(streams_.Path("stdout")), errPath_(streams_.Path("stderr")) {
-    const std::string binary = KorvelBinary();
-    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const std::string folder = setup.folder.empty() ? dir.path() : setup.folder;
-    pid_ = fork();
-    if (pid_ == 0) {
-      // Only async-signal-safe calls between fork and exec.
-      const int in = open(setup.stdinPath.c_str(), O_RDONLY);
-      int out = setup.stdoutReadOnly     ? open("/dev/null", O_RDONLY)
-                : setup.stdoutPath.empty() ? open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
-                                           : open(setup.stdoutPath.c_str(), O_WRONLY);
-      const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
-      dup2(in, STDIN_FILENO);
-      int ends[2];
-      if (setup.stdoutBrokenPipe && pipe(ends) == 0) {
-        close(ends[0]);
-        out = ends[1];
-      }
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
-      if (setup.stdoutClosed) close(STDOUT_FILENO);
-      const struct rlimit limit {setup.fileSizeLimit, setup.fileSizeLimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      const struct rlimit memory {setup.memoryLimit, setup.memoryLimit};
-      setrlimit(RLIMIT_AS, &memory);
-      umask(setup.umask);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
+      : outPath_(streams_.Path("stdout")), errPath_(streams_.Path("stderr")), child_(ChildSetupOf(dir, args, setup)) {
+    for (const int fd : handedOver_) close(fd);
   }
-  ~BatchProcess() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  BatchProcess(const BatchProcess&) = delete;
-  BatchProcess& operator=(const BatchProcess&) = delete;
 
-  void Signal(int signal) const { kill(pid_, signal); }
-  pid_t pid() const { return pid_; }
+  void Signal(int signal) const { child_.Signal(signal); }
+  pid_t pid() const { return child_.pid(); }
 
+  // Waits up to `limit` for the process to end; kills it after that.
   BatchExit Wait(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    const ChildExit ended = child_.Wait(limit);
     BatchExit result;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) != pid_) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        reaped_ = true;
-        return result;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    reaped_ = true;
-    result.exited = WIFEXITED(status);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exited = ended.exited;
+    result.status = ended.status;
     result.out = ReadFile(outPath_);
     result.err = ReadFile(errPath_);
     return result;
   }
 
  private:
+  ChildSetup ChildSetupOf(const TempDir& dir, const std::vector<std::string>& args, const BatchSetup& setup) {
+    ChildSetup child;
+    child.arguments = args;
+    child.folder = setup.folder.empty() ? dir.path() : setup.folder;
+    child.umask = setup.umask;
+    if (setup.fileSizeLimit != RLIM_INFINITY) child.limits.push_back({RLIMIT_FSIZE, setup.fileSizeLimit});
+    if (setup.memoryLimit != RLIM_INFINITY) child.limits.push_back({RLIMIT_AS, setup.memoryLimit});
+    child.streams[0].path = setup.stdinPath;
+    ChildSetup::Stream& out = child.streams[1];
+    out.path = setup.stdoutPath.empty() ? outPath_ : setup.stdoutPath;
+    if (setup.stdoutReadOnly) out = {"", HandOver(open("/dev/null", O_RDONLY | O_CLOEXEC)), false};
+    int ends[2];
+    if (setup.stdoutBrokenPipe && pipe2(ends, O_CLOEXEC) == 0) {
+      close(ends[0]);  // nobody reads
+      out = {"", HandOver(ends[1]), false};
+    }
+    out.closed = setup.stdoutClosed;
+    child.streams[2].path = errPath_;
+    return child;
+  }
+  // A descriptor the child gets, closed here once it has it.
+  int HandOver(int fd) {
+    handedOver_.push_back(fd);
+    return fd;
+  }
+
   TempDir streams_;
   std::string outPath_;
   std::string errPath_;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
+  std::vector<int> handedOver_;
+  ChildProcess child_;
 };
 
 // Runs the batch binary to its end, or kills it after `limit`.
