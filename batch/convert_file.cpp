@@ -10,10 +10,10 @@
 
 #include "batch/included_files.h"
 #include "batch/decompressing_source.h"
-#include "batch/folder_lock.h"
 #include "batch/input_file.h"
 #include "batch/output_buffer.h"
 #include "batch/output_file.h"
+#include "batch/output_set.h"
 #include "batch/png_image.h"
 #include "batch/scene_obj_writer.h"
 #include "batch/texture_files.h"
@@ -52,22 +52,28 @@ bool BreaksMtllibLine(const std::string& name) {
   return false;
 }
 
-// The .mtl next to an OBJ written to a file, or empty for none: the OBJ
-// goes elsewhere, or its name would make the two one file or break the
-// mtllib line (said by a warning, if the scene has materials).
-std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
-  if (!options.materials || out.direct() || job.output == kStandardStream) return {};
-  // The OBJ replaces what a symbolic link points to, and the link stays:
-  // the .mtl goes beside the file the OBJ becomes, named after it.
-  // (The target may not exist yet, so the links are followed by hand; 40
-  // is the system's own limit on a chain of them.)
-  std::filesystem::path path(job.output);
+// The file an output to `output` becomes: the output replaces what a
+// symbolic link points to, and the link stays, so files beside it go
+// beside that file, named after it. (The target may not exist yet, so the
+// links are followed by hand; 40 is the system's own limit on a chain of
+// them.)
+std::filesystem::path FollowedOutput(const std::string& output) {
+  std::filesystem::path path(output);
   std::error_code error;
   for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
     const std::filesystem::path target = std::filesystem::read_symlink(path, error);
     if (error) break;
     path = target.is_absolute() ? target : path.parent_path() / target;
   }
+  return path;
+}
+
+// The .mtl next to an OBJ written to a file, or empty for none: the OBJ
+// goes elsewhere, or its name would make the two one file or break the
+// mtllib line (said by a warning, if the scene has materials).
+std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
+  if (!options.materials || out.direct() || job.output == kStandardStream) return {};
+  std::filesystem::path path = FollowedOutput(job.output);
   if (BreaksMtllibLine(path.filename().string())) return {};
   // The mtllib line names the file exactly: a name a reader would cut
   // short is written with '_' in place of its blanks and '#'.
@@ -97,12 +103,12 @@ std::variant<OutputFile, OutputFailure> WriteBeside(const std::string& path, std
 }
 
 // The files that go beside the OBJ: the PNGs of the scene's images, then
-// the library naming them; all written to temporary files and synced, and
-// renamed only once every one is (by CommitTogether).
+// the library naming them, each written to a temporary file and added to
+// `files`, to be renamed once every one is synced.
 std::optional<OutputFailure> WriteFilesBeside(const MaterialLibrary& library, const std::string& materialPath,
                                               const std::string& source, const struct stat* input,
-                                              const std::atomic<int>& stop, FileCalls& calls,
-                                              std::vector<OutputFile>& files, FileResult& result) {
+                                              const std::atomic<int>& stop, FileCalls& calls, OutputSet& files,
+                                              FileResult& result) {
   Warnings warnings;
   const TexturePlan plan = PlanTextures(library.textures(), materialPath, warnings);
   result.warnings.insert(result.warnings.end(), warnings.all().begin(), warnings.all().end());
@@ -112,32 +118,15 @@ std::optional<OutputFailure> WriteFilesBeside(const MaterialLibrary& library, co
     result.bytesWritten += png->size();
     auto written = WriteBeside(image.path, "the images", *png, input, stop, calls);
     if (auto* failure = std::get_if<OutputFailure>(&written)) return *failure;
-    files.push_back(std::move(std::get<OutputFile>(written)));
+    files.Add(std::move(std::get<OutputFile>(written)));
     result.imageFiles.push_back(image.path);
   }
   const std::string text = library.Text(source, plan.mapNames);
   result.bytesWritten += text.size();
   auto written = WriteBeside(materialPath, "the materials", text, input, stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&written)) return *failure;
-  files.push_back(std::move(std::get<OutputFile>(written)));
+  files.Add(std::move(std::get<OutputFile>(written)));
   return std::nullopt;
-}
-
-// Syncs every file and the OBJ, then renames them: the OBJ last, so that
-// it never names a library (or a library an image) not yet there.
-std::optional<OutputFailure> CommitTogether(std::vector<OutputFile>& files, OutputFile& obj, const Job& job,
-                                            const std::atomic<int>& stop) {
-  for (OutputFile& file : files) {
-    if (std::optional<OutputFailure> failure = file.Sync()) return failure;
-  }
-  if (std::optional<OutputFailure> failure = obj.Sync()) return failure;
-  // Another run writing the same files renames its own before or after
-  // these, never between them.
-  const FolderLock lock(FolderOf(job.output), stop);
-  for (OutputFile& file : files) {
-    if (std::optional<OutputFailure> failure = file.Commit()) return failure;
-  }
-  return obj.Commit();
 }
 
 // Why the scene's textures are not written, when no .mtl is.
@@ -271,10 +260,14 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
       result.converted = true;
     }
   } else {
-    std::vector<OutputFile> files;
+    // The OBJ last: it never names a library (or a library an image) not yet there.
+    OutputSet files;
     std::optional<OutputFailure> failure = WriteFilesBeside(writer.materials(), materialPath, SourceForHeader(job),
                                                             &in.status(), stop, calls, files, result);
-    if (!failure) failure = CommitTogether(files, out, job, stop);
+    if (!failure) {
+      files.Add(std::move(out));
+      failure = files.Commit(FolderOf(job.output), stop);
+    }
     if (failure) {
       result.error = FileError{OutputName(job), {}, failure->message};
       result.imageFiles.clear();
