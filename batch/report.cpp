@@ -94,6 +94,7 @@ std::string ReportLine(const Job& job, const FileResult& result, double seconds,
   if (result.converted) {
     json += JsonString(job.output == kStandardStream ? kStandardOutputName : job.output);
     if (!result.materialFile.empty()) json += ',' + JsonString(result.materialFile);
+    if (!result.bufferFile.empty()) json += ',' + JsonString(result.bufferFile);
     for (const std::string& image : result.imageFiles) json += ',' + JsonString(image);
   }
   json += "],\"status\":" + JsonString(Status(result));
