@@ -174,8 +174,11 @@ uint32_t GltfWriter::CornerNumber(uint32_t point, uint32_t normal, uint32_t texC
 std::vector<uint32_t>& GltfWriter::PrimitiveFor(Mode mode) {
   if (material_ == 0) material_ = library_.NumberOf(SurfaceMaterial{});
   if (material_ > materials_.size()) materials_.push_back(SurfaceMaterial{});
-  for (Primitive& primitive : mesh_.primitives) {
-    if (primitive.material == material_ && primitive.mode == mode) return primitive.indices;
+  // Runs in the order drawn: a viewer blends transparent surfaces in that
+  // order, as the reference library draws them.
+  if (!mesh_.primitives.empty()) {
+    Primitive& last = mesh_.primitives.back();
+    if (last.material == material_ && last.mode == mode) return last.indices;
   }
   mesh_.primitives.push_back(Primitive{material_, mode, {}, 0});
   return mesh_.primitives.back().indices;

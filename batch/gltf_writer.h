@@ -8,8 +8,8 @@
 // have vt (t as 1 - t: glTF's images start at the top), a COLOR_0 where
 // its material goes per vertex. One vertex per distinct corner (point,
 // normal, coordinate, colour); faces are fans of triangles (TRIANGLES),
-// lines segments (LINES), points POINTS, one primitive per mode and
-// material; indices UNSIGNED_SHORT below 65535 vertices, else UNSIGNED_INT.
+// lines segments (LINES), points POINTS, one primitive per run of faces,
+// lines or points of one material, in the order drawn; indices UNSIGNED_SHORT below 65535 vertices, else UNSIGNED_INT.
 //
 // The node's matrix is the shape's model matrix, so a shape drawn again
 // under another matrix (a USE, an Array) with the same lists and corners

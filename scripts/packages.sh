@@ -23,6 +23,7 @@ BUILD_PACKAGES=(cmake make g++ libncurses-dev zlib1g-dev libbz2-dev libpng-dev)
 # install test; GNU parallel, for the many-machines recipe's test; python3,
 # which checks a report against its files. NURBS need the reference under
 # an X server with OpenGL: Xvfb and Mesa, and the GLX header for its
-# direct-context shim.
+# direct-context shim. Node (with its npm), for the glTF checks (the Khronos
+# validator and three.js, from npm: tests/gltf/).
 TEST_PACKAGES=(libgtest-dev tmux libcoin-dev libassimp-dev inventor-data inventor-clients assimp-testmodels
-               ccache dpkg-dev man-db parallel python3 xvfb xauth libgl1-mesa-dri libglx-dev)
+               ccache dpkg-dev man-db parallel python3 xvfb xauth libgl1-mesa-dri libglx-dev nodejs)
