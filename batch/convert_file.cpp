@@ -85,14 +85,17 @@ std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOpt
 
 // Writes `bytes` (the library, an image) into a temporary file next to the
 // OBJ; it is renamed by the caller, after all of them are synced.
+// `what` and `instead` complete the message of a folder in the way
+// ("the images go", "convert with --no-mtl").
 std::variant<OutputFile, OutputFailure> WriteBeside(const std::string& path, std::string_view what,
+                                                    std::string_view instead,
                                                     const std::string& bytes, const struct stat* input,
                                                     const std::atomic<int>& stop, FileCalls& calls) {
   // OutputFile's advice for a folder is about -o; this file's name is not the user's.
   struct stat status;
   if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return OutputFailure{"'" + path + "', where " + std::string(what) +
-                         " go, is a folder; move it away, or convert with --no-mtl"};
+    return OutputFailure{"'" + path + "', where " + std::string(what) + ", is a folder; move it away, or " +
+                         std::string(instead)};
   }
   auto output = OutputFile::Open(path, input, stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&output)) return *failure;
@@ -117,14 +120,14 @@ std::optional<OutputFailure> WriteFilesBeside(const MaterialLibrary& library, co
     std::optional<std::string> png = PngBytes(*image.image);
     if (!png) return OutputFailure{"cannot make the image '" + image.path + "': out of memory"};
     result.bytesWritten += png->size();
-    auto written = WriteBeside(image.path, "the images", *png, input, stop, calls);
+    auto written = WriteBeside(image.path, "the images go", "convert with --no-mtl", *png, input, stop, calls);
     if (auto* failure = std::get_if<OutputFailure>(&written)) return *failure;
     files.Add(std::move(std::get<OutputFile>(written)));
     result.imageFiles.push_back(image.path);
   }
   const std::string text = library.Text(source, plan.mapNames);
   result.bytesWritten += text.size();
-  auto written = WriteBeside(materialPath, "the materials", text, input, stop, calls);
+  auto written = WriteBeside(materialPath, "the materials go", "convert with --no-mtl", text, input, stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&written)) return *failure;
   files.Add(std::move(std::get<OutputFile>(written)));
   return std::nullopt;
@@ -346,7 +349,7 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
       std::optional<std::string> png = PngBytes(*image.image);
       if (!png) throw std::bad_alloc();
       result.bytesWritten += png->size();
-      auto written = WriteBeside(image.path, "the images", *png, &files.in.status(), stop, calls);
+      auto written = WriteBeside(image.path, "the images go", "write a .glb", *png, &files.in.status(), stop, calls);
       if (auto* failure = std::get_if<OutputFailure>(&written)) {
         result.error = FileError{OutputName(job), {}, failure->message};
         return result;
@@ -362,7 +365,7 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
     const std::string json =
         writer.Json(SourceForHeader(job), std::filesystem::path(binPath).filename().string(), images);
     result.bytesWritten += writer.Buffer().size();
-    auto written = WriteBeside(binPath, "the buffer", writer.Buffer(), &files.in.status(), stop, calls);
+    auto written = WriteBeside(binPath, "the buffer goes", "write a .glb", writer.Buffer(), &files.in.status(), stop, calls);
     if (auto* failure = std::get_if<OutputFailure>(&written)) {
       result.error = FileError{OutputName(job), {}, failure->message};
       result.imageFiles.clear();
