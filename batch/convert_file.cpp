@@ -359,7 +359,8 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
     }
   }
   if (binary) {
-    files.buffer.Append(writer.Glb(SourceForHeader(job), images));
+    files.buffer.Append(writer.GlbStart(SourceForHeader(job), images));
+    files.buffer.Append(writer.Buffer());
   } else {
     const std::string binPath = BesideGltf(job, ".bin");
     const std::string json =

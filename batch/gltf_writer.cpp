@@ -46,6 +46,19 @@ bool IsTrs(const Matrix& model) {
   return true;
 }
 
+// A hash of `bytes` eight at a time; equal hashes are compared byte for byte.
+uint64_t HashBytes(uint64_t hash, std::string_view bytes) {
+  size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  }
+  for (; at < bytes.size(); ++at) hash = Mix(hash, static_cast<unsigned char>(bytes[at]));
+  return Mix(hash, bytes.size());
+}
+
 void AppendNumber(std::string& out, float value) {
   if (!std::isfinite(value)) value = 0;  // JSON has no infinity
   char digits[32];
@@ -138,11 +151,12 @@ void GltfWriter::BeginShape(std::string_view name, const PointList& points, cons
   lists_ = lists;
   material_ = 0;
   materialColor_ = SurfaceMaterial{}.diffuse;
-  mesh_ = Mesh{points.id, lists.normals ? lists.normals->id : 0, lists.texCoords ? lists.texCoords->id : 0, 0, {}, {}};
+  mesh_ = Mesh{};
+  corners_.clear();
   hasNormals_ = false;
   hasTexCoords_ = false;
   hasColors_ = settings_.vertexColors && lists.colorsPerVertex;
-  cornerNumbers_.clear();
+  if (vertexOfPoint_.size() < points.points.size()) vertexOfPoint_.resize(points.points.size(), kNoVertex);
   cornerColors_.clear();
 }
 
@@ -166,8 +180,17 @@ uint32_t GltfWriter::CornerNumber(uint32_t point, uint32_t normal, uint32_t texC
     corner.g = std::bit_cast<uint32_t>(unit.y);
     corner.b = std::bit_cast<uint32_t>(unit.z);
   }
-  const auto [entry, isNew] = cornerNumbers_.try_emplace(corner, uint32_t(mesh_.corners.size()));
-  if (isNew) mesh_.corners.push_back(corner);
+  // Most points come with one normal, coordinate and colour: the first
+  // vertex of each point is found by its number, the rest by a table.
+  uint32_t& first = vertexOfPoint_[point];
+  if (first == kNoVertex) {
+    first = uint32_t(corners_.size());
+    corners_.push_back(corner);
+    return first;
+  }
+  if (corners_[first] == corner) return first;
+  const auto [entry, isNew] = otherCorners_.try_emplace(corner, uint32_t(corners_.size()));
+  if (isNew) corners_.push_back(corner);
   return entry->second;
 }
 
@@ -186,21 +209,18 @@ std::vector<uint32_t>& GltfWriter::PrimitiveFor(Mode mode) {
 
 void GltfWriter::Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
                       std::span<const uint32_t> texCoords) {
-  constexpr uint32_t kNone = UINT32_MAX;
   std::vector<uint32_t>& indices = PrimitiveFor(kTriangles);
-  uint32_t numbers[3];
+  if (!normals.empty()) hasNormals_ = true;
+  if (!texCoords.empty()) hasTexCoords_ = true;
+  uint32_t fanFirst = 0, previous = 0;
   for (size_t i = 0; i < corners.size(); ++i) {
-    if (!normals.empty()) hasNormals_ = true;
-    if (!texCoords.empty()) hasTexCoords_ = true;
     const Vec3 color = i < cornerColors_.size() ? cornerColors_[i] : materialColor_;
-    const uint32_t number = CornerNumber(corners[i], normals.empty() ? kNone : normals[i],
-                                         texCoords.empty() ? kNone : texCoords[i], color);
+    const uint32_t number = CornerNumber(corners[i], normals.empty() ? kNoVertex : normals[i],
+                                         texCoords.empty() ? kNoVertex : texCoords[i], color);
     // A fan from the first corner, as OBJ readers split a polygon.
-    if (i == 0) numbers[0] = number;
-    if (i >= 2) {
-      indices.insert(indices.end(), {numbers[0], numbers[1], number});
-    }
-    numbers[1] = number;
+    if (i == 0) fanFirst = number;
+    if (i >= 2) indices.insert(indices.end(), {fanFirst, previous, number});
+    previous = number;
   }
   cornerColors_.clear();
   ++faces_;
@@ -211,7 +231,7 @@ void GltfWriter::Line(std::span<const uint32_t> corners) {
   uint32_t previous = 0;
   for (size_t i = 0; i < corners.size(); ++i) {
     const Vec3 color = i < cornerColors_.size() ? cornerColors_[i] : materialColor_;
-    const uint32_t number = CornerNumber(corners[i], UINT32_MAX, UINT32_MAX, color);
+    const uint32_t number = CornerNumber(corners[i], kNoVertex, kNoVertex, color);
     if (i > 0) indices.insert(indices.end(), {previous, number});
     previous = number;
   }
@@ -222,127 +242,154 @@ void GltfWriter::Line(std::span<const uint32_t> corners) {
 void GltfWriter::Point(uint32_t corner) {
   std::vector<uint32_t>& indices = PrimitiveFor(kPoints);
   const Vec3 color = cornerColors_.empty() ? materialColor_ : cornerColors_[0];
-  indices.push_back(CornerNumber(corner, UINT32_MAX, UINT32_MAX, color));
+  indices.push_back(CornerNumber(corner, kNoVertex, kNoVertex, color));
   cornerColors_.clear();
   ++points_;
 }
 
 void GltfWriter::EndShape() {
+  // The table of first vertices is the next shape's too: only what this one set is cleared.
+  for (const Corner& corner : corners_) vertexOfPoint_[corner.point] = kNoVertex;
+  otherCorners_.clear();
   if (mesh_.primitives.empty()) return;
   const bool world = settings_.flatten || !IsTrs(model_);
-  if (!hasNormals_) mesh_.normalsId = 0;
-  if (!hasTexCoords_) mesh_.texCoordsId = 0;
-  uint64_t hash = Mix(Mix(Mix(14695981039346656037ull, mesh_.pointsId), mesh_.normalsId), mesh_.texCoordsId);
-  const CornerHash cornerHash;
-  for (const Corner& corner : mesh_.corners) hash = Mix(hash, cornerHash(corner));
-  for (const Primitive& primitive : mesh_.primitives) {
-    hash = Mix(Mix(hash, primitive.material), primitive.mode);
-    for (const uint32_t index : primitive.indices) hash = Mix(hash, index);
-  }
-  mesh_.hash = hash;
+  std::vector<Block> blocks = MeshBlocks(world);
+  corners_.clear();
+  uint64_t hash = 14695981039346656037ull;
+  for (const Block& block : blocks) hash = Mix(HashBytes(hash, block.bytes), block.componentType);
+  for (const Primitive& primitive : mesh_.primitives) hash = Mix(Mix(hash, primitive.material), primitive.mode);
   if (!world) {
-    // The same lists, corners and primitives: the same mesh under another matrix.
+    // The same bytes: the same mesh, under another matrix.
     const auto [first, last] = meshesByHash_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
-      const Mesh& other = meshes_[it->second];
-      bool same = other.pointsId == mesh_.pointsId && other.normalsId == mesh_.normalsId &&
-                  other.texCoordsId == mesh_.texCoordsId && other.corners == mesh_.corners &&
-                  other.primitives.size() == mesh_.primitives.size();
-      for (size_t i = 0; same && i < other.primitives.size(); ++i) {
-        same = other.primitives[i].material == mesh_.primitives[i].material &&
-               other.primitives[i].mode == mesh_.primitives[i].mode &&
-               other.primitives[i].indices == mesh_.primitives[i].indices;
-      }
-      if (same) {
+      if (SameMesh(meshes_[it->second], blocks)) {
         nodes_.push_back(Node{name_, it->second, model_});
         return;
       }
     }
   }
-  WriteMesh(mesh_, world);
   const auto number = uint32_t(meshes_.size());
   if (!world) meshesByHash_.emplace(hash, number);
   nodes_.push_back(Node{name_, number, world ? Matrix{} : model_});
-  // Only what a later shape is compared against stays.
-  if (world) mesh_.corners = {};
+  size_t next = 0;
+  mesh_.position = AddAccessor(blocks[next++]);
+  if (hasNormals_) mesh_.normal = AddAccessor(blocks[next++]);
+  if (hasTexCoords_) mesh_.texCoord = AddAccessor(blocks[next++]);
+  if (hasColors_) mesh_.color = AddAccessor(blocks[next++]);
   for (Primitive& primitive : mesh_.primitives) {
-    if (world) primitive.indices = {};
+    primitive.indicesAccessor = AddAccessor(blocks[next++]);
+    primitive.indices = {};
   }
+  const uint32_t vertexCount = accessors_[mesh_.position - 1].count;
+  vertices_ += vertexCount;
+  if (hasNormals_) normals_ += vertexCount;
+  if (hasTexCoords_) texCoords_ += vertexCount;
   meshes_.push_back(std::move(mesh_));
   mesh_ = Mesh{};
 }
 
-uint32_t GltfWriter::AddAccessor(const void* data, size_t bytes, uint32_t count, uint32_t componentType,
-                                 const char* type, bool indices) {
+bool GltfWriter::SameMesh(const Mesh& mesh, const std::vector<Block>& blocks) const {
+  std::vector<uint32_t> accessors{mesh.position};
+  for (const uint32_t accessor : {mesh.normal, mesh.texCoord, mesh.color}) {
+    if (accessor != 0) accessors.push_back(accessor);
+  }
+  if (mesh.primitives.size() != mesh_.primitives.size()) return false;
+  for (size_t i = 0; i < mesh.primitives.size(); ++i) {
+    if (mesh.primitives[i].material != mesh_.primitives[i].material ||
+        mesh.primitives[i].mode != mesh_.primitives[i].mode) {
+      return false;
+    }
+    accessors.push_back(mesh.primitives[i].indicesAccessor);
+  }
+  if (accessors.size() != blocks.size()) return false;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const Accessor& accessor = accessors_[accessors[i] - 1];
+    const Block& block = blocks[i];
+    if (accessor.componentType != block.componentType || accessor.type != block.type ||
+        accessor.bytes != block.bytes.size() ||
+        std::memcmp(buffer_.data() + accessor.offset, block.bytes.data(), accessor.bytes) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+uint32_t GltfWriter::AddAccessor(const Block& block) {
   Pad(buffer_, '\0');
-  Accessor accessor{buffer_.size(), bytes, count, componentType, type, indices, false, {}, {}};
-  buffer_.append(static_cast<const char*>(data), bytes);
-  accessors_.push_back(accessor);
+  accessors_.push_back(Accessor{buffer_.size(), block.bytes.size(), block.count, block.componentType, block.type,
+                                block.indices, block.hasBounds, block.min, block.max});
+  buffer_ += block.bytes;
   return uint32_t(accessors_.size());
 }
 
-void GltfWriter::WriteMesh(Mesh& mesh, bool world) {
+std::vector<GltfWriter::Block> GltfWriter::MeshBlocks(bool world) {
   const Matrix& model = world ? model_ : Matrix{};
-  const Matrix turn = NormalTurn(model);
-  std::vector<Vec3> values;
-  values.reserve(mesh.corners.size());
-  Vec3 low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
-  for (const Corner& corner : mesh.corners) {
-    const Vec3 placed = PlacedPoint(model, shapePoints_->points[corner.point]);
-    if (!IsFinite(placed)) {
-      if (nonFinite_++ == 0) firstNonFinitePlace_ = shapePlace_;
+  const auto count = uint32_t(corners_.size());
+  std::vector<Block> blocks;
+  auto floats = [&](const char* type, size_t perVertex) -> std::string& {
+    blocks.push_back(Block{{}, count, kFloat, type, false, false, {}, {}});
+    blocks.back().bytes.resize(size_t(count) * perVertex * sizeof(float));
+    return blocks.back().bytes;
+  };
+  {
+    std::string& bytes = floats("VEC3", 3);
+    Vec3 low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
+    for (uint32_t i = 0; i < count; ++i) {
+      const Vec3 placed = PlacedPoint(model, shapePoints_->points[corners_[i].point]);
+      if (!IsFinite(placed) && nonFinite_++ == 0) firstNonFinitePlace_ = shapePlace_;
+      low = {std::min(low.x, placed.x), std::min(low.y, placed.y), std::min(low.z, placed.z)};
+      high = {std::max(high.x, placed.x), std::max(high.y, placed.y), std::max(high.z, placed.z)};
+      std::memcpy(bytes.data() + size_t(i) * sizeof(Vec3), &placed, sizeof(Vec3));
     }
-    low = {std::min(low.x, placed.x), std::min(low.y, placed.y), std::min(low.z, placed.z)};
-    high = {std::max(high.x, placed.x), std::max(high.y, placed.y), std::max(high.z, placed.z)};
-    values.push_back(placed);
+    blocks.back().hasBounds = true;
+    blocks.back().min = low;
+    blocks.back().max = high;
   }
-  const auto count = uint32_t(values.size());
-  mesh.position = AddAccessor(values.data(), values.size() * sizeof(Vec3), count, kFloat, "VEC3", false);
-  accessors_.back().hasBounds = true;
-  accessors_.back().min = low;
-  accessors_.back().max = high;
-  vertices_ += count;
-  if (mesh.normalsId != 0) {
-    values.clear();
-    for (const Corner& corner : mesh.corners) {
-      Vec3 normal = corner.normal == UINT32_MAX ? Vec3{} : PlacedNormal(turn, lists_.normals->points[corner.normal]);
+  if (hasNormals_) {
+    const Matrix turn = NormalTurn(model);
+    std::string& bytes = floats("VEC3", 3);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t index = corners_[i].normal;
+      Vec3 normal = index == kNoVertex ? Vec3{} : PlacedNormal(turn, lists_.normals->points[index]);
       // glTF asks every normal to be of length 1: a corner without one (a
       // line's, a point's) or with a zero one gets +z.
       const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
       if (!(std::fabs(length - 1) < 5e-4f)) normal = {0, 0, 1};
-      values.push_back(normal);
+      std::memcpy(bytes.data() + size_t(i) * sizeof(Vec3), &normal, sizeof(Vec3));
     }
-    mesh.normal = AddAccessor(values.data(), values.size() * sizeof(Vec3), count, kFloat, "VEC3", false);
-    normals_ += count;
   }
-  if (mesh.texCoordsId != 0) {
-    std::vector<float> st;
-    st.reserve(2 * count);
-    for (const Corner& corner : mesh.corners) {
-      const Vec3 point = corner.texCoord == UINT32_MAX ? Vec3{} : lists_.texCoords->points[corner.texCoord];
-      st.push_back(point.x);
-      st.push_back(1.0f - point.y);
+  if (hasTexCoords_) {
+    std::string& bytes = floats("VEC2", 2);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t index = corners_[i].texCoord;
+      const Vec3 point = index == kNoVertex ? Vec3{} : lists_.texCoords->points[index];
+      const float st[2] = {point.x, 1.0f - point.y};
+      std::memcpy(bytes.data() + size_t(i) * sizeof st, st, sizeof st);
     }
-    mesh.texCoord = AddAccessor(st.data(), st.size() * sizeof(float), count, kFloat, "VEC2", false);
-    texCoords_ += count;
   }
   if (hasColors_) {
-    values.clear();
-    for (const Corner& corner : mesh.corners) {
-      values.push_back({std::bit_cast<float>(corner.r), std::bit_cast<float>(corner.g), std::bit_cast<float>(corner.b)});
+    std::string& bytes = floats("VEC3", 3);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t rgb[3] = {corners_[i].r, corners_[i].g, corners_[i].b};
+      std::memcpy(bytes.data() + size_t(i) * sizeof rgb, rgb, sizeof rgb);
     }
-    mesh.color = AddAccessor(values.data(), values.size() * sizeof(Vec3), count, kFloat, "VEC3", false);
   }
-  for (Primitive& primitive : mesh.primitives) {
+  const bool small = count < 65535;
+  for (const Primitive& primitive : mesh_.primitives) {
     const auto indexCount = uint32_t(primitive.indices.size());
-    if (count < 65535) {
-      std::vector<uint16_t> shorts(primitive.indices.begin(), primitive.indices.end());
-      primitive.indicesAccessor = AddAccessor(shorts.data(), shorts.size() * 2, indexCount, kUnsignedShort, "SCALAR", true);
+    blocks.push_back(Block{{}, indexCount, small ? kUnsignedShort : kUnsignedInt, "SCALAR", true, false, {}, {}});
+    std::string& bytes = blocks.back().bytes;
+    if (small) {
+      bytes.resize(size_t(indexCount) * 2);
+      for (uint32_t i = 0; i < indexCount; ++i) {
+        const auto index = uint16_t(primitive.indices[i]);
+        std::memcpy(bytes.data() + size_t(i) * 2, &index, 2);
+      }
     } else {
-      primitive.indicesAccessor =
-          AddAccessor(primitive.indices.data(), primitive.indices.size() * 4, indexCount, kUnsignedInt, "SCALAR", true);
+      bytes.assign(reinterpret_cast<const char*>(primitive.indices.data()), size_t(indexCount) * 4);
     }
   }
+  return blocks;
 }
 
 std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri,
@@ -590,11 +637,11 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
   return json;
 }
 
-std::string GltfWriter::Glb(std::string_view source, const std::vector<ImageSource>& images) {
+std::string GltfWriter::GlbStart(std::string_view source, const std::vector<ImageSource>& images) {
   std::string json = Json(source, {}, images);
   Pad(json, ' ');
   std::string glb;
-  glb.reserve(12 + 8 + json.size() + 8 + buffer_.size());
+  glb.reserve(12 + 8 + json.size() + 8);
   AppendWord(glb, 0x46546C67);  // "glTF"
   AppendWord(glb, 2);
   AppendWord(glb, uint32_t(12 + 8 + json.size() + 8 + buffer_.size()));
@@ -603,6 +650,5 @@ std::string GltfWriter::Glb(std::string_view source, const std::vector<ImageSour
   glb += json;
   AppendWord(glb, uint32_t(buffer_.size()));
   AppendWord(glb, 0x004E4942);  // "BIN\0"
-  glb += buffer_;
   return glb;
 }

@@ -29,9 +29,13 @@
 // the scene is embedded in a .glb (PNG) and a file beside a .gltf; a file
 // the scene names is referred to by its name, relative to the output.
 //
+// A mesh is shared when its bytes (positions, attributes, indices) and
+// materials equal those of a mesh written before.
+//
 // Nothing can be written before the scene ends (the JSON comes first and
 // says where everything is), so the whole output is held in memory: about
-// the size of the .glb, plus 16 bytes per vertex while its shape is drawn.
+// the size of the .glb, plus about 60 bytes per vertex of the shape being
+// drawn.
 #pragma once
 
 #include <cstdint>
@@ -78,8 +82,9 @@ class GltfWriter final : public GeometrySink {
   std::string Json(std::string_view source, std::string_view bufferUri, const std::vector<ImageSource>& images);
   // The binary buffer; with embedded images once Json has added them.
   const std::string& Buffer() const { return buffer_; }
-  // The whole .glb: header, JSON chunk, BIN chunk.
-  std::string Glb(std::string_view source, const std::vector<ImageSource>& images);
+  // The .glb up to its buffer: the header, the JSON chunk and the BIN
+  // chunk's header; Buffer() follows it (apart, so it is not copied).
+  std::string GlbStart(std::string_view source, const std::vector<ImageSource>& images);
 
   // What has been written, for the summary of a file.
   uint64_t vertices() const { return vertices_; }
@@ -113,7 +118,7 @@ class GltfWriter final : public GeometrySink {
     uint32_t indicesAccessor = 0;
   };
   struct Accessor {
-    size_t offset, bytes;   // in the buffer
+    size_t offset, bytes;    // in the buffer
     uint32_t count;
     uint32_t componentType;  // 5126 float, 5123 ushort, 5125 uint
     const char* type;        // "VEC3"...
@@ -121,11 +126,18 @@ class GltfWriter final : public GeometrySink {
     bool hasBounds;
     Vec3 min, max;
   };
+  // An accessor's bytes, before they go to the buffer.
+  struct Block {
+    std::string bytes;
+    uint32_t count;
+    uint32_t componentType;
+    const char* type;
+    bool indices;
+    bool hasBounds;
+    Vec3 min, max;
+  };
   struct Mesh {
-    uint64_t pointsId, normalsId, texCoordsId;  // 0 for none
-    uint64_t hash;
-    std::vector<Corner> corners;  // to tell a shared mesh from a look-alike
-    std::vector<Primitive> primitives;
+    std::vector<Primitive> primitives;  // their indices only while the shape is drawn
     uint32_t position = 0, normal = 0, texCoord = 0, color = 0;  // accessors + 1; 0 none
   };
   struct Node {
@@ -133,14 +145,18 @@ class GltfWriter final : public GeometrySink {
     uint32_t mesh;
     Matrix matrix;
   };
+  static constexpr uint32_t kNoVertex = UINT32_MAX;
 
   // The library's number - 1 of the material's texture; UINT32_MAX for none.
   uint32_t TextureOf(const SurfaceMaterial& material) const;
   uint32_t CornerNumber(uint32_t point, uint32_t normal, uint32_t texCoord, const Vec3& color);
   std::vector<uint32_t>& PrimitiveFor(Mode mode);
-  void WriteMesh(Mesh& mesh, bool world);
-  uint32_t AddAccessor(const void* data, size_t bytes, uint32_t count, uint32_t componentType, const char* type,
-                       bool indices);
+  // The shape's accessors: positions, then normals, coordinates and
+  // colours where it has them, then each primitive's indices.
+  std::vector<Block> MeshBlocks(bool world);
+  // True when `mesh` holds these very bytes, with the shape's primitives.
+  bool SameMesh(const Mesh& mesh, const std::vector<Block>& blocks) const;
+  uint32_t AddAccessor(const Block& block);
 
   Settings settings_;
   MaterialLibrary library_;
@@ -160,7 +176,9 @@ class GltfWriter final : public GeometrySink {
   uint32_t material_ = 0;
   Vec3 materialColor_{0.8f, 0.8f, 0.8f};
   std::vector<Vec3> cornerColors_;
-  std::unordered_map<Corner, uint32_t, CornerHash> cornerNumbers_;
+  std::vector<Corner> corners_;          // its vertices
+  std::vector<uint32_t> vertexOfPoint_;  // each point's first vertex; kNoVertex between shapes
+  std::unordered_map<Corner, uint32_t, CornerHash> otherCorners_;  // the others
   Mesh mesh_;
   bool hasNormals_ = false, hasTexCoords_ = false, hasColors_ = false;
 

@@ -176,7 +176,7 @@ TEST(GltfWriterTest, GlbFramesTheJsonAndTheBufferInFourByteChunks) {
   GltfWriter writer({});
   const auto points = Triangle(1);
   DrawTriangle(writer, *points, Matrix{});
-  const std::string glb = writer.Glb("s", {});
+  const std::string glb = writer.GlbStart("s", {}) + writer.Buffer();
   auto word = [&](size_t at) {
     uint32_t value;
     std::memcpy(&value, glb.data() + at, 4);
