@@ -194,22 +194,34 @@ uint32_t GltfWriter::CornerNumber(uint32_t point, uint32_t normal, uint32_t texC
   return entry->second;
 }
 
-std::vector<uint32_t>& GltfWriter::PrimitiveFor(Mode mode) {
+void GltfWriter::StartPrimitive(Mode mode) {
   if (material_ == 0) material_ = library_.NumberOf(SurfaceMaterial{});
   if (material_ > materials_.size()) materials_.push_back(SurfaceMaterial{});
   // Runs in the order drawn: a viewer blends transparent surfaces in that
-  // order, as the reference library draws them.
+  // order, as the reference library draws them. The runs' indices follow
+  // one another in the buffer, as 32-bit numbers until the shape ends.
   if (!mesh_.primitives.empty()) {
-    Primitive& last = mesh_.primitives.back();
-    if (last.material == material_ && last.mode == mode) return last.indices;
+    const Primitive& last = mesh_.primitives.back();
+    if (last.material == material_ && last.mode == mode) return;
   }
-  mesh_.primitives.push_back(Primitive{material_, mode, {}, 0});
-  return mesh_.primitives.back().indices;
+  if (mesh_.primitives.empty()) {
+    Pad(buffer_, '\0');
+    shapeStart_ = buffer_.size();
+    shapeAccessors_ = accessors_.size();
+  }
+  mesh_.primitives.push_back(Primitive{material_, mode, buffer_.size(), 0, 0});
+}
+
+void GltfWriter::AddIndex(uint32_t index) {
+  char bytes[4];
+  std::memcpy(bytes, &index, 4);
+  buffer_.append(bytes, 4);
+  ++mesh_.primitives.back().count;
 }
 
 void GltfWriter::Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
                       std::span<const uint32_t> texCoords) {
-  std::vector<uint32_t>& indices = PrimitiveFor(kTriangles);
+  StartPrimitive(kTriangles);
   if (!normals.empty()) hasNormals_ = true;
   if (!texCoords.empty()) hasTexCoords_ = true;
   uint32_t fanFirst = 0, previous = 0;
@@ -219,7 +231,11 @@ void GltfWriter::Face(std::span<const uint32_t> corners, std::span<const uint32_
                                          texCoords.empty() ? kNoVertex : texCoords[i], color);
     // A fan from the first corner, as OBJ readers split a polygon.
     if (i == 0) fanFirst = number;
-    if (i >= 2) indices.insert(indices.end(), {fanFirst, previous, number});
+    if (i >= 2) {
+      AddIndex(fanFirst);
+      AddIndex(previous);
+      AddIndex(number);
+    }
     previous = number;
   }
   cornerColors_.clear();
@@ -227,12 +243,15 @@ void GltfWriter::Face(std::span<const uint32_t> corners, std::span<const uint32_
 }
 
 void GltfWriter::Line(std::span<const uint32_t> corners) {
-  std::vector<uint32_t>& indices = PrimitiveFor(kLines);
+  StartPrimitive(kLines);
   uint32_t previous = 0;
   for (size_t i = 0; i < corners.size(); ++i) {
     const Vec3 color = i < cornerColors_.size() ? cornerColors_[i] : materialColor_;
     const uint32_t number = CornerNumber(corners[i], kNoVertex, kNoVertex, color);
-    if (i > 0) indices.insert(indices.end(), {previous, number});
+    if (i > 0) {
+      AddIndex(previous);
+      AddIndex(number);
+    }
     previous = number;
   }
   cornerColors_.clear();
@@ -240,9 +259,9 @@ void GltfWriter::Line(std::span<const uint32_t> corners) {
 }
 
 void GltfWriter::Point(uint32_t corner) {
-  std::vector<uint32_t>& indices = PrimitiveFor(kPoints);
+  StartPrimitive(kPoints);
   const Vec3 color = cornerColors_.empty() ? materialColor_ : cornerColors_[0];
-  indices.push_back(CornerNumber(corner, kNoVertex, kNoVertex, color));
+  AddIndex(CornerNumber(corner, kNoVertex, kNoVertex, color));
   cornerColors_.clear();
   ++points_;
 }
@@ -253,16 +272,28 @@ void GltfWriter::EndShape() {
   otherCorners_.clear();
   if (mesh_.primitives.empty()) return;
   const bool world = settings_.flatten || !IsTrs(model_);
-  std::vector<Block> blocks = MeshBlocks(world);
-  corners_.clear();
+  AddIndexAccessors();
+  AddVertexAccessors(world);
+  // A large shape's vertices are not kept for the next one.
+  if (corners_.capacity() > 65536) {
+    std::vector<Corner>().swap(corners_);
+  } else {
+    corners_.clear();
+  }
   uint64_t hash = 14695981039346656037ull;
-  for (const Block& block : blocks) hash = Mix(HashBytes(hash, block.bytes), block.componentType);
+  for (size_t i = shapeAccessors_; i < accessors_.size(); ++i) {
+    const Accessor& accessor = accessors_[i];
+    hash = Mix(HashBytes(hash, {buffer_.data() + accessor.offset, accessor.bytes}), accessor.componentType);
+  }
   for (const Primitive& primitive : mesh_.primitives) hash = Mix(Mix(hash, primitive.material), primitive.mode);
   if (!world) {
-    // The same bytes: the same mesh, under another matrix.
+    // The same bytes: the same mesh, under another matrix; this shape's
+    // copy leaves the buffer.
     const auto [first, last] = meshesByHash_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
-      if (SameMesh(meshes_[it->second], blocks)) {
+      if (SameMesh(meshes_[it->second])) {
+        buffer_.resize(shapeStart_);
+        accessors_.resize(shapeAccessors_);
         nodes_.push_back(Node{name_, it->second, model_});
         return;
       }
@@ -271,15 +302,6 @@ void GltfWriter::EndShape() {
   const auto number = uint32_t(meshes_.size());
   if (!world) meshesByHash_.emplace(hash, number);
   nodes_.push_back(Node{name_, number, world ? Matrix{} : model_});
-  size_t next = 0;
-  mesh_.position = AddAccessor(blocks[next++]);
-  if (hasNormals_) mesh_.normal = AddAccessor(blocks[next++]);
-  if (hasTexCoords_) mesh_.texCoord = AddAccessor(blocks[next++]);
-  if (hasColors_) mesh_.color = AddAccessor(blocks[next++]);
-  for (Primitive& primitive : mesh_.primitives) {
-    primitive.indicesAccessor = AddAccessor(blocks[next++]);
-    primitive.indices = {};
-  }
   const uint32_t vertexCount = accessors_[mesh_.position - 1].count;
   vertices_ += vertexCount;
   if (hasNormals_) normals_ += vertexCount;
@@ -288,66 +310,93 @@ void GltfWriter::EndShape() {
   mesh_ = Mesh{};
 }
 
-bool GltfWriter::SameMesh(const Mesh& mesh, const std::vector<Block>& blocks) const {
-  std::vector<uint32_t> accessors{mesh.position};
-  for (const uint32_t accessor : {mesh.normal, mesh.texCoord, mesh.color}) {
-    if (accessor != 0) accessors.push_back(accessor);
-  }
+bool GltfWriter::SameMesh(const Mesh& mesh) const {
   if (mesh.primitives.size() != mesh_.primitives.size()) return false;
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;  // accessors + 1: the old mesh's, this shape's
   for (size_t i = 0; i < mesh.primitives.size(); ++i) {
     if (mesh.primitives[i].material != mesh_.primitives[i].material ||
         mesh.primitives[i].mode != mesh_.primitives[i].mode) {
       return false;
     }
-    accessors.push_back(mesh.primitives[i].indicesAccessor);
+    pairs.emplace_back(mesh.primitives[i].accessor, mesh_.primitives[i].accessor);
   }
-  if (accessors.size() != blocks.size()) return false;
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    const Accessor& accessor = accessors_[accessors[i] - 1];
-    const Block& block = blocks[i];
-    if (accessor.componentType != block.componentType || accessor.type != block.type ||
-        accessor.bytes != block.bytes.size() ||
-        std::memcmp(buffer_.data() + accessor.offset, block.bytes.data(), accessor.bytes) != 0) {
+  pairs.emplace_back(mesh.position, mesh_.position);
+  pairs.emplace_back(mesh.normal, mesh_.normal);
+  pairs.emplace_back(mesh.texCoord, mesh_.texCoord);
+  pairs.emplace_back(mesh.color, mesh_.color);
+  for (const auto& [old, fresh] : pairs) {
+    if ((old == 0) != (fresh == 0)) return false;
+    if (old == 0) continue;
+    const Accessor& a = accessors_[old - 1];
+    const Accessor& b = accessors_[fresh - 1];
+    if (a.componentType != b.componentType || a.type != b.type || a.bytes != b.bytes ||
+        std::memcmp(buffer_.data() + a.offset, buffer_.data() + b.offset, a.bytes) != 0) {
       return false;
     }
   }
   return true;
 }
 
-uint32_t GltfWriter::AddAccessor(const Block& block) {
-  Pad(buffer_, '\0');
-  accessors_.push_back(Accessor{buffer_.size(), block.bytes.size(), block.count, block.componentType, block.type,
-                                block.indices, block.hasBounds, block.min, block.max});
-  buffer_ += block.bytes;
+uint32_t GltfWriter::AddAccessor(size_t offset, uint32_t count, uint32_t componentType, const char* type,
+                                 bool indices) {
+  const size_t size = componentType == kUnsignedShort ? 2 : 4;
+  const size_t components = type[0] == 'S' ? 1 : size_t(type[3] - '0');
+  accessors_.push_back(Accessor{offset, count * components * size, count, componentType, type, indices, false, {}, {}});
   return uint32_t(accessors_.size());
 }
 
-std::vector<GltfWriter::Block> GltfWriter::MeshBlocks(bool world) {
+void GltfWriter::AddIndexAccessors() {
+  // Below 65535 vertices the 32-bit indices become 16-bit, in place (each
+  // is written no later than it is read). 65535 itself restarts a strip.
+  const bool small = corners_.size() < 65535;
+  size_t to = shapeStart_;
+  for (Primitive& primitive : mesh_.primitives) {
+    const size_t from = primitive.offset;
+    primitive.offset = to;
+    if (small) {
+      for (uint32_t i = 0; i < primitive.count; ++i) {
+        uint32_t index;
+        std::memcpy(&index, buffer_.data() + from + 4 * size_t(i), 4);
+        const auto narrow = uint16_t(index);
+        std::memcpy(buffer_.data() + to + 2 * size_t(i), &narrow, 2);
+      }
+    }
+    primitive.accessor = AddAccessor(to, primitive.count, small ? kUnsignedShort : kUnsignedInt, "SCALAR", true);
+    to += size_t(primitive.count) * (small ? 2 : 4);
+  }
+  buffer_.resize(to);
+}
+
+void GltfWriter::AddVertexAccessors(bool world) {
   const Matrix& model = world ? model_ : Matrix{};
   const auto count = uint32_t(corners_.size());
-  std::vector<Block> blocks;
-  auto floats = [&](const char* type, size_t perVertex) -> std::string& {
-    blocks.push_back(Block{{}, count, kFloat, type, false, false, {}, {}});
-    blocks.back().bytes.resize(size_t(count) * perVertex * sizeof(float));
-    return blocks.back().bytes;
+  // Room for `perVertex` floats a vertex at the buffer's end (4-byte aligned).
+  auto room = [&](const char* type, size_t perVertex) {
+    Pad(buffer_, '\0');
+    const size_t offset = buffer_.size();
+    buffer_.resize(offset + size_t(count) * perVertex * sizeof(float));
+    return std::pair{AddAccessor(offset, count, kFloat, type, false), buffer_.data() + offset};
   };
   {
-    std::string& bytes = floats("VEC3", 3);
+    const auto [accessor, at] = room("VEC3", 3);
+    mesh_.position = accessor;
     Vec3 low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
     for (uint32_t i = 0; i < count; ++i) {
       const Vec3 placed = PlacedPoint(model, shapePoints_->points[corners_[i].point]);
       if (!IsFinite(placed) && nonFinite_++ == 0) firstNonFinitePlace_ = shapePlace_;
       low = {std::min(low.x, placed.x), std::min(low.y, placed.y), std::min(low.z, placed.z)};
       high = {std::max(high.x, placed.x), std::max(high.y, placed.y), std::max(high.z, placed.z)};
-      std::memcpy(bytes.data() + size_t(i) * sizeof(Vec3), &placed, sizeof(Vec3));
+      std::memcpy(at + size_t(i) * sizeof(Vec3), &placed, sizeof(Vec3));
     }
-    blocks.back().hasBounds = true;
-    blocks.back().min = low;
-    blocks.back().max = high;
+    Accessor& bounds = accessors_[accessor - 1];
+    bounds.hasBounds = true;
+    bounds.min = low;
+    bounds.max = high;
   }
   if (hasNormals_) {
     const Matrix turn = NormalTurn(model);
-    std::string& bytes = floats("VEC3", 3);
+    const auto [accessor, at] = room("VEC3", 3);
+    mesh_.normal = accessor;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t index = corners_[i].normal;
       Vec3 normal = index == kNoVertex ? Vec3{} : PlacedNormal(turn, lists_.normals->points[index]);
@@ -355,41 +404,27 @@ std::vector<GltfWriter::Block> GltfWriter::MeshBlocks(bool world) {
       // line's, a point's) or with a zero one gets +z.
       const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
       if (!(std::fabs(length - 1) < 5e-4f)) normal = {0, 0, 1};
-      std::memcpy(bytes.data() + size_t(i) * sizeof(Vec3), &normal, sizeof(Vec3));
+      std::memcpy(at + size_t(i) * sizeof(Vec3), &normal, sizeof(Vec3));
     }
   }
   if (hasTexCoords_) {
-    std::string& bytes = floats("VEC2", 2);
+    const auto [accessor, at] = room("VEC2", 2);
+    mesh_.texCoord = accessor;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t index = corners_[i].texCoord;
       const Vec3 point = index == kNoVertex ? Vec3{} : lists_.texCoords->points[index];
       const float st[2] = {point.x, 1.0f - point.y};
-      std::memcpy(bytes.data() + size_t(i) * sizeof st, st, sizeof st);
+      std::memcpy(at + size_t(i) * sizeof st, st, sizeof st);
     }
   }
   if (hasColors_) {
-    std::string& bytes = floats("VEC3", 3);
+    const auto [accessor, at] = room("VEC3", 3);
+    mesh_.color = accessor;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t rgb[3] = {corners_[i].r, corners_[i].g, corners_[i].b};
-      std::memcpy(bytes.data() + size_t(i) * sizeof rgb, rgb, sizeof rgb);
+      std::memcpy(at + size_t(i) * sizeof rgb, rgb, sizeof rgb);
     }
   }
-  const bool small = count < 65535;
-  for (const Primitive& primitive : mesh_.primitives) {
-    const auto indexCount = uint32_t(primitive.indices.size());
-    blocks.push_back(Block{{}, indexCount, small ? kUnsignedShort : kUnsignedInt, "SCALAR", true, false, {}, {}});
-    std::string& bytes = blocks.back().bytes;
-    if (small) {
-      bytes.resize(size_t(indexCount) * 2);
-      for (uint32_t i = 0; i < indexCount; ++i) {
-        const auto index = uint16_t(primitive.indices[i]);
-        std::memcpy(bytes.data() + size_t(i) * 2, &index, 2);
-      }
-    } else {
-      bytes.assign(reinterpret_cast<const char*>(primitive.indices.data()), size_t(indexCount) * 4);
-    }
-  }
-  return blocks;
 }
 
 std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri,
@@ -483,7 +518,7 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
           AppendNumber(json, uint64_t(mesh.color - 1));
         }
         json += "},\"indices\":";
-        AppendNumber(json, uint64_t(primitive.indicesAccessor - 1));
+        AppendNumber(json, uint64_t(primitive.accessor - 1));
         json += ",\"material\":";
         AppendNumber(json, uint64_t(primitive.material - 1));
         json += ",\"mode\":";

@@ -34,8 +34,8 @@
 //
 // Nothing can be written before the scene ends (the JSON comes first and
 // says where everything is), so the whole output is held in memory: about
-// the size of the .glb, plus about 60 bytes per vertex of the shape being
-// drawn.
+// the size of the .glb, plus 28 bytes per vertex of the shape being drawn
+// (its indices go to the buffer as they come).
 #pragma once
 
 #include <cstdint>
@@ -114,8 +114,9 @@ class GltfWriter final : public GeometrySink {
   struct Primitive {
     uint32_t material;  // from 1
     Mode mode;
-    std::vector<uint32_t> indices;
-    uint32_t indicesAccessor = 0;
+    size_t offset;      // of its indices in the buffer
+    uint32_t count;     // of its indices
+    uint32_t accessor;  // of its indices, + 1, once the shape ends
   };
   struct Accessor {
     size_t offset, bytes;    // in the buffer
@@ -126,18 +127,8 @@ class GltfWriter final : public GeometrySink {
     bool hasBounds;
     Vec3 min, max;
   };
-  // An accessor's bytes, before they go to the buffer.
-  struct Block {
-    std::string bytes;
-    uint32_t count;
-    uint32_t componentType;
-    const char* type;
-    bool indices;
-    bool hasBounds;
-    Vec3 min, max;
-  };
   struct Mesh {
-    std::vector<Primitive> primitives;  // their indices only while the shape is drawn
+    std::vector<Primitive> primitives;
     uint32_t position = 0, normal = 0, texCoord = 0, color = 0;  // accessors + 1; 0 none
   };
   struct Node {
@@ -150,13 +141,16 @@ class GltfWriter final : public GeometrySink {
   // The library's number - 1 of the material's texture; UINT32_MAX for none.
   uint32_t TextureOf(const SurfaceMaterial& material) const;
   uint32_t CornerNumber(uint32_t point, uint32_t normal, uint32_t texCoord, const Vec3& color);
-  std::vector<uint32_t>& PrimitiveFor(Mode mode);
-  // The shape's accessors: positions, then normals, coordinates and
-  // colours where it has them, then each primitive's indices.
-  std::vector<Block> MeshBlocks(bool world);
-  // True when `mesh` holds these very bytes, with the shape's primitives.
-  bool SameMesh(const Mesh& mesh, const std::vector<Block>& blocks) const;
-  uint32_t AddAccessor(const Block& block);
+  // The primitive of `mode` in the material in force: the last one, or a new one.
+  void StartPrimitive(Mode mode);
+  void AddIndex(uint32_t index);
+  // The shape's indices as accessors, 16-bit where they fit.
+  void AddIndexAccessors();
+  // Its positions, then normals, coordinates and colours where it has them.
+  void AddVertexAccessors(bool world);
+  // True when `mesh` holds the very bytes and materials of the shape's.
+  bool SameMesh(const Mesh& mesh) const;
+  uint32_t AddAccessor(size_t offset, uint32_t count, uint32_t componentType, const char* type, bool indices);
 
   Settings settings_;
   MaterialLibrary library_;
@@ -180,6 +174,8 @@ class GltfWriter final : public GeometrySink {
   std::vector<uint32_t> vertexOfPoint_;  // each point's first vertex; kNoVertex between shapes
   std::unordered_map<Corner, uint32_t, CornerHash> otherCorners_;  // the others
   Mesh mesh_;
+  size_t shapeStart_ = 0;      // where its bytes begin in the buffer
+  size_t shapeAccessors_ = 0;  // its first accessor
   bool hasNormals_ = false, hasTexCoords_ = false, hasColors_ = false;
 
   uint64_t vertices_ = 0, faces_ = 0, lines_ = 0, points_ = 0, normals_ = 0, texCoords_ = 0;

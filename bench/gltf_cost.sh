@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a .glb costs against the OBJ of the same model: korvel's CPU time
 # (user + system, whole process, best of N) and peak resident memory on the
-# canonical grid (bench/coin_grid.cpp) at 2 x 10^6 triangles, with normals
-# and texture coordinates (coin_grid --attributes), run side by side. The
+# canonical grid (bench/coin_grid.cpp) at 2 x 10^6 triangles, plain and
+# with normals and texture coordinates (coin_grid --attributes). The
 # aims: the .glb's CPU at most 1.5 x the OBJ's, and its peak memory at most
 # 3 x the .glb's size (a glTF file cannot stream: its JSON, which comes
 # first, says where everything in the buffer is, so the output is held in
@@ -35,13 +35,14 @@ timer="$build/wp_timer"
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvel-gc.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$grid" --attributes "$triangles" grid.iv
+"$grid" "$triangles" plain.iv
+"$grid" --attributes "$triangles" attributes.iv
 
 best() { sort -g | head -1; }
-cpu() {  # OUTPUT: best CPU seconds of korvel writing it; t.txt holds the last run's times
+cpu() {  # INPUT OUTPUT: best CPU seconds of korvel writing it; t.txt holds the last run's times
   : > times.txt
   for _ in $(seq "$repeat"); do
-    "$timer" time t.txt "$korvel" --no-mtl grid.iv -o "$1" > /dev/null || die "korvel failed writing $1"
+    "$timer" time t.txt "$korvel" --no-mtl "$1" -o "$2" > /dev/null || die "korvel failed writing $2"
     cat t.txt >> times.txt
   done
   cut -d' ' -f2 times.txt | best
@@ -49,22 +50,24 @@ cpu() {  # OUTPUT: best CPU seconds of korvel writing it; t.txt holds the last r
 peak() { awk '{ printf "%.1f", $3 / 1024 }' t.txt; }
 mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 
-obj=$(cpu grid.obj)
-obj_peak=$(peak)
-glb=$(cpu grid.glb)
-glb_peak=$(peak)
-[ "$(head -c 4 grid.glb)" = glTF ] || die "grid.glb is not a .glb"
-cpu_ratio=$(awk -v a="$glb" -v b="$obj" 'BEGIN { printf "%.2f", a / b }')
-memory_ratio=$(awk -v p="$glb_peak" -v s="$(stat -c %s grid.glb)" 'BEGIN { printf "%.2f", p * 1048576 / s }')
 verdict() { awk -v r="$1" -v aim="$2" 'BEGIN { print (r <= aim ? "ok" : "MISSED") }'; }
 
-echo "korvel writing an OBJ and a .glb, grid of $triangles triangles with normals and texture coordinates,"
-echo "best of $repeat runs (CPU = user + system seconds of the whole process; peak = largest resident set"
-echo "of the last run); load: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo
-printf '%-10s %10s %10s %10s\n' output "MB" "CPU s" "peak MiB"
-printf '%-10s %10s %10s %10s\n' OBJ "$(mb grid.obj)" "$obj" "$obj_peak"
-printf '%-10s %10s %10s %10s\n' .glb "$(mb grid.glb)" "$glb" "$glb_peak"
-echo
-printf '%-28s %8s %8s %s\n' ".glb / OBJ CPU" "$cpu_ratio" "<= 1.5" "$(verdict "$cpu_ratio" 1.5)"
-printf '%-28s %8s %8s %s\n' ".glb peak / .glb size" "$memory_ratio" "<= 3" "$(verdict "$memory_ratio" 3)"
+echo "korvel writing an OBJ and a .glb of the grid of $triangles triangles, best of $repeat runs"
+echo "(CPU = user + system seconds of the whole process; peak = largest resident set of the last run);"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+for model in plain attributes; do
+  obj=$(cpu $model.iv $model.obj)
+  obj_peak=$(peak)
+  glb=$(cpu $model.iv $model.glb)
+  glb_peak=$(peak)
+  [ "$(head -c 4 $model.glb)" = glTF ] || die "$model.glb is not a .glb"
+  cpu_ratio=$(awk -v a="$glb" -v b="$obj" 'BEGIN { printf "%.2f", a / b }')
+  memory_ratio=$(awk -v p="$glb_peak" -v s="$(stat -c %s $model.glb)" 'BEGIN { printf "%.2f", p * 1048576 / s }')
+  echo
+  echo "$model grid"
+  printf '  %-10s %10s %10s %10s\n' output "MB" "CPU s" "peak MiB"
+  printf '  %-10s %10s %10s %10s\n' OBJ "$(mb $model.obj)" "$obj" "$obj_peak"
+  printf '  %-10s %10s %10s %10s\n' .glb "$(mb $model.glb)" "$glb" "$glb_peak"
+  printf '  %-28s %8s %8s %s\n' ".glb / OBJ CPU" "$cpu_ratio" "<= 1.5" "$(verdict "$cpu_ratio" 1.5)"
+  printf '  %-28s %8s %8s %s\n' ".glb peak / .glb size" "$memory_ratio" "<= 3" "$(verdict "$memory_ratio" 3)"
+done

@@ -37,6 +37,14 @@ size_t Count(const std::string& text, std::string_view part) {
   return count;
 }
 
+// Where the buffer view `view` starts, as the JSON says.
+size_t ViewOffset(const std::string& json, size_t view) {
+  size_t at = json.find("\"bufferViews\":[");
+  for (size_t i = 0; i <= view && at != std::string::npos; ++i) at = json.find("\"byteOffset\":", at + 1);
+  EXPECT_NE(at, std::string::npos);
+  return at == std::string::npos ? 0 : std::stoul(json.substr(at + 13));
+}
+
 // The floats of the buffer from `offset` on, as the accessor's view holds them.
 std::vector<float> Floats(const std::string& buffer, size_t offset, size_t count) {
   std::vector<float> values(count);
@@ -84,7 +92,7 @@ TEST(GltfWriterTest, AMatrixGltfCannotHoldPlacesThatShapeInWorldSpace) {
     DrawTriangle(writer, *points, model);
     const std::string json = writer.Json("s", {}, {});
     EXPECT_EQ(Count(json, "\"matrix\""), 0u) << json;
-    const std::vector<float> placed = Floats(writer.Buffer(), 0, 9);
+    const std::vector<float> placed = Floats(writer.Buffer(), ViewOffset(json, 1), 9);
     for (uint32_t i = 0; i < 3; ++i) {
       const Vec3 expected = PlacePoint(points->points[i], model);
       EXPECT_EQ(placed[3 * i], expected.x);
@@ -101,12 +109,12 @@ TEST(GltfWriterTest, AttributesAndIndicesAreWhatTheShapeGives) {
   const auto texCoords = std::make_shared<PointList>(3, std::vector<Vec3>{{0, 0.25f, 0}, {1, 0, 0}, {0, 1, 0}});
   DrawTriangle(writer, *points, Matrix{}, "Body", {normals.get(), texCoords.get()});
   const std::string json = writer.Json("s", {}, {});
-  EXPECT_NE(json.find("\"attributes\":{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2},\"indices\":3"),
+  EXPECT_NE(json.find("\"attributes\":{\"POSITION\":1,\"NORMAL\":2,\"TEXCOORD_0\":3},\"indices\":0"),
             std::string::npos)
       << json;
-  // Positions (36 bytes), normals scaled to length 1, then t as 1 - t.
-  EXPECT_EQ(Floats(writer.Buffer(), 36, 3), (std::vector<float>{0, 0, 1}));
-  EXPECT_EQ(Floats(writer.Buffer(), 72, 2), (std::vector<float>{0, 0.75f}));
+  // Normals scaled to length 1, t as 1 - t.
+  EXPECT_EQ(Floats(writer.Buffer(), ViewOffset(json, 2), 3), (std::vector<float>{0, 0, 1}));
+  EXPECT_EQ(Floats(writer.Buffer(), ViewOffset(json, 3), 2), (std::vector<float>{0, 0.75f}));
   EXPECT_NE(json.find("\"componentType\":5123,\"count\":3,\"type\":\"SCALAR\""), std::string::npos) << json;
 
   // 65535 vertices and more take 32-bit indices (65535 itself restarts a strip).
