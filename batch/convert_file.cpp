@@ -366,14 +366,18 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
     const std::string json =
         writer.Json(SourceForHeader(job), std::filesystem::path(binPath).filename().string(), images);
     result.bytesWritten += writer.Buffer().size();
-    auto written = WriteBeside(binPath, "the buffer goes", "write a .glb", writer.Buffer(), &files.in.status(), stop, calls);
-    if (auto* failure = std::get_if<OutputFailure>(&written)) {
-      result.error = FileError{OutputName(job), {}, failure->message};
-      result.imageFiles.clear();
-      return result;
+    // A scene without shapes has an empty buffer: the JSON names none, and none is made.
+    if (!writer.Buffer().empty()) {
+      auto written = WriteBeside(binPath, "the buffer goes", "write a .glb", writer.Buffer(), &files.in.status(),
+                                 stop, calls);
+      if (auto* failure = std::get_if<OutputFailure>(&written)) {
+        result.error = FileError{OutputName(job), {}, failure->message};
+        result.imageFiles.clear();
+        return result;
+      }
+      set.Add(std::move(std::get<OutputFile>(written)));
+      result.bufferFile = binPath;
     }
-    set.Add(std::move(std::get<OutputFile>(written)));
-    result.bufferFile = binPath;
     files.buffer.Append(json);
     files.buffer.Append("\n");
   }

@@ -68,22 +68,41 @@ void AppendNumber(std::string& out, float value) {
 
 void AppendNumber(std::string& out, uint64_t value) { out += std::to_string(value); }
 
-// A JSON string: quotes, backslashes and control bytes escaped.
+// The length of the UTF-8 sequence at `text`, or 0 when it is not one.
+size_t Utf8Length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                        : lead >= 0xF0 && lead < 0xF5                    ? 4
+                                                                         : 0;
+  if (length == 0 || length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// A JSON string: quotes, backslashes and control bytes escaped. JSON is
+// UTF-8; a byte that starts no UTF-8 sequence (a name from an old file in
+// Latin-1) is taken as the Latin-1 character it is there.
 void AppendString(std::string& out, std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
   out += '"';
-  for (const char c : text) {
+  while (!text.empty()) {
+    const char c = text[0];
     const auto byte = static_cast<unsigned char>(c);
+    const size_t length = Utf8Length(text);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte < 0x20) {
-      static const char kHex[] = "0123456789abcdef";
+    } else if (byte < 0x20 || length == 0) {
       out += "\\u00";
       out += kHex[byte >> 4];
       out += kHex[byte & 15];
     } else {
-      out += c;
+      out.append(text.substr(0, length));
+      text.remove_prefix(length - 1);
     }
+    text.remove_prefix(1);
   }
   out += '"';
 }
@@ -614,7 +633,16 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
     }
     json += ']';
   }
-  json += ",\"accessors\":[";
+  // An empty list or buffer is not allowed: a scene without shapes has none.
+  if (!buffer_.empty()) AppendBufferParts(json, bufferUri, imageViews);
+  json += '}';
+  return json;
+}
+
+void GltfWriter::AppendBufferParts(std::string& json, std::string_view bufferUri,
+                                   const std::vector<std::pair<size_t, size_t>>& imageViews) const {
+  // The buffer holds shapes, images or both: the views of each.
+  if (!accessors_.empty()) json += ",\"accessors\":[";
   for (size_t i = 0; i < accessors_.size(); ++i) {
     const Accessor& accessor = accessors_[i];
     if (i > 0) json += ',';
@@ -644,7 +672,7 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
     }
     json += '}';
   }
-  json += "],\"bufferViews\":[";
+  json += accessors_.empty() ? ",\"bufferViews\":[" : "],\"bufferViews\":[";
   for (size_t i = 0; i < accessors_.size(); ++i) {
     const Accessor& accessor = accessors_[i];
     if (i > 0) json += ',';
@@ -655,7 +683,8 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
     json += accessor.indices ? ",\"target\":34963}" : ",\"target\":34962}";
   }
   for (const auto& [offset, bytes] : imageViews) {
-    json += ",{\"buffer\":0,\"byteOffset\":";
+    if (json.back() != '[') json += ',';
+    json += "{\"buffer\":0,\"byteOffset\":";
     AppendNumber(json, uint64_t(offset));
     json += ",\"byteLength\":";
     AppendNumber(json, uint64_t(bytes));
@@ -668,8 +697,6 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
     AppendString(json, UriOf(bufferUri));
   }
   json += "}]";
-  json += '}';
-  return json;
 }
 
 std::string GltfWriter::GlbStart(std::string_view source, const std::vector<ImageSource>& images) {
@@ -679,10 +706,12 @@ std::string GltfWriter::GlbStart(std::string_view source, const std::vector<Imag
   glb.reserve(12 + 8 + json.size() + 8);
   AppendWord(glb, 0x46546C67);  // "glTF"
   AppendWord(glb, 2);
-  AppendWord(glb, uint32_t(12 + 8 + json.size() + 8 + buffer_.size()));
+  const size_t binChunk = buffer_.empty() ? 0 : 8 + buffer_.size();  // none for an empty buffer
+  AppendWord(glb, uint32_t(12 + 8 + json.size() + binChunk));
   AppendWord(glb, uint32_t(json.size()));
   AppendWord(glb, 0x4E4F534A);  // "JSON"
   glb += json;
+  if (binChunk == 0) return glb;
   AppendWord(glb, uint32_t(buffer_.size()));
   AppendWord(glb, 0x004E4942);  // "BIN\0"
   return glb;

@@ -81,6 +81,7 @@ class GltfWriter final : public GeometrySink {
   // no image: none).
   std::string Json(std::string_view source, std::string_view bufferUri, const std::vector<ImageSource>& images);
   // The binary buffer; with embedded images once Json has added them.
+  // Empty for a scene without shapes: the JSON then names no buffer.
   const std::string& Buffer() const { return buffer_; }
   // The .glb up to its buffer: the header, the JSON chunk and the BIN
   // chunk's header; Buffer() follows it (apart, so it is not copied).
@@ -150,6 +151,9 @@ class GltfWriter final : public GeometrySink {
   void AddVertexAccessors(bool world);
   // True when `mesh` holds the very bytes and materials of the shape's.
   bool SameMesh(const Mesh& mesh) const;
+  // The accessors, buffer views and the buffer in the JSON.
+  void AppendBufferParts(std::string& json, std::string_view bufferUri,
+                         const std::vector<std::pair<size_t, size_t>>& imageViews) const;
   uint32_t AddAccessor(size_t offset, uint32_t count, uint32_t componentType, const char* type, bool indices);
 
   Settings settings_;

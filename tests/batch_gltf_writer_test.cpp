@@ -205,3 +205,26 @@ TEST(GltfWriterTest, GlbFramesTheJsonAndTheBufferInFourByteChunks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GltfWriterTest, ASceneWithoutShapesNamesNoBufferAndNamesAreUtf8) {
+  GltfWriter empty({});
+  const auto points = Triangle(1);
+  empty.BeginShape("Nothing", *points, Matrix{});
+  empty.EndShape();
+  const std::string json = empty.Json("s", "s.bin", {});
+  EXPECT_EQ(json, "{\"asset\":{\"version\":\"2.0\",\"generator\":\"korvel " KORVEL_VERSION
+                  "\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"s\"}]}");
+  EXPECT_EQ(empty.GlbStart("s", {}).size() % 4, 0u);
+
+  // UTF-8 stays; a Latin-1 byte becomes its character; quotes and controls are escaped.
+  GltfWriter named({});
+  DrawTriangle(named, *points, Matrix{}, "na\xc3\xafve");
+  DrawTriangle(named, *points, Matrix{}, "Caf\xe9\"\x01");
+  const std::string names = named.Json("s", {}, {});
+  EXPECT_NE(names.find("\"name\":\"na\xc3\xafve\""), std::string::npos) << names;
+  EXPECT_NE(names.find("\"name\":\"Caf\\u00e9\\\"\\u0001\""), std::string::npos) << names;
+}
+
+}  // namespace
