@@ -9,11 +9,16 @@
 // its material goes per vertex. One vertex per distinct corner (point,
 // normal, coordinate, colour); faces are fans of triangles (TRIANGLES),
 // lines segments (LINES), points POINTS, one primitive per run of faces,
-// lines or points of one material, in the order drawn; indices UNSIGNED_SHORT below 65535 vertices, else UNSIGNED_INT.
+// lines or points of one material, in the order drawn; indices
+// UNSIGNED_SHORT below 65535 vertices, else UNSIGNED_INT. Normals of
+// lines and points (which glTF asks to be of length 1 like any other) and
+// zero normals are written as +z.
 //
 // The node's matrix is the shape's model matrix, so a shape drawn again
-// under another matrix (a USE, an Array) with the same lists and corners
-// adds only a node that names the same mesh. A matrix glTF cannot hold
+// under another matrix (a USE, an Array) adds only a node that names the
+// same mesh: a mesh is shared when its bytes (positions, attributes,
+// indices) and materials equal those of one written before, which are
+// compared in the buffer itself. A matrix glTF cannot hold
 // (a projection, a shear, a zero scale: glTF asks for translation,
 // rotation and scale) places that shape's points in world space instead,
 // as --flatten places every shape, exactly as the OBJ does (placement.h).
@@ -28,9 +33,6 @@
 // baseColorTexture, with its wrapping as the sampler's: an image given in
 // the scene is embedded in a .glb (PNG) and a file beside a .gltf; a file
 // the scene names is referred to by its name, relative to the output.
-//
-// A mesh is shared when its bytes (positions, attributes, indices) and
-// materials equal those of a mesh written before.
 //
 // Nothing can be written before the scene ends (the JSON comes first and
 // says where everything is), so the whole output is held in memory: about
