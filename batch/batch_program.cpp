@@ -19,6 +19,7 @@
 #include "batch/command_line.h"
 #include "batch/error_stream.h"
 #include "batch/job_pool.h"
+#include "batch/malloc_arenas.h"
 #include "batch/job_preparation.h"
 #include "batch/messages.h"
 #include "batch/output_names.h"
@@ -217,6 +218,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
 
 int RunBatch(int argc, char** argv, ReadSceneFunction read, bool standardOutputClosed) {
   InstallStopSignals();
+  ShareOneArenaUnderAddressLimit();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(words);
   if (!line.usageError.empty()) {
