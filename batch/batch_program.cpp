@@ -47,7 +47,7 @@ constexpr unsigned kFilesSyncingAtOnce = 16;
 // N slots for the N files converting at once. The threads waiting for one
 // sleep on a condition variable: a semaphore's waiters spin first, and with
 // many files syncing, that spinning took the cores from the files converting
-// (a third of the CPU time of -j1 over 200 small files).
+// (a tenth of the CPU time of -j1 over 200 small files).
 class CoreSlots {
  public:
   explicit CoreSlots(unsigned slots) : free_(slots) {}

@@ -322,9 +322,10 @@ ShapeForm SceneDrawer::FormOf(const SceneNode& node) {
   }
 }
 
-bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) const {
+bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state, bool noIndexFieldsFollow) const {
   // A NURBS shape's coordIndex picks control points: the whole net is needed.
   if (IsNurbsRole(node.kind->role)) return false;
+  if (noIndexFieldsFollow) return true;
   const AttributeState attributes = AttributesOfShape(node, state.attributes).state;
   const NodeRole role = node.kind->role;
   if (role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {

@@ -106,8 +106,10 @@ class SceneDrawer {
   std::unique_ptr<FaceEmitter> StartShape(const SceneNode& node, const TraversalState& state);
   // False when the shape's attributes are looked up in index fields that
   // may follow its coordIndex: then the coordIndex is kept and the shape
-  // drawn at its end.
-  bool CanStream(const SceneNode& node, const TraversalState& state) const;
+  // drawn at its end. `noIndexFieldsFollow`: the reader has seen that none
+  // of kRedrawingAndIndexFields follows, so the index fields read so far are all the
+  // shape has.
+  bool CanStream(const SceneNode& node, const TraversalState& state, bool noIndexFieldsFollow = false) const;
   static ShapeForm FormOf(const SceneNode& node);
 
   // Why the drawing stopped, if it did: an error, or kStoppedMessage once
