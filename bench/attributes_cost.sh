@@ -68,3 +68,4 @@ printf '%-36s %10s %10s %10s %10s\n' "grid + normals + texture coords" "$(mb att
   "$with" "$with_peak"
 echo
 printf '%-36s %10s %10s %s\n' "with / without CPU" "$ratio" "<= 2" "$verdict"
+echo "load average (1, 5, 15 min) at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
