@@ -33,10 +33,10 @@ class LookAhead {
     if (pos_ == bytes_.size() && !Refill()) return -1;
     return static_cast<unsigned char>(bytes_[pos_++]);
   }
-  // Takes the bytes for which `taken[byte]` holds; the last one taken, or
-  // `last` when none was. The scan's inner loop: lists of numbers are most
-  // of a large node.
-  int SkipWhile(const bool (&taken)[256], int last);
+  // Takes the bytes of numbers and lists (digits, signs, points, commas,
+  // brackets, blanks, line ends); the last one taken, or `last` when none
+  // was. The scan's inner loop: lists of numbers are most of a large node.
+  int SkipListBytes(int last);
   // Steps over `count` bytes without reading them.
   void Skip(uint64_t count);
   // A big-endian word (binary files); false where the bytes end.
