@@ -4,8 +4,8 @@
 # (bench/coin_grid.cpp) at 10^6 triangles, without and with a Normal and a
 # TextureCoordinate2 bound per vertex (coin_grid --attributes), run side by
 # side. The aim: with them at most 2 x the time without (the OBJ grows by
-# the vn and vt lines and the v/t/n corners; the shape's coordIndex is then
-# kept in memory, as its index fields may follow it).
+# the vn and vt lines and the v/t/n corners; the shape's coordIndex still
+# streams, as the look-ahead finds no index field after it).
 #
 # Not part of CI; about a minute on two quiet cores.
 #   bench/attributes_cost.sh
