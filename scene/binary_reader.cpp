@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "scene/indexed_drawing.h"
@@ -45,10 +46,11 @@ bool SkipIntegerList(LookAhead& bytes) {
 }
 
 // True when the coordIndex value about to be read and the `fieldsLeft`
-// field records after it surely hold none of kRedrawingFields. Only the
-// index lists that usually follow (normalIndex and the like) are stepped
-// over; any other field, or bytes that cannot be read ahead, prove nothing.
-bool RestLacksRedrawingFields(LookAhead& bytes, const NodeKind& kind, uint32_t fieldsLeft) {
+// field records after it surely hold none of `fieldNames`. Only the index
+// lists that usually follow (normalIndex and the like) are stepped over;
+// any other field, or bytes that cannot be read ahead, prove nothing.
+bool RestLacksFields(LookAhead& bytes, const NodeKind& kind, uint32_t fieldsLeft,
+                     std::span<const std::string_view> fieldNames) {
   if (!SkipIntegerList(bytes)) return false;
   for (uint32_t i = 0; i < fieldsLeft; ++i) {
     uint32_t length;
@@ -59,8 +61,8 @@ bool RestLacksRedrawingFields(LookAhead& bytes, const NodeKind& kind, uint32_t f
       if (byte < 0) return false;
       if (k < length) name += char(byte);
     }
-    for (std::string_view redrawing : kRedrawingFields) {
-      if (name == redrawing) return false;
+    for (std::string_view field : fieldNames) {
+      if (name == field) return false;
     }
     int index = kind.FindField(name);
     if (index < 0) return false;
@@ -344,9 +346,11 @@ bool BinaryReader::ReadField(SceneNode& node, TraversalState* state, bool keep, 
 bool BinaryReader::StreamsCoordIndex(const SceneNode& node, const FieldSpec& spec, const TraversalState* state,
                                      bool keep, uint32_t fieldsLeft) {
   if (!state || keep || !IsShapeRole(node.kind->role) || spec.name != "coordIndex") return false;
-  if (!drawer_.CanStream(node, *state)) return false;
   LookAhead ahead = input_.Ahead();
-  return RestLacksRedrawingFields(ahead, *node.kind, fieldsLeft);
+  if (drawer_.CanStream(node, *state)) return RestLacksFields(ahead, *node.kind, fieldsLeft, kRedrawingFields);
+  // Attributes looked up in index fields: streamed too when none follows.
+  return drawer_.CanStream(node, *state, true) &&
+         RestLacksFields(ahead, *node.kind, fieldsLeft, kRedrawingAndIndexFields);
 }
 
 bool BinaryReader::ReadConnection(FieldValue* out, std::string_view fieldName, int depth) {

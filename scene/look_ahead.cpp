@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -23,6 +25,27 @@ constexpr auto kListBytes = [] {
   return table;
 }();
 
+// True when the eight bytes at `bytes` are all list bytes of the common
+// kinds: digits, blank, comma, sign, point, line feed. Eight at a time, as
+// an index list is most of a large node's text; each test below sets the
+// high bit of a byte it holds for (the bytes are below 0x80 by then, so no
+// sum carries into the next byte).
+bool AllCommonListBytes(const char* bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHigh = kOnes * 0x80;
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if ((word & kHigh) != 0) return false;
+  const uint64_t fromPlus = word + kOnes * (0x80 - '+');   // '+' ',' '-' '.' '/' and the digits ...
+  const uint64_t pastNine = word + kOnes * (0x80 - ':');   // ... are below ':'
+  const auto equal = [word](char c) {
+    const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & ~kHigh) + ~kHigh) | x);  // a byte of x is zero
+  };
+  const uint64_t taken = (fromPlus & ~pastNine & ~equal('/')) | equal(' ') | equal('\n');
+  return (taken & kHigh) == kHigh;
+}
+
 }  // namespace
 
 bool LookAhead::Refill() {
@@ -38,10 +61,16 @@ bool LookAhead::Refill() {
   }
 }
 
-int LookAhead::SkipWhile(const bool (&taken)[256], int last) {
+int LookAhead::SkipListBytes(int last) {
   for (;;) {
     const size_t start = pos_;
-    while (pos_ < bytes_.size() && taken[static_cast<unsigned char>(bytes_[pos_])]) ++pos_;
+    for (;;) {
+      while (bytes_.size() - pos_ >= 8 && AllCommonListBytes(bytes_.data() + pos_)) pos_ += 8;
+      // A byte the eight-byte test does not take (a tab, a bracket, a
+      // carriage return), or the run's end within the next eight.
+      if (pos_ == bytes_.size() || !kListBytes.taken[static_cast<unsigned char>(bytes_[pos_])]) break;
+      ++pos_;
+    }
     if (pos_ > start) last = static_cast<unsigned char>(bytes_[pos_ - 1]);
     if (pos_ < bytes_.size() || !Refill()) return last;
   }
@@ -71,7 +100,7 @@ bool AsciiBodyLacksFields(LookAhead& bytes, std::span<const std::string_view> fi
   int c = bytes.Next();
   while (c >= 0) {
     if (kListBytes.taken[c]) {
-      previous = bytes.SkipWhile(kListBytes.taken, c);
+      previous = bytes.SkipListBytes(c);
       c = bytes.Next();
       continue;
     }

@@ -33,10 +33,10 @@ class LookAhead {
     if (pos_ == bytes_.size() && !Refill()) return -1;
     return static_cast<unsigned char>(bytes_[pos_++]);
   }
-  // Takes the bytes for which `taken[byte]` holds; the last one taken, or
-  // `last` when none was. The scan's inner loop: lists of numbers are most
-  // of a large node.
-  int SkipWhile(const bool (&taken)[256], int last);
+  // Takes the bytes of numbers and lists (digits, signs, points, commas,
+  // brackets, blanks, line ends); the last one taken, or `last` when none
+  // was. The scan's inner loop: lists of numbers are most of a large node.
+  int SkipListBytes(int last);
   // Steps over `count` bytes without reading them.
   void Skip(uint64_t count);
   // A big-endian word (binary files); false where the bytes end.
@@ -56,6 +56,13 @@ class LookAhead {
 // vertexProperty brings the coordinates and attributes its faces use, and
 // a second coordIndex replaces the first.
 inline constexpr std::string_view kRedrawingFields[] = {"vertexProperty", "coordIndex"};
+// The same and the index fields in which an indexed shape's normals,
+// texture coordinates and materials are looked up: when none of these
+// follows a coordIndex, the shape can be drawn as it is read even though
+// its attributes are indexed (the usual case: per-vertex normals and
+// texture coordinates indexed by coordIndex itself).
+inline constexpr std::string_view kRedrawingAndIndexFields[] = {"vertexProperty", "coordIndex", "normalIndex",
+                                                                "textureCoordIndex", "materialIndex"};
 
 // True when the rest of an ASCII node body, from a point between or within
 // its field values up to the brace that closes it, surely names none of

@@ -336,9 +336,13 @@ ShapeForm SceneDrawer::FormOf(const SceneNode& node) {
   }
 }
 
-bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) const {
+bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state, bool noIndexFieldsFollow) const {
   // A NURBS shape's coordIndex picks control points: the whole net is needed.
   if (IsNurbsRole(node.kind->role)) return false;
+  // Made texture coordinates come from the box of every coordinate the
+  // faces use, known only at the end of coordIndex.
+  if (MakesTexCoords(node, state)) return false;
+  if (noIndexFieldsFollow) return true;
   const AttributeState attributes = AttributesOfShape(node, state.attributes).state;
   const NodeRole role = node.kind->role;
   if (role == NodeRole::kIndexedLineSet || role == NodeRole::kIndexedPointSet) {
@@ -347,9 +351,6 @@ bool SceneDrawer::CanStream(const SceneNode& node, const TraversalState& state) 
     return !attributes.materials || (binding != Binding::kPerPartIndexed && binding != Binding::kPerFaceIndexed &&
                                      binding != Binding::kPerVertexIndexed);
   }
-  // Made texture coordinates come from the box of every coordinate the
-  // faces use, known only at the end of coordIndex.
-  if (MakesTexCoords(node, state)) return false;
   return !NeedsIndexFields(attributes, FormOf(node));
 }
 

@@ -127,9 +127,12 @@ class SceneDrawer {
   // (primitives, quad meshes, lines and points).
   std::unique_ptr<FaceEmitter> StartShape(const SceneNode& node, const TraversalState& state);
   // False when the shape's attributes are looked up in index fields that
-  // may follow its coordIndex: then the coordIndex is kept and the shape
-  // drawn at its end.
-  bool CanStream(const SceneNode& node, const TraversalState& state) const;
+  // may follow its coordIndex, or its texture coordinates are made from the
+  // box of the coordinates it uses: then the coordIndex is kept and the
+  // shape drawn at its end. `noIndexFieldsFollow`: the reader has seen that
+  // none of kRedrawingAndIndexFields follows, so the index fields read so
+  // far are all the shape has.
+  bool CanStream(const SceneNode& node, const TraversalState& state, bool noIndexFieldsFollow = false) const;
   static ShapeForm FormOf(const SceneNode& node);
   // The texture coordinates face shape `node` (a face or strip set or a
   // QuadMesh) is drawn with under `state`, into `attributes`, which hold

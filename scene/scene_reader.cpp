@@ -355,7 +355,9 @@ bool SceneReader::ReadField(SceneNode& node, int index, TraversalState* state, b
 bool SceneReader::StreamsCoordIndex(const SceneNode& node, const FieldSpec& spec, const TraversalState* state,
                                     bool keep) {
   if (!state || keep || !IsShapeRole(node.kind->role) || spec.name != "coordIndex") return false;
-  if (!drawer_.CanStream(node, *state)) return false;
   LookAhead ahead = tokens_.Ahead();
-  return AsciiBodyLacksFields(ahead, kRedrawingFields);
+  if (drawer_.CanStream(node, *state)) return AsciiBodyLacksFields(ahead, kRedrawingFields);
+  // Attributes looked up in index fields that may follow: streamed too when
+  // none does, which saves holding a coordIndex of millions in memory.
+  return drawer_.CanStream(node, *state, true) && AsciiBodyLacksFields(ahead, kRedrawingAndIndexFields);
 }
