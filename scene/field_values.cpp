@@ -168,7 +168,10 @@ bool SceneReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList
       Place place = tokens_.Here();
       std::string text;
       if (!tokens_.ReadString(out ? &text : nullptr)) return Fail(place, "a string without its closing quote");
-      if (out) out->word = std::move(text);
+      if (out) {
+        if (spec.multiple) out->strings.push_back(std::move(text));
+        else out->word = std::move(text);
+      }
       return true;
     }
     case FieldType::kNode: {

@@ -13,6 +13,7 @@
 
 #include "scene/diagnostics.h"
 #include "scene/geometry_sink.h"
+#include "scene/glyph_outlines.h"
 
 // Where the reader's bytes come from: a file, standard input, memory.
 class ByteSource {
@@ -88,6 +89,9 @@ struct ReadOptions {
   // nodes drawn again and again, long faces cut into triangles.
   std::function<bool()> stopRequested;
   NormalSource normals = NormalSource::kCoin;
+  // Where Text3 and AsciiText get their letters (glyph_outlines.h). Without
+  // it, text is skipped with a warning.
+  std::shared_ptr<FontSource> fonts;
 };
 
 // The message of a read that stopped because stopRequested said so.
@@ -109,6 +113,7 @@ inline constexpr const char* kStoppedMessage = "stopped";
 // Shuttle as they stand at time zero), Units, Coordinate3, Coordinate4,
 // VertexProperty, ShapeHints (faceType, creaseAngle, vertexOrdering), Normal, TextureCoordinate2,
 // Material, BaseColor and their bindings (vertex_attributes.h),
+// Text3 and AsciiText in the Font or FontStyle in force (text_shapes.h),
 // IndexedFaceSet, FaceSet,
 // IndexedTriangleStripSet and TriangleStripSet, and as lines and points
 // IndexedLineSet, LineSet, IndexedPointSet and PointSet. Other known nodes

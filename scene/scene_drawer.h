@@ -124,6 +124,10 @@ class SceneDrawer {
   // A NURBS surface or curve: its own point list, in object space
   // (nurbs_drawing.cpp).
   void DrawNurbs(const SceneNode& node, const TraversalState& state);
+  // A Text3 or AsciiText: its letters from options.fonts (text_drawing.cpp).
+  void DrawText(const SceneNode& node, const TraversalState& state);
+  // A Font or FontStyle: the font text is drawn in from here on.
+  static void ApplyFont(const SceneNode& node, TraversalState& state);
   bool Stop(Place place, std::string message);
   // The scene of the file a File node names, read once per file; null
   // when it draws nothing or (with `ok` false) the read must stop.
@@ -156,4 +160,6 @@ class SceneDrawer {
   std::string outermostIdentity_;
   // Every file included so far, by identity: read once, drawn wherever named.
   std::unordered_map<std::string, std::shared_ptr<SceneNode>> includedScenes_;
+  // The font each name asked for gave, so that a stand-in is warned of once.
+  std::unordered_map<std::string, std::shared_ptr<FontFace>> fonts_;
 };

@@ -26,11 +26,12 @@ struct SceneNode;
 // One field's value as read. Which members are filled depends on the type:
 // floats for float fields (all components in order), integers for integer
 // and bool fields, word for enums and bit masks ("A|B"), points for
-// coordinate lists, node for SFNode.
+// coordinate lists, node for SFNode; strings for MFString, word for SFString.
 struct FieldValue {
   std::vector<float> floats;
   std::vector<int32_t> integers;
   std::string word;
+  std::vector<std::string> strings;
   std::shared_ptr<const PointList> points;
   std::shared_ptr<SceneNode> node;
   bool ignored = false;  // marked with ~
@@ -94,4 +95,6 @@ struct TraversalState {
   AttributeState attributes;  // normals, texture coordinates, materials (vertex_attributes.h)
   ProfileState profiles;      // what trims NURBS surfaces (trim_profiles.h)
   std::shared_ptr<const Texture> texture;  // the Texture2 in force; null for none
+  std::string fontName = "defaultFont";  // the Font or FontStyle in force: what text is drawn in
+  float fontSize = 10;
 };
