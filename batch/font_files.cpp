@@ -71,7 +71,7 @@ class FreeTypeFace : public FontFace {
   double Kerning(char32_t left, char32_t right) override {
     if (!FT_HAS_KERNING(face_)) return 0;
     FT_Vector kerning{0, 0};
-    if (FT_Get_Kerning(face_, FT_Get_Char_Index(face_, left), FT_Get_Char_Index(face_, right), FT_KERNING_UNFITTED,
+    if (FT_Get_Kerning(face_, FT_Get_Char_Index(face_, left), FT_Get_Char_Index(face_, right), FT_KERNING_DEFAULT,
                        &kerning) != 0) {
       return 0;
     }

@@ -95,7 +95,7 @@ void SceneDrawer::DrawText(const SceneNode& node, const TraversalState& state) {
       warnings_.Add("text-font", node.place, kind + " not drawn: " + why);
     } else if (!face->Found()) {
       warnings_.Add("font:" + state.fontName, node.place,
-                    "font " + ShownText(state.fontName, kShownPieceBytes) + " not found; " + face->Description() + " used instead");
+                    "font '" + ShownText(state.fontName, kShownPieceBytes) + "' not found; " + face->Description() + " used instead");
     }
     known = fonts_.emplace(state.fontName, std::move(face)).first;
   }
@@ -107,6 +107,7 @@ void SceneDrawer::DrawText(const SceneNode& node, const TraversalState& state) {
   const FieldValue* spacing = node.Field("spacing");
   layout.spacing = spacing && !spacing->floats.empty() ? spacing->floats[0] : 1;
   layout.justification = JustificationOf(node);
+  layout.widthToInk = node.kind->role == NodeRole::kAsciiText;
   layout.complexity = std::clamp(state.complexity.value, 0.0f, 1.0f);
   layout.parts = PartsOf(node);
   layout.profile = ProfileOf(state.profiles);

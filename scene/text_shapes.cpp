@@ -261,10 +261,22 @@ class MeshBuilder {
   TextMesh& mesh_;
 };
 
-double LineWidth(const std::u32string& line, FontFace& face) {
+// The rightmost point of a glyph's outline, its control points counted.
+double InkRight(const GlyphOutline& glyph) {
+  double right = 0;
+  for (const Contour& contour : glyph.contours) {
+    for (const OutlinePoint& point : contour) right = std::max(right, point.x);
+  }
+  return right;
+}
+
+// Where a line ends: after its last advance, or (`toInk`) where its last letter's outline does.
+double LineWidth(const std::u32string& line, FontFace& face, bool toInk) {
   double width = 0;
   for (size_t i = 0; i < line.size(); ++i) {
-    width += face.Glyph(line[i]).advance;
+    const GlyphOutline& glyph = face.Glyph(line[i]);
+    if (toInk && i + 1 == line.size()) return width + InkRight(glyph);
+    width += glyph.advance;
     if (i + 1 < line.size()) width += face.Kerning(line[i], line[i + 1]);
   }
   return width;
@@ -305,7 +317,7 @@ TextMesh MakeTextMesh(const TextLayout& layout, FontFace& face, uint64_t maxTria
   const double back = layout.parts.back ? 1 : 0, front = layout.parts.front ? 1 : 0;
   for (size_t k = 0; k < layout.lines.size(); ++k) {
     const std::u32string line = DecodeText(layout.lines[k]);
-    const double width = LineWidth(line, face) * layout.size;
+    const double width = LineWidth(line, face, layout.widthToInk) * layout.size;
     double x = layout.justification == TextJustification::kLeft     ? 0
                : layout.justification == TextJustification::kRight ? -width
                                                                    : -width / 2;

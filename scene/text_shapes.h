@@ -35,6 +35,9 @@ struct TextLayout {
   float size = 10;                 // the em, in scene units
   float spacing = 1;               // between baselines, in ems
   TextJustification justification = TextJustification::kLeft;
+  // A line's width for RIGHT and CENTER ends where its last letter's
+  // outline does (AsciiText), not after its last advance (Text3).
+  bool widthToInk = false;
   float complexity = 0.5f;
   TextParts parts;
   // The profile the sides follow, (depth, push out) pairs; empty for the

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Text3 and AsciiText against the reference library: scenes written here,
+# converted by korvel and compared with the reference's triangles by
+# geometry (compare_surfaces: distance, area and facing), both reading the
+# same font files: a fontconfig configuration that knows only the DejaVu
+# fonts is pinned with FONTCONFIG_FILE. Single letters are scenes of their
+# own, so that the distance, a share of the bounding box, bounds each
+# glyph's outline by its height. The SGI models that hold text must convert
+# without a "not converted" warning.
+#
+#   tests/coin/text_coin_test.sh KORVEL COIN_TRIANGLES COMPARE_SURFACES WORK_DIR
+#
+# The fonts are 1 unit to the em wherever sides are drawn: the reference
+# scales the sides of a font file's letters by the font size twice (at
+# size 10 they stand ten times the size of the front), which korvel does
+# not copy. Skips (77) without the DejaVu fonts. Exits 1 if any case fails.
+set -euo pipefail
+
+if [ $# -ne 4 ]; then
+  echo "usage: text_coin_test.sh KORVEL COIN_TRIANGLES COMPARE_SURFACES WORK_DIR" >&2
+  exit 2
+fi
+korvel=$1 coin=$2 compare=$3 work=$4
+fonts=/usr/share/fonts/truetype/dejavu
+if [ ! -f "$fonts/DejaVuSans.ttf" ]; then
+  echo "text_coin_test: skipped: the DejaVu fonts are not installed (scripts/packages.sh TEST_PACKAGES)"
+  exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work/cache"
+cat > "$work/fonts.conf" << END
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>$fonts</dir>
+  <cachedir>$work/cache</cachedir>
+  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+</fontconfig>
+END
+export FONTCONFIG_FILE="$work/fonts.conf"
+
+sans='Font { name "DejaVu Sans" size 1 }'
+# name | scene after the header | korvel's one warning, a pattern (empty: none)
+cases=(
+  "ab-front|$sans Text3 { string \"AB\" parts FRONT }|"
+  "ab-all|$sans Text3 { string \"AB\" parts ALL }|"
+  "left|$sans Text3 { string [ \"AVery\", \"long\" ] spacing 1.5 justification LEFT }|"
+  "center|$sans Text3 { string [ \"AVery\", \"long\" ] spacing 1.5 justification CENTER parts ALL }|"
+  "right|$sans Text3 { string [ \"AVery\", \"long\" ] justification RIGHT parts BACK }|"
+  "sized|Font { name \"DejaVu Serif:Bold\" size 7 } Text3 { string \"Bold\" parts FRONT }|"
+  "coarse|$sans Complexity { value 0.1 } Text3 { string \"Sog\" parts ALL }|"
+  "fine|$sans Complexity { value 1 } Text3 { string \"@8\" parts ALL }|"
+  "glyph-g|$sans Text3 { string \"g\" }|"
+  "glyph-at|$sans Text3 { string \"@\" }|"
+  "missing|Font { name \"NoSuchFont\" size 1 } Text3 { string \"Ok\" parts ALL }|font 'NoSuchFont' not found; DejaVu * ($fonts/*.ttf) used instead"
+  "empty|$sans Text3 { string \"\" parts ALL } Text3 { string [] }|"
+  "ascii|Font { name \"DejaVu Sans\" size 2 } AsciiText { string [ \"Inventor\", \"one\" ] spacing 1.2 justification RIGHT }|"
+)
+
+failed=0
+fail() {
+  echo "$1"
+  failed=1
+}
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name body warning <<< "$entry"
+  printf '#Inventor V2.1 ascii\n%s\n' "$body" > "$work/$name.iv"
+  if ! "$korvel" "$work/$name.iv" -o "$work/$name.obj" 2> "$work/$name.korvel-err"; then
+    fail "$name: korvel failed: $(head -c 300 "$work/$name.korvel-err")"
+    continue
+  fi
+  said=$(sed 's/^korvel: [^ ]*: warning: //' "$work/$name.korvel-err")
+  # shellcheck disable=SC2053
+  if [[ $said != $warning ]]; then
+    fail "$name: korvel said '$said', not '$warning'"
+    continue
+  fi
+  if ! "$coin" "$work/$name.iv" > "$work/$name.ref" 2> "$work/$name.coin-err"; then
+    fail "$name: the reference failed: $(head -c 300 "$work/$name.coin-err")"
+    continue
+  fi
+  if [ ! -s "$work/$name.ref" ]; then
+    if grep -q '^f ' "$work/$name.obj"; then fail "$name: the reference draws nothing, korvel does"; else echo "$name: nothing drawn by either"; fi
+    continue
+  fi
+  if verdict=$("$compare" "$work/$name.ref" "$work/$name.obj" 2>&1); then
+    echo "$name: $verdict"
+  else
+    fail "$name: ${verdict:0:600}"
+  fi
+done
+
+# The SGI models: every letter converted (their fonts are compared above;
+# these use the reference's built-in font and PostScript names).
+unset FONTCONFIG_FILE
+models=/usr/share/inventor/data/models
+for model in simple/text3 toys/jackInTheBox; do
+  [ -f "$models/$model.iv" ] || continue
+  name=$(basename "$model")
+  if ! "$korvel" "$models/$model.iv" -o "$work/$name.obj" 2> "$work/$name.korvel-err"; then
+    fail "$name: korvel failed: $(head -c 300 "$work/$name.korvel-err")"
+  elif grep -q "not converted" "$work/$name.korvel-err"; then
+    fail "$name: $(head -c 300 "$work/$name.korvel-err")"
+  else
+    echo "$name: converted, $(grep -c '^f ' "$work/$name.obj") faces"
+  fi
+done
+exit $failed
