@@ -143,7 +143,6 @@ class FreeTypeFace : public FontFace {
 struct FontFiles::Library {
   std::shared_ptr<FT_LibraryRec_> freetype;
   FcConfig* config = nullptr;
-  std::string fallbackPath;  // the file a name no font has is given
   ~Library() {
     if (config != nullptr) FcConfigDestroy(config);
   }
@@ -168,7 +167,6 @@ std::shared_ptr<FontFace> FontFiles::Open(const FontRequest& request, std::strin
       why = "fontconfig does not start";
       return nullptr;
     }
-    library->fallbackPath = Match(library->config, "korvel-no-such-font").path;
     library_ = std::move(library);
   }
   const bool byDefault = request.name == "defaultFont" || request.name.empty();
@@ -177,9 +175,13 @@ std::shared_ptr<FontFace> FontFiles::Open(const FontRequest& request, std::strin
     why = "fontconfig finds no font at all";
     return nullptr;
   }
-  const std::string family = request.name.substr(0, request.name.find(':'));
-  const bool found =
-      byDefault || file.path != library_->fallbackPath || strcasecmp(family.c_str(), file.family.c_str()) == 0;
+  // A name found nothing of its own when fontconfig gives it the file it
+  // gives a family no font has, in the same style.
+  const size_t colon = request.name.find(':');
+  const std::string family = request.name.substr(0, colon);
+  const std::string style = colon == std::string::npos ? std::string() : request.name.substr(colon);
+  const bool found = byDefault || strcasecmp(family.c_str(), file.family.c_str()) == 0 ||
+                     file.path != Match(library_->config, "korvel-no-such-font" + style).path;
   FT_Face face = nullptr;
   if (FT_New_Face(library_->freetype.get(), file.path.c_str(), file.index, &face) != 0) {
     why = "the font file " + file.path + " does not read";

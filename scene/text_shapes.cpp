@@ -219,11 +219,13 @@ class MeshBuilder {
   // A contour (the letter on its left) swept along the profile, facing out.
   void Sweep(const Polyline& ring, std::span<const std::array<double, 2>> profile) {
     const size_t n = ring.size();
-    // Each point pushed out along the mean of its two edges' outward normals.
+    // Each point pushed out along the sum of its two edges' outward
+    // normals, each as long as its edge (as the reference does: a long
+    // edge's neighbour corner moves nearly square to it).
     std::vector<Point2> out(n);
     for (size_t i = 0; i < n; ++i) {
-      const Point2 e0 = EdgeNormal(ring[(i + n - 1) % n], ring[i]);
-      const Point2 e1 = EdgeNormal(ring[i], ring[(i + 1) % n]);
+      const Point2 e0 = EdgeNormal(ring[(i + n - 1) % n], ring[i], false);
+      const Point2 e1 = EdgeNormal(ring[i], ring[(i + 1) % n], false);
       Point2 m{e0[0] + e1[0], e0[1] + e1[1]};
       const double length = std::hypot(m[0], m[1]);
       out[i] = length > 0 ? Point2{m[0] / length, m[1] / length} : e1;
@@ -252,9 +254,11 @@ class MeshBuilder {
   }
 
  private:
-  static Point2 EdgeNormal(const Point2& a, const Point2& b) {
+  // The outward normal of the edge from a to b (the letter on its left),
+  // of unit length or as long as the edge.
+  static Point2 EdgeNormal(const Point2& a, const Point2& b, bool unit = true) {
     const double dx = b[0] - a[0], dy = b[1] - a[1];
-    const double length = std::hypot(dx, dy);
+    const double length = unit ? std::hypot(dx, dy) : 1;
     return length > 0 ? Point2{dy / length, -dx / length} : Point2{0, 0};
   }
 
