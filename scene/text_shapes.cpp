@@ -217,7 +217,8 @@ class MeshBuilder {
   }
 
   // A contour (the letter on its left) swept along the profile, facing out.
-  void Sweep(const Polyline& ring, std::span<const std::array<double, 2>> profile) {
+  // `straight`: the default side, no profile given.
+  void Sweep(const Polyline& ring, std::span<const std::array<double, 2>> profile, bool straight) {
     const size_t n = ring.size();
     // Each point pushed out along the sum of its two edges' outward
     // normals, each as long as its edge (as the reference does: a long
@@ -247,8 +248,15 @@ class MeshBuilder {
         };
         const uint32_t p0 = Point(at(i, push0), -z0, normal), q0 = Point(at(j, push0), -z0, normal);
         const uint32_t p1 = Point(at(i, push1), -z1, normal), q1 = Point(at(j, push1), -z1, normal);
-        mesh_.triangles.push_back({q0, p0, p1});
-        mesh_.triangles.push_back({q0, p1, q1});
+        // The reference cuts a straight side's quad from q0 to p1, and a
+        // profile's (which need not be flat) from p0 to q1.
+        if (straight) {
+          mesh_.triangles.push_back({q0, p0, p1});
+          mesh_.triangles.push_back({q0, p1, q1});
+        } else {
+          mesh_.triangles.push_back({p0, q1, q0});
+          mesh_.triangles.push_back({p0, p1, q1});
+        }
       }
     }
   }
@@ -358,7 +366,7 @@ TextMesh MakeTextMesh(const TextLayout& layout, FontFace& face, uint64_t maxTria
           }();
           Polyline oriented = ring;
           if ((SignedArea(oriented) < 0) != hole) std::reverse(oriented.begin(), oriented.end());
-          builder.Sweep(oriented, profile);
+          builder.Sweep(oriented, profile, layout.profile.size() < 2);
         }
       }
       if (layout.parts.front || layout.parts.back) {
