@@ -151,7 +151,7 @@ const KindEntry kKinds[] = {
                                      "SFEnum fogType, SFColor fogColor, SFFloat fogVisibility"},
     {"PickStyle", kIgnored, false, "SFEnum style"},
     {"Font", kFont, false, "SFName name*, SFFloat size*"},
-    {"FontStyle", kFontStyle, false, "SFName name*, SFFloat size*, SFEnum family*, SFBitMask style*"},
+    {"FontStyle", kFontStyle, false, "SFName name, SFFloat size*, SFEnum family*, SFBitMask style*"},
     {"Text2", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification"},
     {"Image", kIgnored, false, "SFInt32 width, SFInt32 height, SFEnum vertAlignment, SFEnum horAlignment, "
                                "SFImage image, SFString filename"},

@@ -19,16 +19,12 @@ namespace {
 // for millions.
 constexpr uint64_t kMaxTextTriangles = uint64_t{1} << 20;
 
-// A FontStyle names its font by family and style, as the reference does,
-// unless its `name` says otherwise.
+// A FontStyle names its font by family and style, as the reference does:
+// its `name` is not looked at.
 std::string FontStyleName(const SceneNode& node) {
-  const FieldValue* name = node.Field("name");
-  std::string font = name && !name->word.empty() ? name->word : "defaultFont";
-  if (font == "defaultFont") {
-    const FieldValue* family = node.Field("family");
-    const std::string_view word = family ? std::string_view(family->word) : "SERIF";
-    font = word == "SANS" ? "Arial" : word == "TYPEWRITER" ? "Courier New" : "Times New Roman";
-  }
+  const FieldValue* family = node.Field("family");
+  const std::string_view word = family ? std::string_view(family->word) : "SERIF";
+  std::string font = word == "SANS" ? "Arial" : word == "TYPEWRITER" ? "Courier New" : "Times New Roman";
   const FieldValue* style = node.Field("style");
   const std::string_view bits = style ? std::string_view(style->word) : "";
   const bool bold = bits.find("BOLD") != std::string_view::npos;
