@@ -54,7 +54,7 @@ cases=(
   "coarse|$sans Complexity { value 0.1 } Text3 { string \"Sog\" parts ALL }|"
   "fine|$sans Complexity { value 1 } Text3 { string \"@8\" parts ALL }|"
   "profile|$sans ProfileCoordinate2 { point [ 0 0, 0.05 0.05, 0.25 0.05, 0.3 0 ] } LinearProfile { index [ 0, 1, 2, 3 ] } Text3 { string \"Bevel\" parts ALL }|"
-  "fontstyle|FontStyle { family SANS style BOLD size 1 } Text3 { string \"Sb\" parts ALL }|font 'Arial:Bold' not found; DejaVu * used instead"
+  "fontstyle|FontStyle { name \"DejaVu Serif\" family SANS style BOLD size 1 } Text3 { string \"Sb\" parts ALL }|font 'Arial:Bold' not found; DejaVu * used instead"
   "glyph-g|$sans Text3 { string \"g\" }|"
   "glyph-at|$sans Text3 { string \"@\" }|"
   "missing|Font { name \"NoSuchFont\" size 1 } Text3 { string \"Ok\" parts ALL }|font 'NoSuchFont' not found; DejaVu * ($fonts/*.ttf) used instead"
