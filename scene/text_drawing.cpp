@@ -4,7 +4,8 @@
 // kept; a name that finds no font of its own is drawn in the source's
 // default, with one warning naming the font used. The letters become
 // triangles in text_shapes; each text node gets a point list of its own,
-// in object space, with a normal per point.
+// in object space, with a normal per point, and a texture coordinate
+// under a texture.
 #include <algorithm>
 
 #include "scene/attribute_nodes.h"
@@ -123,6 +124,14 @@ void SceneDrawer::DrawText(const SceneNode& node, const TraversalState& state) {
     normals->points = std::move(mesh.normals);
     attributes.normals = std::move(normals);
   }
+  // Letters are mapped as the reference maps them under a texture: each
+  // point's x and y in ems. Without a texture there is nothing to map.
+  const bool textured = state.texture != nullptr;
+  if (textured) {
+    auto texCoords = NewPointList();
+    texCoords->points = std::move(mesh.texCoords);
+    attributes.texCoords = std::move(texCoords);
+  }
   std::string_view own = node.name;
   std::string_view ancestor = ancestors_.empty() ? std::string_view() : ancestors_.back();
   auto nameShape = [this, own, ancestor, kindName = node.kind->name] { return names_.Next(own, ancestor, kindName); };
@@ -133,6 +142,7 @@ void SceneDrawer::DrawText(const SceneNode& node, const TraversalState& state) {
   for (const auto& triangle : mesh.triangles) {
     CornerValues values;
     if (withNormals) values.normals = triangle;
+    if (textured) values.texCoords = triangle;
     emitter.Polygon(triangle, values);
   }
   emitter.Finish();

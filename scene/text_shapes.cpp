@@ -9,6 +9,8 @@
 
 namespace {
 
+TextMesh MakeTriangles(const TextLayout& layout, FontFace& face, uint64_t maxTriangles, StopCheck* stop);
+
 using Point2 = std::array<double, 2>;
 using Polyline = std::vector<Point2>;
 
@@ -320,6 +322,16 @@ std::u32string DecodeText(const std::string& text) {
 }
 
 TextMesh MakeTextMesh(const TextLayout& layout, FontFace& face, uint64_t maxTriangles, StopCheck* stop) {
+  TextMesh mesh = MakeTriangles(layout, face, maxTriangles, stop);
+  const double em = layout.size != 0 ? double(layout.size) : 1;
+  mesh.texCoords.reserve(mesh.points.size());
+  for (const Vec3& p : mesh.points) mesh.texCoords.push_back(Vec3{float(p.x / em), float(p.y / em), 0});
+  return mesh;
+}
+
+namespace {
+
+TextMesh MakeTriangles(const TextLayout& layout, FontFace& face, uint64_t maxTriangles, StopCheck* stop) {
   TextMesh mesh;
   MeshBuilder builder(mesh);
   const int steps = std::max(1, int(std::floor(16 * double(layout.complexity))));
@@ -382,3 +394,5 @@ TextMesh MakeTextMesh(const TextLayout& layout, FontFace& face, uint64_t maxTria
   }
   return mesh;
 }
+
+}  // namespace

@@ -48,6 +48,7 @@ struct TextLayout {
 struct TextMesh {
   std::vector<Vec3> points;
   std::vector<Vec3> normals;                       // one per point
+  std::vector<Vec3> texCoords;  // one per point: its x and y in ems, as the reference gives them
   std::vector<std::array<uint32_t, 3>> triangles;  // wound to face their normal
   bool capped = false;       // the letters after `lettersDrawn` were left out
   size_t lettersDrawn = 0;

@@ -179,6 +179,18 @@ TEST(TextReaderTest, TextIsDrawnInTheFontInForceWithOneWarningPerMissingName) {
   for (const Vec3& p : result.sink.shapes[0].points) right = std::max(right, double(p.x));
   EXPECT_NEAR(right, 0.6 * 2, 2e-4);  // the Font's size is the em (the hole's slit moves a corner by 10^-4 em)
 
+  // Under a texture each point is mapped by its x and y in ems.
+  SceneReadResult textured = ReadFromMemory(
+      "#Inventor V2.1 ascii\nFont { size 2 } Texture2 { image 1 1 1 0xff } Text3 { string \"A\" }\n", options);
+  ASSERT_EQ(textured.sink.shapes.size(), 1u);
+  const RecordedShape& letter = textured.sink.shapes[0];
+  ASSERT_EQ(letter.texCoords.size(), letter.points.size());
+  for (size_t i = 0; i < letter.points.size(); ++i) {
+    EXPECT_FLOAT_EQ(letter.texCoords[i].x, letter.points[i].x / 2);
+    EXPECT_FLOAT_EQ(letter.texCoords[i].y, letter.points[i].y / 2);
+  }
+  EXPECT_TRUE(result.sink.shapes[0].texCoords.empty());
+
   ReadOptions none;
   SceneReadResult without = ReadFromMemory("#Inventor V2.1 ascii\nText3 { string \"A\" }\n", none);
   EXPECT_EQ(without.WarningKinds(), "text-font x1");
