@@ -6,10 +6,11 @@
 # fonts is pinned with FONTCONFIG_FILE. Single letters are scenes of their
 # own, so that the distance, a share of the bounding box, bounds each
 # glyph's outline by its height. The SGI models that hold text must convert
-# without a "not converted" warning; their figures against the reference
-# are printed, not judged: it draws them in its built-in font, or with
-# sides inside out (a PostScript-outline font, whose contours turn the
-# other way from TrueType's).
+# without a "not converted" warning; they are not compared: the reference
+# draws them in its built-in font, or with sides inside out (a
+# PostScript-outline font, whose contours turn the other way from
+# TrueType's). The scenes are kept small: compare_surfaces is brute force,
+# and the sanitizer build runs this test too.
 #
 #   tests/coin/text_coin_test.sh KORVEL COIN_TRIANGLES COMPARE_SURFACES WORK_DIR
 #
@@ -48,13 +49,13 @@ cases=(
   "ab-front|$sans Text3 { string \"AB\" parts FRONT }|"
   "ab-all|$sans Text3 { string \"AB\" parts ALL }|"
   "left|$sans Text3 { string [ \"AVery\", \"long\" ] spacing 1.5 justification LEFT }|"
-  "center|$sans Text3 { string [ \"AVery\", \"long\" ] spacing 1.5 justification CENTER parts ALL }|"
+  "center|$sans Text3 { string [ \"AVery\", \"long\" ] spacing 1.5 justification CENTER }|"
   "right|$sans Text3 { string [ \"AVery\", \"long\" ] justification RIGHT parts BACK }|"
   "sized|Font { name \"DejaVu Serif:Bold\" size 7 } Text3 { string \"Bold\" parts FRONT }|"
   "coarse|$sans Complexity { value 0.1 } Text3 { string \"Sog\" parts ALL }|"
-  "fine|$sans Complexity { value 1 } Text3 { string \"@8\" parts ALL }|"
-  "profile|$sans ProfileCoordinate2 { point [ 0 0, 0.05 0.05, 0.25 0.05, 0.3 0 ] } LinearProfile { index [ 0, 1, 2, 3 ] } Text3 { string \"Bevel\" parts ALL }|"
-  "fontstyle|FontStyle { name \"DejaVu Serif\" family SANS style BOLD size 1 } Text3 { string \"Sb\" parts ALL }|font 'Arial:Bold' not found; DejaVu * used instead"
+  "fine|$sans Complexity { value 1 } Text3 { string \"o\" parts ALL }|"
+  "profile|$sans ProfileCoordinate2 { point [ 0 0, 0.05 0.05, 0.25 0.05, 0.3 0 ] } LinearProfile { index [ 0, 1, 2, 3 ] } Text3 { string \"e\" parts ALL }|"
+  "fontstyle|FontStyle { name \"DejaVu Serif\" family SANS style BOLD size 1 } Text3 { string \"b\" parts ALL }|font 'Arial:Bold' not found; DejaVu * used instead"
   "glyph-g|$sans Text3 { string \"g\" }|"
   "glyph-at|$sans Text3 { string \"@\" }|"
   "missing|Font { name \"NoSuchFont\" size 1 } Text3 { string \"Ok\" parts ALL }|font 'NoSuchFont' not found; DejaVu * ($fonts/*.ttf) used instead"
@@ -109,11 +110,7 @@ for model in simple/text3 toys/jackInTheBox; do
   elif grep -q "not converted" "$work/$name.korvel-err"; then
     fail "$name: $(head -c 300 "$work/$name.korvel-err")"
   else
-    # The reference departs from the letters there (coin_faults.cpp says
-    # how): its figures are shown, not judged.
-    "$coin" --any "$models/$model.iv" > "$work/$name.ref" 2> /dev/null || true
-    echo "$name: converted, $(grep -c '^f ' "$work/$name.obj") faces; against the reference:" \
-         "$("$compare" "$work/$name.ref" "$work/$name.obj" 2>&1 | head -1)"
+    echo "$name: converted, $(grep -c '^f ' "$work/$name.obj") faces"
   fi
 done
 exit $failed
