@@ -191,6 +191,11 @@ TEST(TextReaderTest, TextIsDrawnInTheFontInForceWithOneWarningPerMissingName) {
   }
   EXPECT_TRUE(result.sink.shapes[0].texCoords.empty());
 
+  // A byte that begins no string ends a list of strings with an error
+  // (it once read as an empty string, again and again).
+  SceneReadResult junk = ReadFromMemory("#Inventor V2.1 ascii\nText3 { string [ \"a\", b \x0e ] }\n", options);
+  EXPECT_EQ(junk.Error(), "2:25 expected a string in 'string', found '\x0e'");
+
   ReadOptions none;
   SceneReadResult without = ReadFromMemory("#Inventor V2.1 ascii\nText3 { string \"A\" }\n", none);
   EXPECT_EQ(without.WarningKinds(), "text-font x1");
