@@ -337,7 +337,8 @@ TextMesh MakeTriangles(const TextLayout& layout, FontFace& face, uint64_t maxTri
   const int steps = std::max(1, int(std::floor(16 * double(layout.complexity))));
   std::vector<std::array<double, 2>> profile = layout.profile;
   if (profile.size() < 2) profile = {{0, 0}, {1, 0}};
-  const double depth = profile.back()[0];
+  // The front stands where the profile begins, the back where it ends.
+  const double frontZ = -profile.front()[0], backZ = -profile.back()[0];
   const double back = layout.parts.back ? 1 : 0, front = layout.parts.front ? 1 : 0;
   for (size_t k = 0; k < layout.lines.size(); ++k) {
     const std::u32string line = DecodeText(layout.lines[k]);
@@ -384,8 +385,8 @@ TextMesh MakeTriangles(const TextLayout& layout, FontFace& face, uint64_t maxTri
       if (layout.parts.front || layout.parts.back) {
         // A slit of 10^-4 em is far below what shows, and far above float rounding.
         for (const Polyline& region : FilledRegions(rings, 1e-4 * double(layout.size))) {
-          if (layout.parts.front) builder.Fill(region, 0, true, stop);
-          if (layout.parts.back) builder.Fill(region, -depth, false, stop);
+          if (layout.parts.front) builder.Fill(region, frontZ, true, stop);
+          if (layout.parts.back) builder.Fill(region, backZ, false, stop);
         }
       }
       ++mesh.lettersDrawn;

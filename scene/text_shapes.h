@@ -7,12 +7,12 @@
 // into max(1, floor(16 x complexity)) straight pieces each (the
 // reference's count: 8 at the default 0.5).
 //
-// The front (z = 0, facing +z) is every letter's outline filled, holes
-// bridged into their outer contour and the whole cut by the ear clipper;
-// the back is the same at the profile's depth, facing -z; the sides sweep
-// each contour along the profile (z = -x, pushed out from the letter by
-// y), facing out of the letter. Without a profile the sides run straight
-// from z = 0 to z = -1.
+// The front (facing +z) is every letter's outline filled, holes bridged
+// into their outer contour and the whole cut by the ear clipper; the sides
+// sweep each contour along the profile (z = -x, pushed out from the letter
+// by y), facing out of the letter; the front stands where the profile
+// begins, the back (facing -z) where it ends. Without a profile the sides
+// run straight from z = 0 to z = -1.
 #pragma once
 
 #include <array>
