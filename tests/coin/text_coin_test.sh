@@ -55,7 +55,7 @@ cases=(
   "coarse|$sans Complexity { value 0.1 } Text3 { string \"Sog\" parts ALL }|"
   "fine|$sans Complexity { value 1 } Text3 { string \"o\" parts ALL }|"
   "profile|$sans ProfileCoordinate2 { point [ 0 0, 0.05 0.05, 0.25 0.05, 0.3 0 ] } LinearProfile { index [ 0, 1, 2, 3 ] } Text3 { string \"e\" parts ALL }|"
-  "profile-ends|$sans ProfileCoordinate2 { point [ -0.2 0, 0.4 0 ] } LinearProfile { index [ 0, 1 ] } Text3 { string \"Ho\" parts (FRONT | BACK) }|"
+  "profile-ends|$sans ProfileCoordinate2 { point [ -0.2 0, 0.4 0 ] } LinearProfile { index [ 0, 1 ] } Text3 { string \"Ho\" } Translation { translation 0 -1 0 } Text3 { string \"Ho\" parts BACK }|"
   "fontstyle|FontStyle { name \"DejaVu Serif\" family SANS style BOLD size 1 } Text3 { string \"b\" parts ALL }|font 'Arial:Bold' not found; DejaVu * used instead"
   "glyph-g|$sans Text3 { string \"g\" }|"
   "glyph-at|$sans Text3 { string \"@\" }|"
