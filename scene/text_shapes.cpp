@@ -12,6 +12,7 @@ namespace {
 TextMesh MakeTriangles(const TextLayout& layout, FontFace& face, uint64_t maxTriangles, StopCheck* stop);
 
 using Point2 = std::array<double, 2>;
+using Point3 = std::array<double, 3>;
 using Polyline = std::vector<Point2>;
 
 double Cross(const Point2& a, const Point2& b, const Point2& c) {
@@ -236,34 +237,40 @@ class MeshBuilder {
     for (size_t s = 0; s + 1 < profile.size(); ++s) {
       const auto& [z0, push0] = profile[s];
       const auto& [z1, push1] = profile[s + 1];
-      const double dz = z1 - z0, dpush = push1 - push0;
       for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
         const Point2 e = EdgeNormal(ring[i], ring[j]);
-        // The face's normal: outward in the plane, tilted by the profile's slope.
-        double nx = e[0] * dz, ny = e[1] * dz, nz = dpush;
-        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-        const Vec3 normal = length > 0 ? Vec3{float(nx / length), float(ny / length), float(nz / length)}
-                                       : Vec3{float(e[0]), float(e[1]), 0};
-        auto at = [&](size_t k, double push) {
-          return Point2{ring[k][0] + out[k][0] * push, ring[k][1] + out[k][1] * push};
+        auto at = [&](size_t k, double push, double z) {
+          return Point3{ring[k][0] + out[k][0] * push, ring[k][1] + out[k][1] * push, -z};
         };
-        const uint32_t p0 = Point(at(i, push0), -z0, normal), q0 = Point(at(j, push0), -z0, normal);
-        const uint32_t p1 = Point(at(i, push1), -z1, normal), q1 = Point(at(j, push1), -z1, normal);
+        const auto a0 = at(i, push0, z0), b0 = at(j, push0, z0), a1 = at(i, push1, z1), b1 = at(j, push1, z1);
         // The reference cuts a straight side's quad from q0 to p1, and a
-        // profile's (which need not be flat) from p0 to q1.
+        // profile's (which need not be flat) from p0 to q1; each triangle
+        // has its own normal, true to where its corners were pushed.
         if (straight) {
-          mesh_.triangles.push_back({q0, p0, p1});
-          mesh_.triangles.push_back({q0, p1, q1});
+          Triangle(b0, a0, a1, e);
+          Triangle(b0, a1, b1, e);
         } else {
-          mesh_.triangles.push_back({p0, q1, q0});
-          mesh_.triangles.push_back({p0, p1, q1});
+          Triangle(a0, b1, b0, e);
+          Triangle(a0, a1, b1, e);
         }
       }
     }
   }
 
  private:
+  // A triangle of a side, facing its own way (`fallback` when it has no area).
+  void Triangle(const Point3& a, const Point3& b, const Point3& c, const Point2& fallback) {
+    const Point3 u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double nx = u[1] * w[2] - u[2] * w[1], ny = u[2] * w[0] - u[0] * w[2], nz = u[0] * w[1] - u[1] * w[0];
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const Vec3 normal = length > 0 ? Vec3{float(nx / length), float(ny / length), float(nz / length)}
+                                   : Vec3{float(fallback[0]), float(fallback[1]), 0};
+    auto put = [&](const Point3& p) { return Point(Point2{p[0], p[1]}, p[2], normal); };
+    const uint32_t first = put(a), second = put(b), third = put(c);
+    mesh_.triangles.push_back({first, second, third});
+  }
+
   // The outward normal of the edge from a to b (the letter on its left),
   // of unit length or as long as the edge.
   static Point2 EdgeNormal(const Point2& a, const Point2& b, bool unit = true) {
