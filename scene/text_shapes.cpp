@@ -9,8 +9,6 @@
 
 namespace {
 
-TextMesh MakeTriangles(const TextLayout& layout, FontFace& face, uint64_t maxTriangles, StopCheck* stop);
-
 using Point2 = std::array<double, 2>;
 using Point3 = std::array<double, 3>;
 using Polyline = std::vector<Point2>;
@@ -303,6 +301,71 @@ double LineWidth(const std::u32string& line, FontFace& face, bool toInk) {
   return width;
 }
 
+TextMesh MakeTriangles(const TextLayout& layout, FontFace& face, uint64_t maxTriangles, StopCheck* stop) {
+  TextMesh mesh;
+  MeshBuilder builder(mesh);
+  const int steps = std::max(1, int(std::floor(16 * double(layout.complexity))));
+  std::vector<std::array<double, 2>> profile = layout.profile;
+  if (profile.size() < 2) profile = {{0, 0}, {1, 0}};
+  // The front stands where the profile begins, the back where it ends.
+  const double frontZ = -profile.front()[0], backZ = -profile.back()[0];
+  const double back = layout.parts.back ? 1 : 0, front = layout.parts.front ? 1 : 0;
+  for (size_t k = 0; k < layout.lines.size(); ++k) {
+    const std::u32string line = DecodeText(layout.lines[k]);
+    const double width = LineWidth(line, face, layout.widthToInk) * layout.size;
+    double x = layout.justification == TextJustification::kLeft     ? 0
+               : layout.justification == TextJustification::kRight ? -width
+                                                                   : -width / 2;
+    const double y = -double(k) * double(layout.spacing) * double(layout.size);
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (stop && stop->Stopped()) return mesh;
+      const GlyphOutline& glyph = face.Glyph(line[i]);
+      std::vector<Polyline> rings;
+      size_t corners = 0;
+      for (const Contour& contour : glyph.contours) {
+        Polyline ring = Flatten(contour, steps, layout.size, {x, y});
+        if (ring.size() < 3) continue;
+        corners += ring.size();
+        rings.push_back(std::move(ring));
+      }
+      // The front and the back make a triangle per corner at most (with
+      // the cuts to the holes), the sides two per corner per profile piece.
+      const uint64_t asked = uint64_t(front + back) * (corners + 2 * rings.size()) +
+                             (layout.parts.sides ? 2 * corners * (profile.size() - 1) : 0);
+      if (mesh.triangles.size() + asked > maxTriangles) {
+        mesh.capped = true;
+        return mesh;
+      }
+      if (layout.parts.sides) {
+        for (const Polyline& ring : rings) {
+          // The letter lies left of an outer contour run counter-clockwise
+          // and of a hole run clockwise, whatever way the font runs them.
+          const bool hole = [&] {
+            int around = 0;
+            for (const Polyline& other : rings) {
+              if (&other != &ring && Inside(ring[0], other)) ++around;
+            }
+            return around % 2 != 0;
+          }();
+          Polyline oriented = ring;
+          if ((SignedArea(oriented) < 0) != hole) std::reverse(oriented.begin(), oriented.end());
+          builder.Sweep(oriented, profile, layout.profile.size() < 2);
+        }
+      }
+      if (layout.parts.front || layout.parts.back) {
+        // A slit of 10^-4 em is far below what shows, and far above float rounding.
+        for (const Polyline& region : FilledRegions(rings, 1e-4 * double(layout.size))) {
+          if (layout.parts.front) builder.Fill(region, frontZ, true, stop);
+          if (layout.parts.back) builder.Fill(region, backZ, false, stop);
+        }
+      }
+      ++mesh.lettersDrawn;
+      x += (glyph.advance + (i + 1 < line.size() ? face.Kerning(line[i], line[i + 1]) : 0)) * layout.size;
+    }
+  }
+  return mesh;
+}
+
 }  // namespace
 
 std::u32string DecodeText(const std::string& text) {
@@ -335,72 +398,3 @@ TextMesh MakeTextMesh(const TextLayout& layout, FontFace& face, uint64_t maxTria
   for (const Vec3& p : mesh.points) mesh.texCoords.push_back(Vec3{float(p.x / em), float(p.y / em), 0});
   return mesh;
 }
-
-namespace {
-
-TextMesh MakeTriangles(const TextLayout& layout, FontFace& face, uint64_t maxTriangles, StopCheck* stop) {
-  TextMesh mesh;
-  MeshBuilder builder(mesh);
-  const int steps = std::max(1, int(std::floor(16 * double(layout.complexity))));
-  std::vector<std::array<double, 2>> profile = layout.profile;
-  if (profile.size() < 2) profile = {{0, 0}, {1, 0}};
-  // The front stands where the profile begins, the back where it ends.
-  const double frontZ = -profile.front()[0], backZ = -profile.back()[0];
-  const double back = layout.parts.back ? 1 : 0, front = layout.parts.front ? 1 : 0;
-  for (size_t k = 0; k < layout.lines.size(); ++k) {
-    const std::u32string line = DecodeText(layout.lines[k]);
-    const double width = LineWidth(line, face, layout.widthToInk) * layout.size;
-    double x = layout.justification == TextJustification::kLeft     ? 0
-               : layout.justification == TextJustification::kRight ? -width
-                                                                   : -width / 2;
-    const double y = -double(k) * double(layout.spacing) * double(layout.size);
-    for (size_t i = 0; i < line.size(); ++i) {
-      if (stop && stop->Stopped()) return mesh;
-      const GlyphOutline& glyph = face.Glyph(line[i]);
-      std::vector<Polyline> rings;
-      size_t corners = 0;
-      for (const Contour& contour : glyph.contours) {
-        Polyline ring = Flatten(contour, steps, layout.size, {x, y});
-        if (ring.size() < 3) continue;
-        corners += ring.size();
-        rings.push_back(std::move(ring));
-      }
-      // Each filled side makes a triangle per corner at most (with the
-      // cuts to the holes), the sides two per corner per profile piece.
-      const uint64_t asked = uint64_t(front + back) * (corners + 2 * rings.size()) +
-                             (layout.parts.sides ? 2 * corners * (profile.size() - 1) : 0);
-      if (mesh.triangles.size() + asked > maxTriangles) {
-        mesh.capped = true;
-        return mesh;
-      }
-      if (layout.parts.sides) {
-        for (Polyline& ring : rings) {
-          // The letter lies left of an outer contour run counter-clockwise
-          // and of a hole run clockwise, whatever way the font runs them.
-          const bool hole = [&] {
-            int around = 0;
-            for (const Polyline& other : rings) {
-              if (&other != &ring && Inside(ring[0], other)) ++around;
-            }
-            return around % 2 != 0;
-          }();
-          Polyline oriented = ring;
-          if ((SignedArea(oriented) < 0) != hole) std::reverse(oriented.begin(), oriented.end());
-          builder.Sweep(oriented, profile, layout.profile.size() < 2);
-        }
-      }
-      if (layout.parts.front || layout.parts.back) {
-        // A slit of 10^-4 em is far below what shows, and far above float rounding.
-        for (const Polyline& region : FilledRegions(rings, 1e-4 * double(layout.size))) {
-          if (layout.parts.front) builder.Fill(region, frontZ, true, stop);
-          if (layout.parts.back) builder.Fill(region, backZ, false, stop);
-        }
-      }
-      ++mesh.lettersDrawn;
-      x += (glyph.advance + (i + 1 < line.size() ? face.Kerning(line[i], line[i + 1]) : 0)) * layout.size;
-    }
-  }
-  return mesh;
-}
-
-}  // namespace
