@@ -25,7 +25,8 @@ BUILD_PACKAGES=(cmake make g++ libncurses-dev zlib1g-dev libbz2-dev libfreetype-
 # which checks a report against its files. NURBS need the reference under
 # an X server with OpenGL: Xvfb and Mesa, and the GLX header for its
 # direct-context shim. Text is compared in fonts both find: DejaVu, and the
-# URW fonts the SGI models' PostScript names stand for.
+# URW fonts the SGI models' PostScript names stand for; the Inventor demos
+# hold more text.
 TEST_PACKAGES=(libgtest-dev tmux libcoin-dev libassimp-dev inventor-data inventor-clients assimp-testmodels
                ccache dpkg-dev man-db parallel python3 xvfb xauth libgl1-mesa-dri libglx-dev
-               fonts-dejavu-core fonts-urw-base35)
+               fonts-dejavu-core fonts-urw-base35 inventor-demo)

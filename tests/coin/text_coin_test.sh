@@ -99,19 +99,41 @@ for entry in "${cases[@]}"; do
   fi
 done
 
-# The SGI models: every letter converted (their fonts are compared above;
-# these use the reference's built-in font and PostScript names).
+# The SGI models and the Inventor demos that hold text: every letter
+# converted (Text2, a screen label, is the one kind left out, with its
+# warning), in the machine's own fonts. Most are not compared: the
+# reference draws them in its built-in font, or with the sides of
+# PostScript-outline letters inside out; the clock's face (Palatino, fronts
+# only) is compared by the measures above.
 unset FONTCONFIG_FILE
-models=/usr/share/inventor/data/models
-for model in simple/text3 toys/jackInTheBox; do
-  [ -f "$models/$model.iv" ] || continue
-  name=$(basename "$model")
-  if ! "$korvel" "$models/$model.iv" -o "$work/$name.obj" 2> "$work/$name.korvel-err"; then
+demos=/usr/share/doc/inventor-demo/src/apps
+# file | compared with the reference
+models=(
+  "/usr/share/inventor/data/models/simple/text3.iv|"
+  "/usr/share/inventor/data/models/toys/jackInTheBox.iv|"
+  "/usr/share/inventor/data/demos/jackInTheBox.iv|"
+  "$demos/examples/data/eatAtJosies.iv.gz|"
+  "$demos/samples/clock/clockData.iv.gz|compared"
+  "$demos/samples/linkages/linkagesResourceFile.iv.gz|"
+  "$demos/samples/lod/lod.iv|"
+)
+for entry in "${models[@]}"; do
+  IFS='|' read -r model compared <<< "$entry"
+  [ -f "$model" ] || continue
+  name=$(basename "$(dirname "$model")")-$(basename "$model" | sed 's/\..*//')
+  zcat -f "$model" > "$work/$name.model.iv"
+  if ! "$korvel" "$work/$name.model.iv" -o "$work/$name.obj" 2> "$work/$name.korvel-err"; then
     fail "$name: korvel failed: $(head -c 300 "$work/$name.korvel-err")"
-  elif grep -q "not converted" "$work/$name.korvel-err"; then
+  elif grep -v "Text2 node not converted" "$work/$name.korvel-err" | grep -q "not converted"; then
     fail "$name: $(head -c 300 "$work/$name.korvel-err")"
-  else
+  elif [ -z "$compared" ]; then
     echo "$name: converted, $(grep -c '^f ' "$work/$name.obj") faces"
+  elif ! "$coin" --any "$work/$name.model.iv" > "$work/$name.ref" 2> "$work/$name.coin-err"; then
+    fail "$name: the reference failed: $(head -c 300 "$work/$name.coin-err")"
+  elif verdict=$("$compare" "$work/$name.ref" "$work/$name.obj" 2>&1); then
+    echo "$name: $verdict"
+  else
+    fail "$name: ${verdict:0:600}"
   fi
 done
 exit $failed
