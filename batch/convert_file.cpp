@@ -8,6 +8,7 @@
 #include <new>
 #include <variant>
 
+#include "batch/font_files.h"
 #include "batch/included_files.h"
 #include "batch/decompressing_source.h"
 #include "batch/folder_lock.h"
@@ -224,6 +225,8 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   readOptions.openFile = [&rules](const std::filesystem::path& path, const std::filesystem::path& includingFolder) {
     return OpenIncludedFile(path, includingFolder, rules);
   };
+  // Text shapes find their fonts on this machine; nothing starts until one asks.
+  readOptions.fonts = std::make_shared<FontFiles>();
   Warnings warnings;
   const std::optional<ReadError> readError = ReadGuarded(read, source, readOptions, writer, warnings);
   // After a failure nothing more is written: a temporary file is removed

@@ -501,7 +501,10 @@ bool BinaryReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, int dept
     case FieldType::kString: {
       std::string text;
       if (!ReadString(text, "a string of " + Quoted(name))) return false;
-      if (out) out->word = std::move(text);
+      if (out) {
+        if (spec.multiple) out->strings.push_back(std::move(text));
+        else out->word = std::move(text);
+      }
       return true;
     }
     case FieldType::kNode:

@@ -166,9 +166,16 @@ bool SceneReader::ReadOneValue(const FieldSpec& spec, FieldValue* out, PointList
     case FieldType::kString: {
       if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a string", name);
       Place place = tokens_.Here();
+      const uint64_t start = tokens_.Offset();
       std::string text;
       if (!tokens_.ReadString(out ? &text : nullptr)) return Fail(place, "a string without its closing quote");
-      if (out) out->word = std::move(text);
+      // A byte that begins neither a quoted string nor a word reads as
+      // nothing: a list of strings would never end.
+      if (tokens_.Offset() == start) return FailExpected("a string", name);
+      if (out) {
+        if (spec.multiple) out->strings.push_back(std::move(text));
+        else out->word = std::move(text);
+      }
       return true;
     }
     case FieldType::kNode: {

@@ -24,8 +24,9 @@ constexpr EnumNames kEnumNames[] = {
                         "PER_VERTEX_INDEXED"},
     {"units", "METERS CENTIMETERS MILLIMETERS MICROMETERS MICRONS NANOMETERS ANGSTROMS KILOMETERS FEET "
               "INCHES POINTS YARDS MILES NAUTICAL_MILES"},
-    // Cone has no TOP, but the names are looked up by field alone.
-    {"parts", "SIDES TOP BOTTOM ALL"},
+    // Cone has no TOP, Text3 no BOTTOM, but the names are looked up by field alone.
+    {"parts", "SIDES TOP BOTTOM ALL FRONT BACK"},
+    {"justification", "LEFT RIGHT CENTER"},
     {"type", "OBJECT_SPACE SCREEN_SPACE BOUNDING_BOX"},
     {"sizing", "X Y Z AVERAGE_DIMENSION BIGGEST_DIMENSION SMALLEST_DIMENSION LONGEST_DIAGONAL"},
 };

@@ -309,6 +309,10 @@ void SceneDrawer::Apply(const SceneNode& node, TraversalState& state) {
     case NodeRole::kNurbsProfile:
       ApplyProfile(node, state.profiles, state.complexity.value, warnings_);
       break;
+    case NodeRole::kFont:
+    case NodeRole::kFontStyle:
+      ApplyFont(node, state);
+      break;
     default:
       break;
   }
@@ -408,6 +412,10 @@ void SceneDrawer::DrawShape(const SceneNode& node, const TraversalState& state) 
   }
   if (IsNurbsRole(role)) {
     DrawNurbs(node, state);
+    return;
+  }
+  if (role == NodeRole::kText3 || role == NodeRole::kAsciiText) {
+    DrawText(node, state);
     return;
   }
   if (role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||

@@ -163,6 +163,10 @@ class SceneDrawer {
   bool MadeByFunction(const SceneNode& node, const TextureMapping& mapping);
   // A copy of `texCoords` through the texture matrix, with an id of its own.
   std::shared_ptr<const PointList> Transformed(const PointList& texCoords, const TextureMapping& mapping);
+  // A Text3 or AsciiText: its letters from options.fonts (text_drawing.cpp).
+  void DrawText(const SceneNode& node, const TraversalState& state);
+  // A Font or FontStyle: the font text is drawn in from here on.
+  static void ApplyFont(const SceneNode& node, TraversalState& state);
   bool Stop(Place place, std::string message);
   // The scene of the file a File node names, read once per file; null
   // when it draws nothing or (with `ok` false) the read must stop.
@@ -206,4 +210,6 @@ class SceneDrawer {
     std::shared_ptr<const PointList> list;
   };
   LastTransformed lastTransformed_;
+  // The font each name asked for gave, so that a stand-in is warned of once.
+  std::unordered_map<std::string, std::shared_ptr<FontFace>> fonts_;
 };

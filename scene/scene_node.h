@@ -28,11 +28,13 @@ struct SceneNode;
 // One field's value as read. Which members are filled depends on the type:
 // floats for float fields (all components in order), integers for integer
 // and bool fields, word for enums and bit masks ("A|B"), points for
-// coordinate lists, node for SFNode, image for SFImage.
+// coordinate lists, node for SFNode, image for SFImage; strings for MFString,
+// word for SFString.
 struct FieldValue {
   std::vector<float> floats;
   std::vector<int32_t> integers;
   std::string word;
+  std::vector<std::string> strings;
   std::shared_ptr<const PointList> points;
   std::shared_ptr<SceneNode> node;
   std::shared_ptr<const TextureImage> image;  // an SFImage
@@ -101,4 +103,6 @@ struct TraversalState {
   ProfileState profiles;      // what trims NURBS surfaces (trim_profiles.h)
   std::shared_ptr<const Texture> texture;  // the Texture2 in force; null for none
   TextureMapping textureMapping;           // the texture matrix and coordinate function (texture_coordinates.h)
+  std::string fontName = "defaultFont";  // the Font or FontStyle in force: what text is drawn in
+  float fontSize = 10;
 };

@@ -148,7 +148,7 @@ TEST_F(BatchTreeTest, ASecondRunWithSkipExistingDoesOnlyWhatIsLeft) {
 
 TEST_F(BatchTreeTest, TheReportHasALinePerInputThatAgreesWithTheOutputs) {
   dir.Write("models/sub/broken.iv", "#Inventor V2.1 ascii\nSeparator { Coordinate3 { point [ 0 0 ");
-  dir.Write("models/text.iv", "#Inventor V2.1 ascii\nSeparator { Material { diffuseColor 1 0 0 } Text3 { string \"a\" }\n"
+  dir.Write("models/text.iv", "#Inventor V2.1 ascii\nSeparator { Material { diffuseColor 1 0 0 } Text2 { string \"a\" }\n"
                               "  Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] } FaceSet { numVertices 3 } }\n");
   const BatchExit exit = RunBatchProcess(dir, {"-r", "models/", "-o", "out/", "-j2", "--report", "report.jsonl"});
   EXPECT_EQ(exit.status, 1);
@@ -188,7 +188,7 @@ TEST_F(BatchTreeTest, TheReportHasALinePerInputThatAgreesWithTheOutputs) {
                       size("models/sub/triangle.IV") + ",\"bytes_out\":" + size("out/sub/triangle.obj") + "}");
   EXPECT_EQ(lines[4], "{\"input\":\"models/text.iv\",\"outputs\":[\"out/text.obj\",\"out/text.mtl\"],"
                       "\"status\":\"converted\"," + counts(3, 1) + ",\"messages\":[{\"severity\":\"warning\","
-                      "\"file\":\"models/text.iv\",\"line\":2,\"column\":45,\"message\":\"Text3 node not converted\","
+                      "\"file\":\"models/text.iv\",\"line\":2,\"column\":45,\"message\":\"Text2 node not converted\","
                       "\"count\":1}],\"bytes_in\":" + size("models/text.iv") + ",\"bytes_out\":" +
                       std::to_string(fs::file_size(dir.Path("out/text.obj")) + fs::file_size(dir.Path("out/text.mtl"))) +
                       "}");
