@@ -21,7 +21,11 @@ void FaceEmitter::Begin() {
   begun_ = true;
   std::string name = nameShape_();
   sink_.ShapeAt(options_.place);
-  sink_.BeginShape(name, *points_, model_, VertexLists{normals_.get(), texCoords_.get(), colorsPerVertex_});
+  // Outlines and vertices carry no normals or texture coordinates: the
+  // lists would be written for nothing to use.
+  const bool faces = options_.style == DrawStyle::kFilled;
+  sink_.BeginShape(name, *points_, model_,
+                   VertexLists{faces ? normals_.get() : nullptr, faces ? texCoords_.get() : nullptr, colorsPerVertex_});
   material_ = UINT64_MAX;
 }
 

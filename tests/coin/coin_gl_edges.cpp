@@ -3,11 +3,15 @@
 // What the reference library's own renderer draws, counted: renders the
 // scene once with SoGLRenderAction (through SoOffscreenRenderer, under an
 // X server such as Xvfb) in OpenGL feedback mode and prints
-//   segments S points P polygons F
+//   segments S points P polygons F places D
 // the GL_LINE_TOKEN and GL_LINE_RESET_TOKEN entries (one per line segment:
 // a line set's segments, and each polygon edge the renderer draws under
 // DrawStyle LINES, where it sets glPolygonMode(GL_LINE)), GL_POINT_TOKEN
-// entries, and GL_POLYGON_TOKEN entries (filled faces).
+// entries (under DrawStyle POINTS, one per polygon corner: a vertex shared
+// by several faces comes once for each), GL_POLYGON_TOKEN entries (filled
+// faces), and the number of distinct places the points were drawn at,
+// which is what a viewer sees of them (to a hundredth of a pixel, and of
+// depth 1e-5: a seam's two vertices a rounding apart are one place).
 //
 // Feedback reports what survives clipping and culling: an orthographic
 // camera views the whole scene (viewAll; a perspective one loses segments
@@ -28,7 +32,10 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoShapeHints.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "tests/coin/coin_reference.h"
@@ -115,12 +122,18 @@ int main(int argc, char** argv) {
   }
   // Entries: a token, then its vertices (3 floats each under GL_3D).
   unsigned long segments = 0, points = 0, polygons = 0;
+  std::set<std::array<long, 3>> places;
   for (GLint at = 0; at < feedback.used;) {
     const auto token = GLint(feedback.buffer[size_t(at++)]);
     switch (token) {
       case GL_LINE_TOKEN:
       case GL_LINE_RESET_TOKEN: ++segments, at += 6; break;
-      case GL_POINT_TOKEN: ++points, at += 3; break;
+      case GL_POINT_TOKEN:
+        ++points;
+        places.insert({std::lround(feedback.buffer[size_t(at)] * 100.0), std::lround(feedback.buffer[size_t(at + 1)] * 100.0),
+                       std::lround(feedback.buffer[size_t(at + 2)] * 1e5)});
+        at += 3;
+        break;
       case GL_POLYGON_TOKEN: ++polygons, at += 1 + 3 * GLint(feedback.buffer[size_t(at)]); break;
       case GL_BITMAP_TOKEN:
       case GL_DRAW_PIXEL_TOKEN:
@@ -131,6 +144,6 @@ int main(int argc, char** argv) {
         return 1;
     }
   }
-  std::printf("segments %lu points %lu polygons %lu\n", segments, points, polygons);
+  std::printf("segments %lu points %lu polygons %lu places %zu\n", segments, points, polygons, places.size());
   return 0;
 }
