@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# DrawStyle LINES against the reference's own renderer, by counting: each
-# scene is converted by korvel, and its line segments (an `l` line of n
-# corners is n - 1 of them) and points must number exactly what Coin's
-# SoGLRenderAction draws in OpenGL feedback mode (coin_gl_edges): one
-# segment per polygon edge under glPolygonMode(GL_LINE), one per line set
-# segment. Small scenes cover each shape kind and the faces the renderer
-# splits; the SGI models draw their meshes a second time under LINES.
+# DrawStyle LINES and POINTS against the reference's own renderer, by
+# counting: each scene is converted by korvel, and its line segments (an
+# `l` line of n corners is n - 1 of them) and the places of its points must
+# number exactly what Coin's SoGLRenderAction draws in OpenGL feedback mode
+# (coin_gl_edges): one segment per polygon edge under glPolygonMode(GL_LINE),
+# one per line set segment, a NURBS surface's grid and outlines as its
+# tessellator draws them. Under POINTS the renderer draws each polygon's
+# corners, a vertex once for every face that has it, all at one place:
+# what is seen, and counted, is the places. Small scenes cover each shape
+# kind under each style and the faces the renderer splits, and write no
+# normals or texture coordinates (nothing uses them); the SGI models draw
+# their meshes a second time under LINES.
 #
 #   tests/coin/drawstyle_lines_test.sh KORVEL COIN_GL_EDGES CORPUS_DIR WORK_DIR
 #
@@ -31,12 +36,16 @@ rm -rf "$work"
 mkdir -p "$work"
 failed=0
 
-# "segments S points P" of an OBJ.
+# "segments S points P" of an OBJ: P the places its points stand at (to
+# 1e-4, as the reference's are told apart on screen; -0 is 0).
 korvel_counts() {
-  awk '$1 == "l" { s += NF - 2 } $1 == "p" { p += NF - 1 } END { printf "segments %d points %d\n", s, p }' "$1"
+  awk '$1 == "v" { at = sprintf("%.4f %.4f %.4f", $2, $3, $4); gsub(/-0\.0000/, "0.0000", at); v[++n] = at }
+       $1 == "l" { s += NF - 2 }
+       $1 == "p" { for (i = 2; i <= NF; ++i) places[v[$i < 0 ? n + 1 + $i : $i]] = 1 }
+       END { printf "segments %d points %d\n", s, length(places) }' "$1"
 }
 
-check() {  # SCENE.iv
+check() {  # SCENE.iv [bare]: bare, no vn or vt line may be written
   local scene=$1 name theirs mine
   name=$(basename "$scene" .iv)
   if ! "$korvel" -q "$scene" -o "$work/$name.obj"; then
@@ -49,8 +58,14 @@ check() {  # SCENE.iv
     failed=1
     return
   fi
-  theirs=${theirs% polygons *}
+  # "segments S points P polygons F places D" -> "segments S points D"
+  theirs=$(echo "$theirs" | awk '{ print "segments", $2, "points", $8 }')
   mine=$(korvel_counts "$work/$name.obj")
+  if [ "${2:-}" = bare ] && grep -q '^v[nt] ' "$work/$name.obj"; then
+    echo "FAIL $name: normals or texture coordinates written, and nothing uses them"
+    failed=1
+    return
+  fi
   if [ "$mine" = "$theirs" ]; then
     echo "ok   $name: $mine"
   else
@@ -59,33 +74,62 @@ check() {  # SCENE.iv
   fi
 }
 
-scene() {  # NAME BODY: BODY drawn under DrawStyle LINES
-  printf '#Inventor V2.1 ascii\nSeparator {\n  DrawStyle { style LINES }\n  %s\n}\n' "$2" > "$work/$1.iv"
-  check "$work/$1.iv"
+scene() {  # STYLE NAME BODY: BODY drawn under DrawStyle STYLE
+  printf '#Inventor V2.1 ascii\nSeparator {\n  DrawStyle { style %s }\n  %s\n}\n' "$1" "$3" > "$work/$2.iv"
+  check "$work/$2.iv" bare
 }
 
 points="Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 2 0 0, 2 1 0, 3 0.5 0 ] }"
 concave="Coordinate3 { point [ 0 0 0, 2 0 0, 2 2 0, 1 0.5 0, 0 2 0 ] }"
-scene faces "$points IndexedFaceSet { coordIndex [ 0 1 2 -1, 0 1 2 3 -1, 1 4 6 5 2 -1 ] } FaceSet { numVertices [ 3, 4 ] }"
+scene LINES faces "$points IndexedFaceSet { coordIndex [ 0 1 2 -1, 0 1 2 3 -1, 1 4 6 5 2 -1 ] } FaceSet { numVertices [ 3, 4 ] }"
 # Faces not known to be convex are split, and their inner edges drawn too.
-scene split_faces "ShapeHints { faceType UNKNOWN_FACE_TYPE } $concave
+scene LINES split_faces "ShapeHints { faceType UNKNOWN_FACE_TYPE } $concave
   IndexedFaceSet { coordIndex [ 0 1 2 3 4 -1, 0 1 2 3 -1, 0 1 2 -1 ] } FaceSet { numVertices [ 5 ] }"
-scene convex_hint "$concave IndexedFaceSet { coordIndex [ 0 1 2 3 4 -1 ] }"
-scene strips "Coordinate3 { point [ 0 0 0, 0 1 0, 1 0 0, 1 1 0, 2 0 0, 2 1 0, 3 0 0 ] }
+scene LINES convex_hint "$concave IndexedFaceSet { coordIndex [ 0 1 2 3 4 -1 ] }"
+scene LINES strips "Coordinate3 { point [ 0 0 0, 0 1 0, 1 0 0, 1 1 0, 2 0 0, 2 1 0, 3 0 0 ] }
   TriangleStripSet { numVertices [ 7 ] } IndexedTriangleStripSet { coordIndex [ 0 1 2 3 -1, 4 5 6 ] }"
-scene quad_mesh "$points QuadMesh { verticesPerRow 2 verticesPerColumn 3 }"
-scene line_sets "$points LineSet { numVertices [ 3, 2 ] } IndexedLineSet { coordIndex [ 0 1 2 3 -1, 3 0 ] }"
+scene LINES quad_mesh "$points QuadMesh { verticesPerRow 2 verticesPerColumn 3 }"
+scene LINES line_sets "$points LineSet { numVertices [ 3, 2 ] } IndexedLineSet { coordIndex [ 0 1 2 3 -1, 3 0 ] }"
 # Per-vertex colours give each corner its own vertex; the edges stay the same.
-scene colored "$points Material { diffuseColor [ 1 0 0, 0 1 0, 0 0 1, 1 1 0 ] }
+scene LINES colored "$points Material { diffuseColor [ 1 0 0, 0 1 0, 0 0 1, 1 1 0 ] }
   MaterialBinding { value PER_VERTEX_INDEXED } IndexedFaceSet { coordIndex [ 0 1 2 3 -1 ] }"
 # Back faces are drawn too (the reference's culling is turned off).
-scene solid "ShapeHints { vertexOrdering COUNTERCLOCKWISE shapeType SOLID } $points
+scene LINES solid "ShapeHints { vertexOrdering COUNTERCLOCKWISE shapeType SOLID } $points
   IndexedFaceSet { coordIndex [ 0 1 2 -1, 0 3 2 -1 ] }"
 # The primitives: quads where the renderer draws quads (a Cube's faces, a
 # Cylinder's sides, a Sphere's bands), triangles elsewhere.
-scene primitives "Cube { } Translation { translation 3 0 0 } Cone { } Translation { translation 3 0 0 } Cylinder { }
+scene LINES primitives "Cube { } Translation { translation 3 0 0 } Cone { } Translation { translation 3 0 0 } Cylinder { }
   Translation { translation 3 0 0 } Sphere { } Translation { translation 3 0 0 } Complexity { value 0.9 }
   Sphere { } Cylinder { parts SIDES }"
+
+# Under POINTS each vertex a face, strip, mesh or line uses, wherever it is
+# shared; a vertex nothing uses is not drawn.
+scene POINTS faces_points "$points IndexedFaceSet { coordIndex [ 0 1 2 -1, 0 2 3 -1 ] }
+  Coordinate3 { point [ 5 0 0, 6 0 0, 6 1 0, 5 1 0, 9 9 9 ] } FaceSet { numVertices [ 4 ] }"
+scene POINTS strips_points "Coordinate3 { point [ 0 0 0, 0 1 0, 1 0 0, 1 1 0, 2 0 0, 2 1 0, 3 0 0 ] }
+  TriangleStripSet { numVertices [ 7 ] } QuadMesh { verticesPerRow 2 verticesPerColumn 3 }"
+scene POINTS line_sets_points "$points LineSet { numVertices [ 3, 2 ] } IndexedLineSet { coordIndex [ 4 5 6 -1 ] }"
+# Texture and smooth normals in force: nothing to use them on.
+scene POINTS primitives_points "Texture2 { image 1 1 3 0xff0000 } ShapeHints { creaseAngle 1 } Cube { }
+  Translation { translation 3 0 0 } Cone { } Translation { translation 3 0 0 } Cylinder { }
+  Translation { translation 3 0 0 } Sphere { } Translation { translation 3 0 0 } Complexity { value 0.9 }
+  Sphere { } Cylinder { parts SIDES } $points IndexedFaceSet { coordIndex [ 0 1 2 3 -1 ] }"
+
+# NURBS surfaces: under LINES the tessellation's grid, under POINTS each
+# patch's outline, or the trimming loops; a curve is a line under both.
+# (One knot span each way: on surfaces of several, and on trimmed ones,
+# the renderer's tessellation is its own, not the one korvel matches.)
+bicubic="Coordinate3 { point [ 0 0 0, 1 0 0, 2 0 0, 3 0 0, 0 1 1, 1 1 1, 2 1 1, 3 1 1,
+  0 2 0, 1 2 0, 2 2 0, 3 2 0, 0 3 0, 1 3 1, 2 3 0, 3 3 0 ] }
+  NurbsSurface { numUControlPoints 4 numVControlPoints 4 uKnotVector [ 0 0 0 0 1 1 1 1 ] vKnotVector [ 0 0 0 0 1 1 1 1 ] }"
+fine="Complexity { type OBJECT_SPACE value 1 }"
+trim="ProfileCoordinate2 { point [ 0 0, 1 0, 1 1, 0 1, 0.3 0.3, 0.3 0.7, 0.7 0.7, 0.7 0.3 ] }
+  LinearProfile { index [ 0, 1, 2, 3, 0 ] } LinearProfile { index [ 4, 5, 6, 7, 4 ] linkage START_NEW }"
+curve="Coordinate3 { point [ 0 0 0, 1 1 0, 2 -1 0, 3 0 0 ] } NurbsCurve { numControlPoints 4 knotVector [ 0 0 0 0 1 1 1 1 ] }"
+scene LINES nurbs_lines "$bicubic $fine $bicubic $curve"
+scene POINTS nurbs_points "$bicubic $fine $bicubic $curve"
+scene POINTS nurbs_trimmed_points "$trim $bicubic"
+scene INVISIBLE nurbs_invisible "$bicubic $curve"
 
 for model in simple/quadMesh.iv simple/indexedTriangleMesh.iv simple/triangleStripSet.iv simple/three.iv \
   vehicles/kittyHawk.iv; do
