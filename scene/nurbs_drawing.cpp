@@ -195,12 +195,6 @@ void SceneDrawer::DrawNurbs(const SceneNode& node, const TraversalState& state) 
   }
 
   const NurbsSurfaceNet net{*u, *v, std::move(*points)};
-  std::string textureWhy;
-  std::optional<NurbsSurfaceNet> texture = TextureNet(node, state.attributes, textureWhy);
-  if (!textureWhy.empty()) {
-    warnings_.Add("nurbs-texture:" + kind, node.place,
-                  kind + "'s texture coordinates not used: " + textureWhy + "; the default ones are written");
-  }
   if (state.drawStyle == DrawStyle::kPoints) {
     std::vector<std::vector<Vec3>> outlines =
         SurfaceOutlines(net, TrimLoops(state.profiles), value, kMaxNurbsSegments);
@@ -216,6 +210,14 @@ void SceneDrawer::DrawNurbs(const SceneNode& node, const TraversalState& state) 
     for (const std::vector<uint32_t>& corners : lines) emitter.Line(corners);
     emitter.Finish();
     return;
+  }
+  // Texture coordinates only for faces: outlines have none.
+  std::string textureWhy;
+  std::optional<NurbsSurfaceNet> texture;
+  if (state.drawStyle == DrawStyle::kFilled) texture = TextureNet(node, state.attributes, textureWhy);
+  if (!textureWhy.empty()) {
+    warnings_.Add("nurbs-texture:" + kind, node.place,
+                  kind + "'s texture coordinates not used: " + textureWhy + "; the default ones are written");
   }
   NurbsMesh mesh = TessellateSurface(net, TrimLoops(state.profiles), value, kMaxNurbsTriangles,
                                      texture ? &*texture : nullptr);
