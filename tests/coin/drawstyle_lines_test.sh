@@ -37,16 +37,57 @@ mkdir -p "$work"
 failed=0
 
 # "segments S points P" of an OBJ: P the places its points stand at (to
-# 1e-4, as the reference's are told apart on screen; -0 is 0).
-korvel_counts() {
-  awk '$1 == "v" { at = sprintf("%.4f %.4f %.4f", $2, $3, $4); gsub(/-0\.0000/, "0.0000", at); v[++n] = at }
-       $1 == "l" { s += NF - 2 }
-       $1 == "p" { for (i = 2; i <= NF; ++i) places[v[$i < 0 ? n + 1 + $i : $i]] = 1 }
-       END { printf "segments %d points %d\n", s, length(places) }' "$1"
+# 1e-4, as the reference's are told apart on screen; -0 is 0). With a
+# second argument, its .mtl, then " colours C" as coin_gl_edges says it:
+# the colour of the last point at each place, its vertex colour or its
+# material's Kd (the default material's 0.8 grey without one).
+korvel_counts() {  # OBJ [MTL]
+  local out list
+  # First "segments S points P", then (with the .mtl) one colour*count a line.
+  out=$(awk -v mtl="${2:-}" '
+    BEGIN {
+      while (mtl != "" && (getline line < mtl) > 0) {
+        split(line, f, " ")
+        if (f[1] == "newmtl") m = f[2]
+        if (f[1] == "Kd") kd[m] = sprintf("%.2f,%.2f,%.2f", f[2], f[3], f[4])
+      }
+      current = "0.80,0.80,0.80"
+    }
+    $1 == "usemtl" { current = kd[$2] }
+    $1 == "v" {
+      at = sprintf("%.4f %.4f %.4f", $2, $3, $4); gsub(/-0\.0000/, "0.0000", at); v[++n] = at
+      own[n] = NF >= 7 ? sprintf("%.2f,%.2f,%.2f", $5, $6, $7) : ""
+    }
+    $1 == "l" { s += NF - 2 }
+    $1 == "p" {
+      for (i = 2; i <= NF; ++i) {
+        k = $i < 0 ? n + 1 + $i : $i
+        shown[v[k]] = own[k] != "" ? own[k] : current
+      }
+    }
+    END {
+      printf "segments %d points %d\n", s, length(shown)
+      for (at in shown) ++count[shown[at]]
+      for (c in count) print c "*" count[c]
+    }' "$1")
+  if [ -z "${2:-}" ]; then
+    echo "${out%%$'\n'*}"
+    return
+  fi
+  list=$(printf '%s\n' "$out" | tail -n +2 | LC_ALL=C sort | paste -sd ';')
+  echo "${out%%$'\n'*} colours ${list:--}"
 }
 
-check() {  # SCENE.iv [bare]: bare, no vn or vt line may be written
-  local scene=$1 name theirs mine
+check() {  # SCENE.iv [bare|colours]...: bare, no vn or vt line may be written;
+  # colours, the points' colours must be the reference's (under BASE_COLOR)
+  local scene=$1 name theirs mine bare='' colours=''
+  shift
+  for flag in "$@"; do
+    case $flag in
+      bare) bare=1 ;;
+      colours) colours=1 ;;
+    esac
+  done
   name=$(basename "$scene" .iv)
   if ! "$korvel" -q "$scene" -o "$work/$name.obj"; then
     echo "FAIL $scene: korvel did not convert it"
@@ -58,25 +99,23 @@ check() {  # SCENE.iv [bare]: bare, no vn or vt line may be written
     failed=1
     return
   fi
-  # "segments S points P polygons F places D" -> "segments S points D"
-  theirs=$(echo "$theirs" | awk '{ print "segments", $2, "points", $8 }')
-  mine=$(korvel_counts "$work/$name.obj")
-  if [ "${2:-}" = bare ] && grep -q '^v[nt] ' "$work/$name.obj"; then
-    echo "FAIL $name: normals or texture coordinates written, and nothing uses them"
-    failed=1
-    return
-  fi
-  if [ "$mine" = "$theirs" ]; then
-    echo "ok   $name: $mine"
-  else
+  # "segments S points P polygons F places D colours C" -> "segments S points D[ colours C]"
+  theirs=$(echo "$theirs" | awk -v colours="$colours" '{ printf "segments %s points %s", $2, $8; if (colours) printf " colours %s", $10; printf "\n" }')
+  mine=$(korvel_counts "$work/$name.obj" ${colours:+"$work/$name.mtl"})
+  if [ "$mine" != "$theirs" ]; then
     echo "FAIL $name: korvel $mine, reference $theirs"
     failed=1
+  elif [ -n "$bare" ] && grep -q '^v[nt] ' "$work/$name.obj"; then
+    echo "FAIL $name: normals or texture coordinates written, and nothing uses them"
+    failed=1
+  else
+    echo "ok   $name: $mine"
   fi
 }
 
-scene() {  # STYLE NAME BODY: BODY drawn under DrawStyle STYLE
+scene() {  # STYLE NAME BODY [FLAG]: BODY drawn under DrawStyle STYLE
   printf '#Inventor V2.1 ascii\nSeparator {\n  DrawStyle { style %s }\n  %s\n}\n' "$1" "$3" > "$work/$2.iv"
-  check "$work/$2.iv" bare
+  check "$work/$2.iv" bare ${4:+"$4"}
 }
 
 points="Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 2 0 0, 2 1 0, 3 0.5 0 ] }"
@@ -109,6 +148,14 @@ scene POINTS faces_points "$points IndexedFaceSet { coordIndex [ 0 1 2 -1, 0 2 3
 scene POINTS strips_points "Coordinate3 { point [ 0 0 0, 0 1 0, 1 0 0, 1 1 0, 2 0 0, 2 1 0, 3 0 0 ] }
   TriangleStripSet { numVertices [ 7 ] } QuadMesh { verticesPerRow 2 verticesPerColumn 3 }"
 scene POINTS line_sets_points "$points LineSet { numVertices [ 3, 2 ] } IndexedLineSet { coordIndex [ 4 5 6 -1 ] }"
+# A vertex several faces share shows the last one's colour, by material or
+# by vertex colour.
+scene POINTS shared_colours "LightModel { model BASE_COLOR } $points
+  Material { diffuseColor [ 1 0 0, 0 1 0, 0 0 1, 1 1 0 ] } MaterialBinding { value PER_FACE }
+  IndexedFaceSet { coordIndex [ 0 1 2 -1, 0 2 3 -1, 1 4 5 2 -1 ] }
+  MaterialBinding { value PER_VERTEX_INDEXED } Translation { translation 0 2 0 }
+  IndexedFaceSet { coordIndex [ 0 1 2 -1, 0 2 3 -1 ] materialIndex [ 0 1 2 -1, 3 3 3 -1 ] }
+  MaterialBinding { value PER_PART } Translation { translation 0 2 0 } Cylinder { }" colours
 # Texture and smooth normals in force: nothing to use them on.
 scene POINTS primitives_points "Texture2 { image 1 1 3 0xff0000 } ShapeHints { creaseAngle 1 } Cube { }
   Translation { translation 3 0 0 } Cone { } Translation { translation 3 0 0 } Cylinder { }
