@@ -194,6 +194,7 @@ void FaceEmitter::Vertices(std::span<const uint32_t> corners, const CornerValues
 }
 
 void FaceEmitter::SendVertices() {
+  if (options_.stop != nullptr && options_.stop->stopped()) pointOrder_.clear();  // nothing after a stop
   for (const uint32_t corner : pointOrder_) {
     if (!begun_) Begin();
     const uint32_t material = pointMaterials_[corner];
