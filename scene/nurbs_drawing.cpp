@@ -7,7 +7,9 @@
 // any coordinate list; a surface also hands out a normal and a texture
 // coordinate for every point.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 
 #include "scene/attribute_nodes.h"
 #include "scene/nurbs_curve.h"
@@ -107,11 +109,34 @@ std::optional<NurbsSurfaceNet> TextureNet(const SceneNode& node, const Attribute
   return NurbsSurfaceNet{*s, *t, std::move(*points)};
 }
 
+// The edges the reference's renderer draws of a surface under DrawStyle
+// LINES: every side of the tessellation's triangles, once, but for the
+// diagonals of the whole grid cells, which it draws as quads.
+std::vector<std::array<uint32_t, 2>> MeshEdges(const NurbsMesh& mesh) {
+  auto edge = [](uint32_t a, uint32_t b) { return std::array<uint32_t, 2>{std::min(a, b), std::max(a, b)}; };
+  std::vector<std::array<uint32_t, 2>> sides, diagonals, edges;
+  sides.reserve(3 * mesh.triangles.size());
+  for (const auto& t : mesh.triangles) {
+    sides.push_back(edge(t[0], t[1]));
+    sides.push_back(edge(t[1], t[2]));
+    sides.push_back(edge(t[2], t[0]));
+  }
+  for (const auto& d : mesh.diagonals) diagonals.push_back(edge(d[0], d[1]));
+  std::sort(sides.begin(), sides.end());
+  sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+  std::sort(diagonals.begin(), diagonals.end());
+  std::set_difference(sides.begin(), sides.end(), diagonals.begin(), diagonals.end(), std::back_inserter(edges));
+  return edges;
+}
+
 }  // namespace
 
 namespace {
 
-// A NURBS shape's faces are made already: only the texture in force matters.
+// A NURBS shape's faces, lines and points are made already: only the
+// texture in force matters. (Its lines are lines under every style but
+// INVISIBLE: the reference's renderer draws a curve, and a surface's
+// outlines under POINTS, as lines.)
 FaceEmitter::Options TexturedOptions(const TraversalState& state) {
   FaceEmitter::Options options;
   options.texture = state.texture;
@@ -125,6 +150,7 @@ void SceneDrawer::DrawNurbs(const SceneNode& node, const TraversalState& state) 
   const bool surface = role == NodeRole::kNurbsSurface || role == NodeRole::kIndexedNurbsSurface;
   const std::string kind(node.kind->name);
   auto skip = [&](const std::string& why) { warnings_.Add("nurbs:" + kind, node.place, kind + " not drawn: " + why); };
+  if (state.drawStyle == DrawStyle::kInvisible) return;
 
   std::string why;
   std::optional<KnotVector> u, v;
@@ -169,8 +195,26 @@ void SceneDrawer::DrawNurbs(const SceneNode& node, const TraversalState& state) 
   }
 
   const NurbsSurfaceNet net{*u, *v, std::move(*points)};
+  if (state.drawStyle == DrawStyle::kPoints) {
+    std::vector<std::vector<Vec3>> outlines =
+        SurfaceOutlines(net, TrimLoops(state.profiles), value, kMaxNurbsSegments);
+    std::vector<std::vector<uint32_t>> lines;
+    for (const std::vector<Vec3>& outline : outlines) {
+      std::vector<uint32_t>& corners = lines.emplace_back();
+      for (const Vec3& p : outline) {
+        corners.push_back(uint32_t(list->points.size()));
+        list->points.push_back(p);
+      }
+    }
+    FaceEmitter emitter(sink_, std::move(list), state.model, TexturedOptions(state), nameShape, attributes);
+    for (const std::vector<uint32_t>& corners : lines) emitter.Line(corners);
+    emitter.Finish();
+    return;
+  }
+  // Texture coordinates only for faces: outlines have none.
   std::string textureWhy;
-  std::optional<NurbsSurfaceNet> texture = TextureNet(node, state.attributes, textureWhy);
+  std::optional<NurbsSurfaceNet> texture;
+  if (state.drawStyle == DrawStyle::kFilled) texture = TextureNet(node, state.attributes, textureWhy);
   if (!textureWhy.empty()) {
     warnings_.Add("nurbs-texture:" + kind, node.place,
                   kind + "'s texture coordinates not used: " + textureWhy + "; the default ones are written");
@@ -183,6 +227,12 @@ void SceneDrawer::DrawNurbs(const SceneNode& node, const TraversalState& state) 
                       " triangles; it is cut to about " + std::to_string(kMaxNurbsTriangles));
   }
   list->points = std::move(mesh.points);
+  if (state.drawStyle == DrawStyle::kLines) {
+    FaceEmitter emitter(sink_, std::move(list), state.model, TexturedOptions(state), nameShape, attributes);
+    for (const std::array<uint32_t, 2>& edge : MeshEdges(mesh)) emitter.Line(edge);
+    emitter.Finish();
+    return;
+  }
   auto normals = NewPointList();
   normals->points = std::move(mesh.normals);
   auto texCoords = NewPointList();

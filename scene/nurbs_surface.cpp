@@ -171,6 +171,66 @@ NurbsMesh TessellateSurface(const NurbsSurfaceNet& net, std::span<const TrimLoop
       mesh.texCoords.push_back(Vec3{float(s), float(t), 0});
     }
   }
-  mesh.triangles = domain.triangles;
+  mesh.triangles = std::move(domain.triangles);
+  mesh.diagonals = std::move(domain.diagonals);
   return mesh;
+}
+
+namespace {
+
+// The closed outline of the rectangle [u0, u1] x [v0, v1] of the domain,
+// counter-clockwise from (u0, v0), in `uSteps` steps along u and `vSteps`
+// along v.
+std::vector<Vec3> RectangleOutline(const NurbsSurfaceNet& net, double u0, double u1, double v0, double v1,
+                                   int uSteps, int vSteps) {
+  std::vector<Vec3> outline;
+  auto side = [&](double fromU, double fromV, double toU, double toV, int steps) {
+    for (int k = 0; k < steps; ++k) {
+      const double s = double(k) / double(steps);
+      outline.push_back(ToVec3(Evaluate(net, fromU + (toU - fromU) * s, fromV + (toV - fromV) * s).point));
+    }
+  };
+  side(u0, v0, u1, v0, uSteps);
+  side(u1, v0, u1, v1, vSteps);
+  side(u1, v1, u0, v1, uSteps);
+  side(u0, v1, u0, v0, vSteps);
+  outline.push_back(outline.front());
+  return outline;
+}
+
+}  // namespace
+
+std::vector<std::vector<Vec3>> SurfaceOutlines(const NurbsSurfaceNet& net, std::span<const TrimLoop> loops,
+                                               double complexityValue, uint64_t maxPoints) {
+  std::vector<std::vector<Vec3>> outlines;
+  if (!loops.empty()) {
+    for (const TrimLoop& loop : loops) {
+      if (loop.size() < 2) continue;
+      std::vector<Vec3>& outline = outlines.emplace_back();
+      for (const DomainPoint& at : loop) outline.push_back(ToVec3(Evaluate(net, at[0], at[1]).point));
+      if (loop.front() != loop.back()) outline.push_back(outline.front());
+    }
+    return outlines;
+  }
+  const int nu = net.u.controlPoints, nv = net.v.controlPoints;
+  const bool uPole = IsPole(net, 0, 1, nu) || IsPole(net, size_t(nu) * size_t(nv - 1), 1, nu);
+  const bool vPole = IsPole(net, 0, size_t(nu), nv) || IsPole(net, size_t(nu - 1), size_t(nu), nv);
+  const std::vector<int> uSteps = SpanSteps(net.u, complexityValue, uPole);
+  const std::vector<int> vSteps = SpanSteps(net.v, complexityValue, vPole);
+  const std::vector<double> uBreaks = SpanBreaks(net.u), vBreaks = SpanBreaks(net.v);
+  // Each patch's outline goes around it once, one step more a side.
+  const double points = 2.0 * (double(Total(uSteps)) * double(vSteps.size()) + double(Total(vSteps)) * double(uSteps.size()) +
+                               2.0 * double(uSteps.size()) * double(vSteps.size()));
+  if (points > double(maxPoints)) {
+    const int steps = int(std::max<uint64_t>(maxPoints / 4, 1));
+    outlines.push_back(RectangleOutline(net, net.u.first(), net.u.last(), net.v.first(), net.v.last(), steps, steps));
+    return outlines;
+  }
+  for (size_t j = 0; j < vSteps.size(); ++j) {
+    for (size_t i = 0; i < uSteps.size(); ++i) {
+      outlines.push_back(RectangleOutline(net, uBreaks[i], uBreaks[i + 1], vBreaks[j], vBreaks[j + 1],
+                                          uSteps[i] + 1, vSteps[j] + 1));
+    }
+  }
+  return outlines;
 }

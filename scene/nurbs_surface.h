@@ -37,6 +37,7 @@ struct NurbsMesh {
   std::vector<Vec3> normals;    // parallel to points
   std::vector<Vec3> texCoords;  // parallel to points: (s, t, 0)
   std::vector<std::array<uint32_t, 3>> triangles;
+  std::vector<std::array<uint32_t, 2>> diagonals;  // of the grid cells the triangles halve (DomainMesh)
   bool capped = false;  // the steps asked for more than `maxTriangles` of a whole domain
 };
 
@@ -55,3 +56,15 @@ struct NurbsMesh {
 // domain.
 NurbsMesh TessellateSurface(const NurbsSurfaceNet& net, std::span<const TrimLoop> loops, double complexityValue,
                             uint64_t maxTriangles, const NurbsSurfaceNet* texture = nullptr);
+
+// What the reference's renderer draws of a surface under DrawStyle POINTS:
+// not points but outlines (it has its NURBS tessellator draw the patches'
+// outlines). Without trimming loops, the boundary of each patch (one
+// non-empty knot span along u by one along v), each side cut into one
+// step more than the patch's grid has along it; with loops, the loops
+// themselves, on the surface. Each outline is closed: it ends where it
+// begins. When the patches' outlines would take more than `maxPoints`
+// points, the whole domain's boundary is outlined once instead, each side
+// in `maxPoints / 4` steps.
+std::vector<std::vector<Vec3>> SurfaceOutlines(const NurbsSurfaceNet& net, std::span<const TrimLoop> loops,
+                                               double complexityValue, uint64_t maxPoints);

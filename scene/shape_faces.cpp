@@ -21,7 +21,11 @@ void FaceEmitter::Begin() {
   begun_ = true;
   std::string name = nameShape_();
   sink_.ShapeAt(options_.place);
-  sink_.BeginShape(name, *points_, model_, VertexLists{normals_.get(), texCoords_.get(), colorsPerVertex_});
+  // Outlines and vertices carry no normals or texture coordinates: the
+  // lists would be written for nothing to use.
+  const bool faces = options_.style == DrawStyle::kFilled;
+  sink_.BeginShape(name, *points_, model_,
+                   VertexLists{faces ? normals_.get() : nullptr, faces ? texCoords_.get() : nullptr, colorsPerVertex_});
   material_ = UINT64_MAX;
 }
 
@@ -181,19 +185,30 @@ void FaceEmitter::TriangleOutlines(std::span<const uint32_t> corners, const Corn
 }
 
 void FaceEmitter::Vertices(std::span<const uint32_t> corners, const CornerValues& values) {
-  if (pointDrawn_.empty()) pointDrawn_.resize(points_->points.size());
+  if (pointMaterials_.empty()) pointMaterials_.assign(points_->points.size(), kNotDrawn);
   for (size_t i = 0; i < corners.size(); ++i) {
-    if (pointDrawn_[corners[i]]) continue;
-    pointDrawn_[corners[i]] = true;
-    if (!begun_) Begin();
-    if (values.materials.empty()) {
-      UseOverallMaterial();
-    } else {
-      UseMaterial(values.materials[values.materialsPerTriangle ? 0 : i]);
-    }
-    SendColors(values.materials.empty() ? std::span<const uint32_t>() : values.materials.subspan(i, 1));
-    sink_.Point(corners[i]);
+    uint32_t& material = pointMaterials_[corners[i]];
+    if (material == kNotDrawn) pointOrder_.push_back(corners[i]);
+    material = values.materials.empty() ? kOverallMaterial : values.materials[values.materialsPerTriangle ? 0 : i];
   }
+}
+
+void FaceEmitter::SendVertices() {
+  if (options_.stop != nullptr && options_.stop->stopped()) pointOrder_.clear();  // nothing after a stop
+  for (const uint32_t corner : pointOrder_) {
+    if (!begun_) Begin();
+    const uint32_t material = pointMaterials_[corner];
+    if (material == kOverallMaterial) {
+      UseOverallMaterial();
+      SendColors({});
+    } else {
+      UseMaterial(material);
+      SendColors({&material, 1});
+    }
+    sink_.Point(corner);
+  }
+  pointOrder_.clear();
+  pointMaterials_.clear();
 }
 
 void FaceEmitter::Polygon(std::span<const uint32_t> corners, const CornerValues& values) {
@@ -312,6 +327,7 @@ void FaceEmitter::Point(uint32_t corner, int64_t material) {
 
 void FaceEmitter::Finish() {
   if (smoothing_) SendHeld();
+  SendVertices();
   if (begun_) sink_.EndShape();
   begun_ = false;
 }

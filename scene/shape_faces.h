@@ -110,7 +110,13 @@ class FaceEmitter {
   // the reference's renderer splits every such face of more than 3 corners
   // and draws its triangles' edges, the inner ones too.
   void TriangleOutlines(std::span<const uint32_t> corners, const CornerValues& values);
+  // Under POINTS a face's (strip's, line's) vertices are noted, and sent
+  // at the end, each once: the reference's renderer draws a vertex once
+  // for every face that has it, all at one place, where the last one drawn
+  // shows (its depth test passes equal depths), so each goes out in the
+  // order first drawn, with the material it was last drawn with.
   void Vertices(std::span<const uint32_t> corners, const CornerValues& values);
+  void SendVertices();
   void UseMaterial(uint32_t index);
   // The colours of the next face's, line's or point's corners, from their
   // material indices (none: plain corners), where they go per vertex.
@@ -140,7 +146,11 @@ class FaceEmitter {
   std::vector<Vec3> polygon_;                            // a polygon's points, for the ear clipper
   std::vector<std::array<uint32_t, 3>> triangles_;       // what the ear clipper made
   std::vector<uint32_t> outline_;                        // a face's corners and its first again
-  std::vector<bool> pointDrawn_;                         // under POINTS: a point already drawn
+  // Under POINTS: the vertices drawn, in the order first drawn, and each
+  // point's last material (kOverallMaterial: none of its own; kNotDrawn).
+  static constexpr uint32_t kNotDrawn = UINT32_MAX, kOverallMaterial = UINT32_MAX - 1;
+  std::vector<uint32_t> pointOrder_;
+  std::vector<uint32_t> pointMaterials_;
 
   // Smoothing: the faces as they came, until Finish.
   struct HeldFace {

@@ -63,6 +63,12 @@ class MeshBuilder {
   void Triangle(uint32_t a, uint32_t b, uint32_t c) {
     if (a != b && b != c && a != c) mesh_.triangles.push_back({a, b, c});
   }
+  // A whole cell, corners counter-clockwise from (i,j): two triangles.
+  void Cell(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    Triangle(a, b, c);
+    Triangle(a, c, d);
+    mesh_.diagonals.push_back({a, c});
+  }
   DomainMesh Take() { return std::move(mesh_); }
 
  private:
@@ -143,8 +149,7 @@ DomainMesh TessellateDomain(std::span<const double> uLines, std::span<const doub
       for (size_t i = 0; i < columns; ++i) {
         uint32_t a = mesh.Vertex(uLines[i], vLines[j]), b = mesh.Vertex(uLines[i + 1], vLines[j]);
         uint32_t c = mesh.Vertex(uLines[i + 1], vLines[j + 1]), d = mesh.Vertex(uLines[i], vLines[j + 1]);
-        mesh.Triangle(a, b, c);
-        mesh.Triangle(a, c, d);
+        mesh.Cell(a, b, c, d);
       }
     }
     return mesh.Take();
@@ -193,8 +198,7 @@ DomainMesh TessellateDomain(std::span<const double> uLines, std::span<const doub
       } else if (toTheRight > 0) {
         uint32_t a = mesh.Vertex(uLines[i], vLines[j]), b = mesh.Vertex(uLines[i + 1], vLines[j]);
         uint32_t c = mesh.Vertex(uLines[i + 1], vLines[j + 1]), d = mesh.Vertex(uLines[i], vLines[j + 1]);
-        mesh.Triangle(a, b, c);
-        mesh.Triangle(a, c, d);
+        mesh.Cell(a, b, c, d);
       }
     }
   }

@@ -30,6 +30,9 @@ using TrimLoop = std::vector<DomainPoint>;
 struct DomainMesh {
   std::vector<DomainPoint> vertices;
   std::vector<std::array<uint32_t, 3>> triangles;  // indices into vertices
+  // The edge (i,j) (i+1,j+1) of every whole cell: the one its two
+  // triangles share, which a mesh of quads does not have.
+  std::vector<std::array<uint32_t, 2>> diagonals;
 };
 
 // `uLines` and `vLines` rise strictly, at least 2 each.
