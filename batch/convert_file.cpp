@@ -18,7 +18,7 @@
 #include "batch/png_image.h"
 #include "batch/scene_obj_writer.h"
 #include "batch/texture_files.h"
-#include "scene/shape_names.h"
+#include "scene/drawing/shape_names.h"
 
 namespace {
 

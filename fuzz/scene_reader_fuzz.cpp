@@ -15,7 +15,7 @@
 #include "fuzz/checking_sink.h"
 #include "fuzz/fake_font.h"
 #include "fuzz/fuzz_support.h"
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "scene/nurbs_basis.h"
-#include "scene/nurbs_curve.h"
-#include "scene/nurbs_surface.h"
-#include "scene/trimmed_domain.h"
+#include "scene/drawing/nurbs_basis.h"
+#include "scene/drawing/nurbs_curve.h"
+#include "scene/drawing/nurbs_surface.h"
+#include "scene/drawing/trimmed_domain.h"
 #include "tests/support/scene_read_result.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "scene/memory_source.h"
-#include "scene/primitive_shapes.h"
+#include "scene/reading/memory_source.h"
+#include "scene/drawing/primitive_shapes.h"
 #include "scene/read_scene.h"
-#include "scene/transforms.h"
+#include "scene/drawing/transforms.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/scene_read_result.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 #include "scene/stop_check.h"
-#include "scene/shape_names.h"
+#include "scene/drawing/shape_names.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/scene_read_result.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "scene/text_shapes.h"
+#include "scene/drawing/text_shapes.h"
 #include "tests/support/scene_read_result.h"
 
 namespace {
