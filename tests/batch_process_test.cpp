@@ -238,11 +238,12 @@ TEST_F(BatchProcessTest, StopEndsWaitsForInputAndForAReader) {
   ASSERT_EQ(mkfifo(dir.Path("out.fifo").c_str(), 0600), 0);
   dir.Write("model.iv", kModel);
   const int held = open(input.c_str(), O_RDWR);  // a writer that never writes
+  // The output folder exists before the process looks for it.
+  std::filesystem::create_directory(dir.Path("out"));
+  ASSERT_EQ(symlink("../out.fifo", dir.Path("out/model.obj").c_str()), 0);
   BatchSetup setup;
   setup.stdinPath = input;
   BatchProcess process(dir, {"-j2", "-", "-o", "out/", "model.iv"}, setup);
-  std::filesystem::create_directory(dir.Path("out"));
-  ASSERT_EQ(symlink("../out.fifo", dir.Path("out/model.obj").c_str()), 0);
   // Both job threads running (the handlers come before them): a fixed wait
   // was too short for a sanitized build on a loaded machine.
   const std::string tasks = "/proc/" + std::to_string(process.pid()) + "/task";

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "scene/drawing/transforms.h"
+#include "scene/transforms.h"
 
 GroupCopies::GroupCopies(const SceneNode& group) {
   if (group.kind->role == NodeRole::kMultipleCopy) {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "scene/drawing/transforms.h"
+#include "scene/transforms.h"
 
 std::optional<size_t> ChosenLevel(const SceneNode& group, const Matrix& model, Vec3 viewer, size_t childCount) {
   if (childCount == 0) return std::nullopt;

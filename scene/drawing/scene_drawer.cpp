@@ -8,7 +8,7 @@
 #include "scene/drawing/level_of_detail.h"
 #include "scene/drawing/shape_lines.h"
 #include "scene/drawing/texture_nodes.h"
-#include "scene/drawing/transforms.h"
+#include "scene/transforms.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "scene/drawing/transforms.h"
+#include "scene/transforms.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // scene/drawing/texture_nodes.cpp - texture transforms and functions into the traversal state.
 #include "scene/drawing/texture_nodes.h"
 
-#include "scene/drawing/transforms.h"
+#include "scene/transforms.h"
 
 namespace {
 

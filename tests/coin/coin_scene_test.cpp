@@ -30,7 +30,7 @@
 
 #include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
-#include "scene/drawing/transforms.h"
+#include "scene/transforms.h"
 #include "tests/coin/coin_reference.h"
 #include "tests/support/recording_sink.h"
 

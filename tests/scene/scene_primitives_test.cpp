@@ -12,7 +12,7 @@
 #include "scene/reading/memory_source.h"
 #include "scene/drawing/primitive_shapes.h"
 #include "scene/read_scene.h"
-#include "scene/drawing/transforms.h"
+#include "scene/transforms.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/scene_read_result.h"
 

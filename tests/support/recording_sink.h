@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "scene/geometry_sink.h"
-#include "scene/drawing/transforms.h"
+#include "scene/transforms.h"
 
 struct RecordedShape {
   std::string name;

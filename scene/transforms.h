@@ -1,4 +1,4 @@
-// scene/drawing/transforms.h - the matrices of Inventor's transform nodes.
+// scene/transforms.h - the matrices of Inventor's transform nodes.
 //
 // Row vectors throughout (a point p lands at p · M), binary32 arithmetic.
 // A transform node met during traversal premultiplies the model matrix,

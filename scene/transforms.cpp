@@ -1,5 +1,5 @@
-// scene/drawing/transforms.cpp - matrices for the transform nodes.
-#include "scene/drawing/transforms.h"
+// scene/transforms.cpp - matrices for the transform nodes.
+#include "scene/transforms.h"
 
 #include <cmath>
 
