@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <semaphore>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "batch/command_line.h"
 #include "batch/error_stream.h"
 #include "batch/job_pool.h"
+#include "batch/malloc_arenas.h"
 #include "batch/job_preparation.h"
 #include "batch/messages.h"
 #include "batch/output_names.h"
@@ -44,7 +46,10 @@ constexpr std::chrono::milliseconds kProgressDelay{500};
 // commits their syncs together (one journal commit for many files).
 constexpr unsigned kFilesSyncingAtOnce = 16;
 
-// N slots for the N files converting at once.
+// N slots for the N files converting at once. The threads waiting for one
+// sleep on a condition variable: a semaphore's waiters spin first, and with
+// many files syncing, that spinning took the cores from the files converting
+// (a tenth of the CPU time of -j1 over 200 small files).
 class CoreSlots {
  public:
   explicit CoreSlots(unsigned slots) : free_(slots) {}
@@ -52,12 +57,12 @@ class CoreSlots {
   // Takes a slot, waiting for one; gives it back once, at Release or at the end.
   class Hold {
    public:
-    explicit Hold(CoreSlots& slots) : slots_(slots) { slots_.free_.acquire(); }
+    explicit Hold(CoreSlots& slots) : slots_(slots) { slots_.Take(); }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
     ~Hold() { Release(); }
     void Release() {
-      if (std::exchange(held_, false)) slots_.free_.release();
+      if (std::exchange(held_, false)) slots_.Give();
     }
 
    private:
@@ -66,7 +71,22 @@ class CoreSlots {
   };
 
  private:
-  std::counting_semaphore<kMaxJobs> free_;
+  void Take() {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [this] { return free_ > 0; });
+    --free_;
+  }
+  void Give() {
+    {
+      const std::lock_guard lock(mutex_);
+      ++free_;
+    }
+    freed_.notify_one();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  unsigned free_;
 };
 
 bool IsFolder(const std::string& name) {
@@ -147,6 +167,8 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
       return 1;
     }
     report = std::move(std::get<std::unique_ptr<ReportFile>>(opened));
+    // Done before any job starts: the walk decided them.
+    for (const NotInventor& file : tree.notInventor) report->Write(NotInventorLine(file));
   }
   ErrorStream errors(STDERR_FILENO, isatty(STDERR_FILENO) == 1);
   const std::atomic<int>& stop = StopRequest();
@@ -209,7 +231,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
   }
   // Only a person reads a terminal: a script has the report and the status.
   if ((settings.recursive || settings.report) && errors.showsProgress() && settings.verbosity != Verbosity::kQuiet) {
-    errors.Print(SummaryLine(results, SecondsSince(start)));
+    errors.Print(SummaryLine(results, tree.notInventor.size(), SecondsSince(start)));
   }
   const int status = ExitStatus(results, stop.load());
   return status == 0 && report && report->error() != 0 ? 1 : status;
@@ -219,6 +241,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
 
 int RunBatch(int argc, char** argv, ReadSceneFunction read, bool standardOutputClosed) {
   InstallStopSignals();
+  ShareOneArenaUnderAddressLimit();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(words);
   if (!line.usageError.empty()) {

@@ -8,6 +8,7 @@
 #include <new>
 #include <variant>
 
+#include "batch/font_files.h"
 #include "batch/included_files.h"
 #include "batch/decompressing_source.h"
 #include "batch/gltf_writer.h"
@@ -18,7 +19,7 @@
 #include "batch/png_image.h"
 #include "batch/scene_obj_writer.h"
 #include "batch/texture_files.h"
-#include "scene/shape_names.h"
+#include "scene/drawing/shape_names.h"
 
 namespace {
 
@@ -211,6 +212,8 @@ SceneRead ReadInto(GeometrySink& sink, const JobFiles& files, ReadSceneFunction 
   readOptions.openFile = [&rules](const std::filesystem::path& path, const std::filesystem::path& includingFolder) {
     return OpenIncludedFile(path, includingFolder, rules);
   };
+  // Text shapes find their fonts on this machine; nothing starts until one asks.
+  readOptions.fonts = std::make_shared<FontFiles>();
   result.error = ReadGuarded(read, source, readOptions, sink, warnings);
   result.overLimit = file.overLimit();
   return result;

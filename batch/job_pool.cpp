@@ -5,12 +5,23 @@
 
 #include <algorithm>
 #include <csignal>
+#include <system_error>
 
 JobPool::JobPool(size_t count, unsigned threads, std::function<void(size_t)> work)
     : count_(count), work_(std::move(work)) {
-  const size_t started = std::max<size_t>(1, std::min<size_t>(threads, count));
-  threads_.reserve(started);
-  for (size_t i = 0; i < started; ++i) threads_.emplace_back([this] { RunJobs(); });
+  const size_t wanted = std::max<size_t>(1, std::min<size_t>(threads, count));
+  threads_.reserve(wanted);
+  for (size_t i = 0; i < wanted; ++i) {
+    try {
+      threads_.emplace_back([this] { RunJobs(); });
+    } catch (const std::system_error&) {
+      break;  // no more threads (a process or address-space limit): those started share the jobs
+    }
+  }
+  // Not even one: the jobs run here, one after another, before anyone
+  // watches. A stop still ends them through the stop flag; only the
+  // progress line is not drawn.
+  if (threads_.empty()) RunJobs();
 }
 
 JobPool::~JobPool() {
@@ -29,12 +40,12 @@ void JobPool::RunJobs() {
 
 bool JobPool::WaitFor(std::chrono::milliseconds slice) {
   std::unique_lock lock(mutex_);
-  return allDone_.wait_for(lock, slice, [this] { return finishedThreads_ == threads_.size(); });
+  return allDone_.wait_for(lock, slice, [this] { return finishedThreads_ == Runners(); });
 }
 
 void JobPool::Interrupt(int signal) {
   std::lock_guard lock(mutex_);
-  if (finishedThreads_ == threads_.size()) return;
+  if (finishedThreads_ == Runners()) return;
   // A finished thread may have ended already: signalling it is harmless
   // while it is joinable, and every thread is joined only in the destructor.
   for (std::thread& thread : threads_) pthread_kill(thread.native_handle(), signal);

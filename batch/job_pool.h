@@ -6,6 +6,7 @@
 // short slices, drawing progress and passing on stop requests in between.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +19,9 @@
 class JobPool {
  public:
   // Starts min(threads, count) threads running work(0) ... work(count - 1),
-  // each job once, in no fixed order.
+  // each job once, in no fixed order. Where the system gives fewer threads,
+  // those it gives run every job; where it gives none, the constructor
+  // runs them itself before it returns.
   JobPool(size_t count, unsigned threads, std::function<void(size_t)> work);
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;
@@ -33,6 +36,8 @@ class JobPool {
 
  private:
   void RunJobs();
+  // The threads that run jobs: those started, or this one when none could be.
+  size_t Runners() const { return std::max<size_t>(threads_.size(), 1); }
 
   const size_t count_;
   const std::function<void(size_t)> work_;

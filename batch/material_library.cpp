@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "batch/obj_numbers.h"
-#include "scene/shape_names.h"
+#include "scene/drawing/shape_names.h"
 
 namespace {
 

@@ -77,9 +77,9 @@ std::string TreeNotes(const TreePlan& tree, Verbosity verbosity) {
     text += MessageLine("korvel: " + loop.link + ": warning: symbolic link leads back to '" + loop.target +
                         "'; not followed");
   }
-  if (tree.notInventor > 0) {
-    text += "korvel: " + std::to_string(tree.notInventor) +
-            (tree.notInventor == 1 ? " file is" : " files are") + " not Inventor; skipped\n";
+  if (!tree.notInventor.empty()) {
+    text += "korvel: " + std::to_string(tree.notInventor.size()) +
+            (tree.notInventor.size() == 1 ? " file is" : " files are") + " not Inventor; skipped\n";
   }
   if (tree.linksNotFollowed > 0) {
     text += "korvel: " + std::to_string(tree.linksNotFollowed) +
@@ -89,10 +89,10 @@ std::string TreeNotes(const TreePlan& tree, Verbosity verbosity) {
   return text;
 }
 
-std::string SummaryLine(const std::vector<FileResult>& results, double seconds) {
+std::string SummaryLine(const std::vector<FileResult>& results, uint64_t passedOver, double seconds) {
   uint64_t converted = 0;
   uint64_t failed = 0;
-  uint64_t skipped = 0;
+  uint64_t skipped = passedOver;
   uint64_t warnings = 0;
   for (const FileResult& result : results) {
     if (result.converted) {

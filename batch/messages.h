@@ -39,5 +39,6 @@ std::string TreeNotes(const TreePlan& tree, Verbosity verbosity);
 
 // The line that ends a run on a terminal with -r or --report:
 //   korvel: 12 converted, 1 failed, 3 skipped, 4 warnings in 2.3 s
-// (warnings count the kinds per file, as the messages do).
-std::string SummaryLine(const std::vector<FileResult>& results, double seconds);
+// (warnings count the kinds per file, as the messages do; skipped counts
+// `passedOver`, the files -r found not Inventor, as the report does).
+std::string SummaryLine(const std::vector<FileResult>& results, uint64_t passedOver, double seconds);

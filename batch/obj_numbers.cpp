@@ -22,6 +22,14 @@ constexpr std::array<char, 200> MakeDigitPairs() {
 }
 constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
 
+// 10^0 ... 10^19: a number of n digits is below kPowersOfTen[n].
+constexpr std::array<uint64_t, kIndexRoom> kPowersOfTen = [] {
+  std::array<uint64_t, kIndexRoom> powers{};
+  uint64_t power = 1;
+  for (size_t i = 0; i < kIndexRoom; ++i, power *= 10) powers[i] = power;
+  return powers;
+}();
+
 }  // namespace
 
 char* WriteCoordinate(char* out, float value) {
@@ -33,21 +41,24 @@ char* WriteCoordinate(char* out, float value) {
 }
 
 char* WriteIndex(char* out, uint64_t value) {
-  char digits[kIndexRoom];
-  char* start = digits + kIndexRoom;
+  // The length first, so that the digits go straight to their place: a copy
+  // from a scratch buffer has a length known only at run time, which makes
+  // it a call to memmove.
+  size_t length = 1;
+  while (length < kIndexRoom && value >= kPowersOfTen[length]) ++length;
+  char* const end = out + length;
+  char* at = end;
   while (value >= 100) {
     const uint64_t pair = value % 100;
     value /= 100;
-    start -= 2;
-    std::memcpy(start, &kDigitPairs[pair * 2], 2);
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[pair * 2], 2);
   }
   if (value >= 10) {
-    start -= 2;
-    std::memcpy(start, &kDigitPairs[value * 2], 2);
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[value * 2], 2);
   } else {
-    *--start = static_cast<char>('0' + value);
+    *--at = static_cast<char>('0' + value);
   }
-  const size_t length = static_cast<size_t>(digits + kIndexRoom - start);
-  std::memcpy(out, start, length);
-  return out + length;
+  return end;
 }

@@ -50,7 +50,7 @@ std::string_view Status(const FileResult& result) {
   return "failed";
 }
 
-std::string Message(std::string_view severity, const std::string& file, const Place& place,
+std::string Message(std::string_view severity, std::string_view file, const Place& place,
                     const std::string& message, uint64_t count) {
   std::string json = "{\"severity\":" + JsonString(severity) + ",\"file\":" + JsonString(file) + ',';
   AppendMember(json, "line", place.line);
@@ -88,17 +88,16 @@ std::string JsonString(std::string_view text) {
   return json + '"';
 }
 
-std::string ReportLine(const Job& job, const FileResult& result, double seconds, uint64_t bytesIn) {
-  const std::string input = job.input == kStandardStream ? kStandardInputName : job.input;
+namespace {
+
+// One line; `outputs` is the JSON array's inside, `reason` said only for a
+// skipped input.
+std::string Line(std::string_view input, std::string_view outputs, const FileResult& result,
+                 std::string_view reason, double seconds, uint64_t bytesIn) {
   std::string json = "{\"input\":" + JsonString(input) + ",\"outputs\":[";
-  if (result.converted) {
-    json += JsonString(job.output == kStandardStream ? kStandardOutputName : job.output);
-    if (!result.materialFile.empty()) json += ',' + JsonString(result.materialFile);
-    if (!result.bufferFile.empty()) json += ',' + JsonString(result.bufferFile);
-    for (const std::string& image : result.imageFiles) json += ',' + JsonString(image);
-  }
+  json += outputs;
   json += "],\"status\":" + JsonString(Status(result));
-  if (result.skipped) json += ",\"reason\":\"the output is newer than the input\"";
+  if (result.skipped) json += ",\"reason\":" + JsonString(reason);
   json += ",\"counts\":{";
   AppendMember(json, "vertices", result.vertices);
   json += ',';
@@ -116,11 +115,13 @@ std::string ReportLine(const Job& job, const FileResult& result, double seconds,
   json += "},\"messages\":[";
   const char* separator = "";
   for (const Warning& warning : result.warnings) {
-    json += separator + Message("warning", input, warning.first, warning.message, warning.count);
+    json += separator;
+    json += Message("warning", input, warning.first, warning.message, warning.count);
     separator = ",";
   }
   if (result.error) {
-    json += separator + Message("error", result.error->file, result.error->place, result.error->message, 1);
+    json += separator;
+    json += Message("error", result.error->file, result.error->place, result.error->message, 1);
   }
   char time[32];
   std::snprintf(time, sizeof time, "%.6f", seconds);
@@ -131,6 +132,26 @@ std::string ReportLine(const Job& job, const FileResult& result, double seconds,
   json += ',';
   AppendMember(json, "bytes_out", result.converted ? result.bytesWritten : 0);
   return json + "}\n";
+}
+
+}  // namespace
+
+std::string ReportLine(const Job& job, const FileResult& result, double seconds, uint64_t bytesIn) {
+  const std::string input = job.input == kStandardStream ? kStandardInputName : job.input;
+  std::string outputs;
+  if (result.converted) {
+    outputs = JsonString(job.output == kStandardStream ? kStandardOutputName : job.output);
+    if (!result.materialFile.empty()) outputs += ',' + JsonString(result.materialFile);
+    if (!result.bufferFile.empty()) outputs += ',' + JsonString(result.bufferFile);
+    for (const std::string& image : result.imageFiles) outputs += ',' + JsonString(image);
+  }
+  return Line(input, outputs, result, "the output is newer than the input", seconds, bytesIn);
+}
+
+std::string NotInventorLine(const NotInventor& file) {
+  FileResult passedOver;
+  passedOver.skipped = true;
+  return Line(file.path, "", passedOver, file.reason, 0, 0);
 }
 
 std::variant<std::unique_ptr<ReportFile>, std::string> ReportFile::Open(const std::string& name) {

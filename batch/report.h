@@ -10,7 +10,8 @@
 //    "seconds":0.0012,"bytes_in":431,"bytes_out":512}
 //
 // (on one line). "status" is "converted", "failed" or "skipped"; a skipped
-// input has a "reason". "outputs" names the files written, none when the
+// input has a "reason": its output is newer (--skip-existing), or -r passed
+// it over (not an Inventor file, not a regular file, a link to nothing). "outputs" names the files written, none when the
 // input failed. The counts are the lines of each kind in the OBJ (v, vn,
 // vt, f, l, p) and the materials of the .mtl, as far as the conversion got.
 // "line" and "column" are 0 where a message has no place in the file;
@@ -27,12 +28,16 @@
 
 #include "batch/convert_file.h"
 #include "batch/output_names.h"
+#include "batch/tree_walk.h"
 
 // `text` as a JSON string, quotes included.
 std::string JsonString(std::string_view text);
 
 // The report line of one input, ending in LF.
 std::string ReportLine(const Job& job, const FileResult& result, double seconds, uint64_t bytesIn);
+
+// The report line of a file -r passed over: skipped, nothing read, nothing written.
+std::string NotInventorLine(const NotInventor& file);
 
 // Where the lines go: a file (created or emptied) or standard output. Lines
 // from several jobs never mix: each is one write under a lock.

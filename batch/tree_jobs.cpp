@@ -47,7 +47,7 @@ TreePlan PlanTreeJobs(const BatchSettings& settings, const std::function<bool(co
     for (const Unreadable& unreadable : found.unreadable) {
       jobs.push_back({unreadable.path, {}, "cannot read: " + unreadable.why});
     }
-    tree.notInventor += found.notInventor;
+    tree.notInventor.insert(tree.notInventor.end(), found.notInventor.begin(), found.notInventor.end());
     tree.linksNotFollowed += found.linksNotFollowed;
     tree.loops.insert(tree.loops.end(), found.loops.begin(), found.loops.end());
   }

@@ -24,7 +24,7 @@
 
 struct TreePlan {
   JobPlan plan;                          // the jobs; a usage error stops the run
-  uint64_t notInventor = 0;              // files skipped for their content, over all folders
+  std::vector<NotInventor> notInventor;  // files skipped for their content, over all folders
   uint64_t linksNotFollowed = 0;         // symbolic links to folders left alone (no -L)
   std::vector<LinkLoop> loops;           // links that lead back up, noted once each
 };

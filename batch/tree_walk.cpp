@@ -98,15 +98,17 @@ class Walker {
     struct stat target = own;
     // A dangling link is no file at all: counted like any other non-model.
     if (S_ISLNK(own.st_mode) && stat(path.c_str(), &target) != 0) {
-      ++result_.notInventor;
+      result_.notInventor.push_back({path, "a symbolic link to nothing"});
       return;
     }
     if (S_ISDIR(target.st_mode)) {
       VisitFolder(relative, S_ISLNK(own.st_mode), {target.st_dev, target.st_ino});
-    } else if (S_ISREG(target.st_mode) && LooksLikeInventor(FirstBytes(path))) {
+    } else if (!S_ISREG(target.st_mode)) {
+      result_.notInventor.push_back({path, "not a regular file"});
+    } else if (LooksLikeInventor(FirstBytes(path))) {
       result_.files.push_back(relative);
     } else {
-      ++result_.notInventor;
+      result_.notInventor.push_back({path, "not an Inventor file"});
     }
   }
 

@@ -30,9 +30,15 @@ struct LinkLoop {
   std::string target;  // the folder it leads back to: "models/"
 };
 
+// A file the walk passed over, for the report.
+struct NotInventor {
+  std::string path;    // as the walk reached it: "models/sub/readme.txt"
+  std::string reason;  // "not an Inventor file", "not a regular file", "a symbolic link to nothing"
+};
+
 struct TreeWalk {
   std::vector<std::string> files;       // relative to the folder, '/'-separated, sorted by bytes
-  uint64_t notInventor = 0;             // files skipped for their content (or for being no file)
+  std::vector<NotInventor> notInventor; // files skipped for their content (or for being no file)
   uint64_t linksNotFollowed = 0;        // symbolic links to folders, without -L
   std::vector<LinkLoop> loops;          // links that lead back up, not followed
   std::vector<Unreadable> unreadable;   // folders, and entries of them, that could not be looked at

@@ -4,8 +4,8 @@
 # (bench/coin_grid.cpp) at 10^6 triangles, without and with a Normal and a
 # TextureCoordinate2 bound per vertex (coin_grid --attributes), run side by
 # side. The aim: with them at most 2 x the time without (the OBJ grows by
-# the vn and vt lines and the v/t/n corners; the shape's coordIndex is then
-# kept in memory, as its index fields may follow it).
+# the vn and vt lines and the v/t/n corners; the shape's coordIndex still
+# streams, as the look-ahead finds no index field after it).
 #
 # Not part of CI; about a minute on two quiet cores.
 #   bench/attributes_cost.sh
@@ -68,3 +68,4 @@ printf '%-36s %10s %10s %10s %10s\n' "grid + normals + texture coords" "$(mb att
   "$with" "$with_peak"
 echo
 printf '%-36s %10s %10s %s\n' "with / without CPU" "$ratio" "<= 2" "$verdict"
+echo "load average (1, 5, 15 min) at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -64,6 +64,7 @@ reference="$build/tests/coin/coin_triangles"
 g++ -std=c++20 -O2 -o "$build/wp_timer" "$root/bench/floor.cpp"
 timer="$build/wp_timer"
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvel-bw.XXXXXX")
 if [ -z "${BW_KEEP:-}" ]; then trap 'rm -rf "$work"' EXIT; else echo "work directory: $work"; fi
 cd "$work"
@@ -158,16 +159,24 @@ if [ -n "$has_korvel" ]; then
   [ "$(ls out2 | wc -l)" -eq "$files" ] || die "korvel -j 2 did not write $files files"
   j1=$(cut -d' ' -f1 j1.times | median)
   j2=$(cut -d' ' -f1 j2.times | median)
+  j1_cpu=$(cut -d' ' -f2 j1.times | median)
+  j2_cpu=$(cut -d' ' -f2 j2.times | median)
   gain=$(awk -v a="$j1" -v b="$j2" 'BEGIN { printf "%.2f", a / b }')
   row "-j1 wall s (median of $parallel_runs)" "$j1" "" ""
   row "-j2 wall s (median of $parallel_runs)" "$j2" "" ""
+  # -j1 already overlaps its syncs with the next file (CPU above wall);
+  # -j2 can at best halve its CPU: 2 x (-j1 wall) / (-j2 CPU) bounds the gain.
+  row "-j1 CPU s (median)" "$j1_cpu" "" ""
+  row "-j2 CPU s (median)" "$j2_cpu" "" ""
   row "-j1 / -j2 wall" "$gain" ">= 1.8" "$(verdict "$gain" '>=' 1.8)"
+  row "bound: 2 x -j1 wall / -j2 CPU" "$(awk -v a="$j1" -v c="$j2_cpu" 'BEGIN { printf "%.2f", 2 * a / c }')" "" ""
   row "load average (1 min) after" "$(cut -d' ' -f1 /proc/loadavg)" "" ""
 else
   row "-j1 / -j2 wall" "n/a" ">= 1.8" ""
 fi
 
 echo "batch whole-process benchmark, best of $repeat runs; CPU = user + system seconds of the whole"
+echo "load average (1, 5, 15 min) at the start: $load_before"
 echo "process (the floor: of its read/write loop); peak = largest resident set; MB = 10^6 bytes"
 [ -z "$has_korvel" ] || echo "korvel: $version"
 echo

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 
 namespace {

@@ -6,12 +6,14 @@
 // the data after the header, so no run is spent on finding one.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "fuzz/checking_sink.h"
+#include "fuzz/fake_font.h"
 #include "fuzz/fuzz_support.h"
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Low limits, quick to reach: a file that multiplies work stops at them at
   // once, so a slow input the fuzzer finds is work the limits do not count.
   options.limits = WorkLimits{100000, 10000};
+  options.fonts = std::make_shared<FakeFonts>();
   MemorySource source(file, size_t(data[0] & 31) + 1);
   CheckingSink sink;
   Warnings warnings;

@@ -7,13 +7,15 @@
 // fuzzed too (seeds square-gzip, square-bzip2).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "batch/decompressing_source.h"
 #include "fuzz/checking_sink.h"
+#include "fuzz/fake_font.h"
 #include "fuzz/fuzz_support.h"
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Low limits, quick to reach: a file that multiplies work stops at them at
   // once, so a slow input the fuzzer finds is work the limits do not count.
   options.limits = WorkLimits{100000, 10000};
+  options.fonts = std::make_shared<FakeFonts>();
   std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
   MemorySource bytes(file, blockBytes);
   struct Pipe : ByteSource {

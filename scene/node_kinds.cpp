@@ -117,8 +117,8 @@ const KindEntry kKinds[] = {
     {"PointSet", kPointSet, false, "SFNode vertexProperty*, SFInt32 startIndex*, SFInt32 numPoints*"},
     {"MarkerSet", kNotConverted, false, "SFNode vertexProperty, SFInt32 startIndex, SFInt32 numPoints, "
                                         "MFInt32 markerIndex"},
-    {"Text3", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, SFBitMask parts"},
-    {"AsciiText", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification, MFFloat width"},
+    {"Text3", kText3, false, "MFString string*, SFFloat spacing*, SFEnum justification*, SFBitMask parts*"},
+    {"AsciiText", kAsciiText, false, "MFString string*, SFFloat spacing*, SFEnum justification*, MFFloat width"},
     {"NurbsSurface", kNurbsSurface, false, "SFInt32 numUControlPoints*, SFInt32 numVControlPoints*, "
                                            "SFInt32 numSControlPoints*, SFInt32 numTControlPoints*, "
                                            "MFFloat uKnotVector*, MFFloat vKnotVector*, MFFloat sKnotVector*, "
@@ -148,8 +148,8 @@ const KindEntry kKinds[] = {
     {"Environment", kIgnored, false, "SFFloat ambientIntensity, SFColor ambientColor, SFVec3f attenuation, "
                                      "SFEnum fogType, SFColor fogColor, SFFloat fogVisibility"},
     {"PickStyle", kIgnored, false, "SFEnum style"},
-    {"Font", kIgnored, false, "SFName name, SFFloat size"},
-    {"FontStyle", kIgnored, false, "SFName name, SFFloat size, SFEnum family, SFBitMask style"},
+    {"Font", kFont, false, "SFName name*, SFFloat size*"},
+    {"FontStyle", kFontStyle, false, "SFName name, SFFloat size*, SFEnum family*, SFBitMask style*"},
     {"Text2", kNotConverted, false, "MFString string, SFFloat spacing, SFEnum justification"},
     {"Image", kIgnored, false, "SFInt32 width, SFInt32 height, SFEnum vertAlignment, SFEnum horAlignment, "
                                "SFImage image, SFString filename"},
@@ -327,7 +327,8 @@ bool IsShapeRole(NodeRole role) {
   return role == NodeRole::kIndexedFaceSet || role == NodeRole::kIndexedTriangleStripSet ||
          role == NodeRole::kFaceSet || role == NodeRole::kTriangleStripSet || role == NodeRole::kIndexedLineSet ||
          role == NodeRole::kLineSet || role == NodeRole::kIndexedPointSet || role == NodeRole::kPointSet ||
-         role == NodeRole::kQuadMesh || IsPrimitiveRole(role) || IsNurbsRole(role);
+         role == NodeRole::kQuadMesh || IsPrimitiveRole(role) || IsNurbsRole(role) || role == NodeRole::kText3 ||
+         role == NodeRole::kAsciiText;
 }
 
 bool IsKitRole(NodeRole role) {

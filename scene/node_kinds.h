@@ -114,6 +114,11 @@ enum class NodeRole : uint8_t {
   kProfileCoordinate3,
   kLinearProfile,
   kNurbsProfile,
+  // Text drawn from font outlines, and what picks the font (text_shapes.h).
+  kText3,
+  kAsciiText,
+  kFont,
+  kFontStyle,
 };
 
 struct NodeKind {

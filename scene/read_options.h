@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scene/byte_source.h"
+#include "scene/glyph_outlines.h"
 
 // How much drawing one read may do. A file of a few hundred bytes can ask
 // for 2^40 copies of a shape (USEs of USEs, an Array, files including files
@@ -57,6 +58,9 @@ struct ReadOptions {
   // nodes drawn again and again, long faces cut into triangles.
   std::function<bool()> stopRequested;
   NormalSource normals = NormalSource::kCoin;
+  // Where Text3 and AsciiText get their letters (glyph_outlines.h). Without
+  // it, text is skipped with a warning.
+  std::shared_ptr<FontSource> fonts;
 };
 
 // The message of a read that stopped because stopRequested said so.

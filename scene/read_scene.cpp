@@ -1,7 +1,7 @@
 // scene/read_scene.cpp - the reader's front door.
 #include "scene/read_scene.h"
 
-#include "scene/scene_reader.h"
+#include "scene/reading/scene_reader.h"
 
 std::optional<ReadError> ReadScene(ByteSource& input, const ReadOptions& options, GeometrySink& sink,
                                    Warnings& warnings) {

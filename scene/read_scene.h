@@ -30,7 +30,8 @@
 // (vertex_attributes.h), ShapeHints, DrawStyle, LightModel, Complexity,
 // Texture2, and the shapes: the face, strip, line and point sets, indexed
 // or counted, QuadMesh, Cube, Cone, Cylinder, Sphere, and the NURBS
-// surfaces (trimmed by their profiles) and curves. Other known nodes are
+// surfaces (trimmed by their profiles) and curves, Text3 and AsciiText in
+// the Font or FontStyle in force (text_shapes.h). Other known nodes are
 // read whole and dropped: quietly when they change no geometry, with a
 // warning per kind when they do (those node_kinds.cpp marks kNotConverted).
 // Unknown nodes are read by their `fields [...]` declaration (in binary

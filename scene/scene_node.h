@@ -1,4 +1,4 @@
-// scene/scene_node.h - nodes kept in memory, and the state a traversal carries.
+// scene/scene_node.h - nodes kept in memory.
 //
 // The reader keeps a node only when a later USE may need it: a DEF'd node,
 // with everything inside it. Other nodes are drawn while they are read and
@@ -17,22 +17,20 @@
 #include "scene/diagnostics.h"
 #include "scene/geometry.h"
 #include "scene/node_kinds.h"
-#include "scene/vertex_attributes.h"
-#include "scene/primitive_shapes.h"
 #include "scene/texture.h"
-#include "scene/texture_coordinates.h"
-#include "scene/trim_profiles.h"
 
 struct SceneNode;
 
 // One field's value as read. Which members are filled depends on the type:
 // floats for float fields (all components in order), integers for integer
 // and bool fields, word for enums and bit masks ("A|B"), points for
-// coordinate lists, node for SFNode, image for SFImage.
+// coordinate lists, node for SFNode, image for SFImage; strings for MFString,
+// word for SFString.
 struct FieldValue {
   std::vector<float> floats;
   std::vector<int32_t> integers;
   std::string word;
+  std::vector<std::string> strings;
   std::shared_ptr<const PointList> points;
   std::shared_ptr<SceneNode> node;
   std::shared_ptr<const TextureImage> image;  // an SFImage
@@ -73,32 +71,4 @@ struct SceneNode {
     }
     return fields.emplace_back(index, FieldValue{}).second;
   }
-};
-
-// What a traversal carries from node to node. Separators save and restore
-// all of it; TransformSeparators only the matrix.
-// DrawStyle's style: what a shape's faces become.
-enum class DrawStyle : uint8_t {
-  kFilled,     // faces
-  kLines,      // each face's outline (a polygon's, not its triangles'), as lines
-  kPoints,     // each vertex, once per shape, as a point
-  kInvisible,  // nothing
-};
-
-struct TraversalState {
-  Matrix model;
-  std::shared_ptr<const PointList> coordinates;  // the list in force
-  float metresPerUnit = 1;
-  bool convexFaces = true;   // ShapeHints faceType
-  float creaseAngle = 0;     // ShapeHints: above 0, face sets without normals are drawn smooth
-  bool clockwise = false;    // ShapeHints vertexOrdering CLOCKWISE: made normals face the other way
-  DrawStyle drawStyle = DrawStyle::kFilled;
-  int32_t switchValue = -1;  // what whichChild -2 inherits
-  Complexity complexity;       // how finely Cone, Cylinder, Sphere and NURBS shapes are cut
-  bool cameraInForce = false;  // SCREEN_SPACE complexity is judged as if there were none
-  Vec3 viewer{0, 0, 0};      // the last camera's place in world space: what a LOD measures from
-  AttributeState attributes;  // normals, texture coordinates, materials (vertex_attributes.h)
-  ProfileState profiles;      // what trims NURBS surfaces (trim_profiles.h)
-  std::shared_ptr<const Texture> texture;  // the Texture2 in force; null for none
-  TextureMapping textureMapping;           // the texture matrix and coordinate function (texture_coordinates.h)
 };

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "batch/decompressing_source.h"
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "tests/support/compressed_text.h"
 
 namespace {

@@ -154,4 +154,28 @@ TEST(BatchHostileInputTest, MemoryStaysFlatInTheNumberOfShapes) {
   EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "peak KiB";
 }
 
+TEST(BatchHostileInputTest, FilesConvertWhereNoThreadCanBeStarted) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+  // A thread's stack is as large as the stack limit: with that above the
+  // limit on the address space, no thread can be started, and the files
+  // convert on the thread that would have watched them (this once ended
+  // in std::terminate and a core dump).
+  TempDir dir;
+  dir.Write("a.iv", Shapes(3));
+  dir.Write("b.iv", Shapes(5));
+  std::filesystem::create_directory(dir / "limited");
+  std::filesystem::create_directory(dir / "free");
+  BatchSetup setup;
+  setup.stackLimit = rlim_t(1) << 30;
+  setup.memoryLimit = rlim_t(1) << 29;
+  BatchProcess process(dir, {"-j4", "a.iv", "b.iv", "-o", "limited/"}, setup);
+  const BatchExit limited = process.Wait();
+  ASSERT_TRUE(limited.exited);
+  ASSERT_EQ(limited.status, 0) << limited.err;
+  ASSERT_EQ(RunBatchProcess(dir, {"a.iv", "b.iv", "-o", "free/"}).status, 0);
+  for (const std::string name : {"a.obj", "b.obj"}) {
+    EXPECT_EQ(dir.Read("limited/" + name), dir.Read("free/" + name)) << name;
+  }
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/progress_line.h"
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 #include "scene/shown_text.h"
 #include "tests/support/recording_sink.h"

@@ -112,8 +112,13 @@ TEST(CoordinateTextTest, RandomValuesReadBackAndHaveDigitsAroundThePoint) {
 }
 
 TEST(IndexTextTest, DigitsOfEveryLength) {
-  const uint64_t kValues[] = {0, 7, 10, 99, 100, 12345, 1000000, 4294967295u, 18446744073709551615u};
-  for (const uint64_t value : kValues) {
+  std::vector<uint64_t> values = {0, 7, 12345, 4294967295u, 18446744073709551615u};
+  // Each side of every change in length.
+  for (uint64_t power = 10;; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1});
+    if (power > 18446744073709551615u / 10) break;
+  }
+  for (const uint64_t value : values) {
     char text[kIndexRoom];
     EXPECT_EQ(std::string(text, WriteIndex(text, value)), std::to_string(value));
   }

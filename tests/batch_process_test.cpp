@@ -57,10 +57,10 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
   dir.Write("good.iv", kModel);
   dir.Write("bad.iv", "#Inventor V2.0 ascii\nSeparator {\n  Coordinate3 { point [ 0 0 0, 1 0 } \n}\n");
   dir.Write("warned.iv",
-            "#Inventor V2.0 ascii\nSeparator {\n  Text3 { string \"a\" }\n"
+            "#Inventor V2.0 ascii\nSeparator {\n  Text2 { string \"a\" }\n"
             "  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
             "  IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 1, 9, -1 ] }\n"
-            "  Text3 { string \"b\" }\n  Text3 { string \"c\" }\n}\n");
+            "  Text2 { string \"b\" }\n  Text2 { string \"c\" }\n}\n");
   dir.Write("flat.iv", "#Inventor V2.0 ascii\nSeparator {\n"
                       "  MatrixTransform { matrix 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 0 }\n"
                       "  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
@@ -77,7 +77,7 @@ TEST_F(BatchProcessTest, ExitStatusAndMessagesOfEachOutcome) {
   const Case kCases[] = {
       {{"good.iv", "-v"}, 0, "korvel: good.iv: converted to good.obj: 4 vertices, 2 faces\n", "-v: a line per file"},
       {{"warned.iv"}, 0,
-       "korvel: warned.iv:3:3: warning: Text3 node not converted (3 times; first here)\n"
+       "korvel: warned.iv:3:3: warning: Text2 node not converted (3 times; first here)\n"
        "korvel: warned.iv:5:52: warning: coordinate index 9 is beyond the 3 points in force; the face is skipped\n",
        "a warning per kind, with a count and the first place"},
       {{"-q", "warned.iv"}, 0, "", "-q: errors only"},
@@ -238,11 +238,12 @@ TEST_F(BatchProcessTest, StopEndsWaitsForInputAndForAReader) {
   ASSERT_EQ(mkfifo(dir.Path("out.fifo").c_str(), 0600), 0);
   dir.Write("model.iv", kModel);
   const int held = open(input.c_str(), O_RDWR);  // a writer that never writes
+  // The output folder exists before the process looks for it.
+  std::filesystem::create_directory(dir.Path("out"));
+  ASSERT_EQ(symlink("../out.fifo", dir.Path("out/model.obj").c_str()), 0);
   BatchSetup setup;
   setup.stdinPath = input;
   BatchProcess process(dir, {"-j2", "-", "-o", "out/", "model.iv"}, setup);
-  std::filesystem::create_directory(dir.Path("out"));
-  ASSERT_EQ(symlink("../out.fifo", dir.Path("out/model.obj").c_str()), 0);
   // Both job threads running (the handlers come before them): a fixed wait
   // was too short for a sanitized build on a loaded machine.
   const std::string tasks = "/proc/" + std::to_string(process.pid()) + "/task";

@@ -41,7 +41,7 @@ IV
 cat > "$WORK/warned.iv" <<'IV'
 #Inventor V2.0 ascii
 Separator {
-  Text3 { string "a" }
+  Text2 { string "a" }
 }
 IV
 
@@ -70,7 +70,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 after=$(screen | sed '/^$/d')
-expected="korvel: warned.iv:3:3: warning: Text3 node not converted
+expected="korvel: warned.iv:3:3: warning: Text2 node not converted
 status 0"
 check "the line is erased before the message and at the end" test "$after" = "$expected"
 [ "$after" = "$expected" ] || printf 'screen:\n%s\n' "$after"
@@ -87,7 +87,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 summary=$(tm capture-pane -p -t summary | sed '/^$/d')
-check "a tree run ends with a summary line" grep -qE '^korvel: 2 converted, 0 failed, 0 skipped, 1 warnings in [0-9]+\.[0-9] s$' <<< "$summary"
+check "a tree run ends with a summary line (the file not Inventor counted as skipped, as in the report)" grep -qE '^korvel: 2 converted, 0 failed, 1 skipped, 1 warnings in [0-9]+\.[0-9] s$' <<< "$summary"
 grep -qE '^korvel: 2 converted' <<< "$summary" || printf 'screen:\n%s\n' "$summary"
 
 echo "$passed passed, $failed failed"

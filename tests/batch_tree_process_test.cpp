@@ -148,20 +148,23 @@ TEST_F(BatchTreeTest, ASecondRunWithSkipExistingDoesOnlyWhatIsLeft) {
 
 TEST_F(BatchTreeTest, TheReportHasALinePerInputThatAgreesWithTheOutputs) {
   dir.Write("models/sub/broken.iv", "#Inventor V2.1 ascii\nSeparator { Coordinate3 { point [ 0 0 ");
-  dir.Write("models/text.iv", "#Inventor V2.1 ascii\nSeparator { Material { diffuseColor 1 0 0 } Text3 { string \"a\" }\n"
+  dir.Write("models/text.iv", "#Inventor V2.1 ascii\nSeparator { Material { diffuseColor 1 0 0 } Text2 { string \"a\" }\n"
                               "  Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] } FaceSet { numVertices 3 } }\n");
   const BatchExit exit = RunBatchProcess(dir, {"-r", "models/", "-o", "out/", "-j2", "--report", "report.jsonl"});
   EXPECT_EQ(exit.status, 1);
   // Times vary: they are checked for form, then set aside.
   const std::regex seconds("\"seconds\":[0-9]+\\.[0-9]{6},");
   std::vector<std::string> lines;
+  std::vector<std::string> passedOverLines;  // the files -r found not Inventor
   std::istringstream report(dir.Read("report.jsonl"));
   for (std::string line; std::getline(report, line);) {
     EXPECT_TRUE(std::regex_search(line, seconds)) << line;
-    lines.push_back(std::regex_replace(line, seconds, ""));
+    const bool passedOver = line.find("\"reason\":\"not an Inventor file\"") != std::string::npos;
+    (passedOver ? passedOverLines : lines).push_back(std::regex_replace(line, seconds, ""));
   }
   std::sort(lines.begin(), lines.end());  // in the order the jobs ended
   ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(passedOverLines.size(), 2u);
   const auto size = [&](const std::string& name) { return std::to_string(fs::file_size(dir.Path(name))); };
   const auto counts = [](int vertices, int materials) {
     return "\"counts\":{\"vertices\":" + std::to_string(vertices) +
@@ -185,10 +188,19 @@ TEST_F(BatchTreeTest, TheReportHasALinePerInputThatAgreesWithTheOutputs) {
                       size("models/sub/triangle.IV") + ",\"bytes_out\":" + size("out/sub/triangle.obj") + "}");
   EXPECT_EQ(lines[4], "{\"input\":\"models/text.iv\",\"outputs\":[\"out/text.obj\",\"out/text.mtl\"],"
                       "\"status\":\"converted\"," + counts(3, 1) + ",\"messages\":[{\"severity\":\"warning\","
-                      "\"file\":\"models/text.iv\",\"line\":2,\"column\":45,\"message\":\"Text3 node not converted\","
+                      "\"file\":\"models/text.iv\",\"line\":2,\"column\":45,\"message\":\"Text2 node not converted\","
                       "\"count\":1}],\"bytes_in\":" + size("models/text.iv") + ",\"bytes_out\":" +
                       std::to_string(fs::file_size(dir.Path("out/text.obj")) + fs::file_size(dir.Path("out/text.mtl"))) +
                       "}");
+  // The files -r passed over have their lines too, first and in the walk's
+  // order: nothing read, nothing written.
+  const auto passedOver = [](const std::string& input) {
+    return "{\"input\":\"" + input + "\",\"outputs\":[],\"status\":\"skipped\",\"reason\":\"not an Inventor file\","
+           "\"counts\":{\"vertices\":0,\"normals\":0,\"texture_coordinates\":0,\"faces\":0,\"lines\":0,\"points\":0,"
+           "\"materials\":0},\"messages\":[],\"bytes_in\":0,\"bytes_out\":0}";
+  };
+  EXPECT_EQ(passedOverLines[0], passedOver("models/sub/deeper/old.obj"));
+  EXPECT_EQ(passedOverLines[1], passedOver("models/sub/readme.txt"));
   // Standard output may take the report when no output goes there.
   const BatchExit toStandardOutput = RunBatchProcess(dir, {"-q", "models/square.iv", "-o", "x.obj", "--report", "-"});
   EXPECT_EQ(toStandardOutput.status, 0);

@@ -33,6 +33,10 @@
 #include <Inventor/nodes/SoPointSet.h>
 #include <Inventor/nodes/SoQuadMesh.h>
 #include <Inventor/nodes/SoSphere.h>
+#include <Inventor/nodes/SoText3.h>
+#include <Inventor/nodes/SoAsciiText.h>
+#include <Inventor/elements/SoFontNameElement.h>
+#include <Inventor/elements/SoFontSizeElement.h>
 #include <Inventor/nodes/SoTriangleStripSet.h>
 #include <Inventor/nodes/SoVertexProperty.h>
 
@@ -307,6 +311,24 @@ SoCallbackAction::Response Refuse(void* data, SoCallbackAction*, const SoNode* n
   return SoCallbackAction::CONTINUE;
 }
 
+// Text: the library cuts letters with a tessellator of its own, so its
+// triangles are never korvel's one for one (text_coin_test compares them by
+// geometry), and where it departs from the letters it says what that is.
+SoCallbackAction::Response CheckText(void* data, SoCallbackAction* action, const SoNode* node) {
+  SoState* state = action->getState();
+  const SbName font = SoFontNameElement::get(state);
+  const float size = SoFontSizeElement::get(state);
+  std::string why = ": the library cuts letters with its own tessellator (compared by geometry in text_coin_test)";
+  if (font == SoFontNameElement::getDefault()) {
+    why = " in the default font: the library draws built-in letters that no font file holds";
+  } else if (node->isOfType(SoText3::getClassTypeId()) &&
+             (static_cast<const SoText3*>(node)->parts.getValue() & SoText3::SIDES) != 0 && size != 1) {
+    why = " with sides at font size " + std::to_string(size) + ": the library scales the sides by the size twice";
+  }
+  static_cast<FaultList*>(data)->Add(Kind(node) + why);
+  return SoCallbackAction::CONTINUE;
+}
+
 // A shape under a DrawStyle other than FILLED: korvel writes its edges as
 // lines, its vertices as points, or nothing, as the library's renderer
 // shows it; the callback action still hands out its triangles.
@@ -353,6 +375,9 @@ std::vector<std::string> CoinFaults(SoNode* root) {
   }
   action.addPreCallback(SoLevelOfDetail::getClassTypeId(), CheckLevelOfDetail, &faults);
   action.addPreCallback(SoShape::getClassTypeId(), CheckDrawStyle, &faults);
+  for (SoType type : {SoText3::getClassTypeId(), SoAsciiText::getClassTypeId()}) {
+    action.addPreCallback(type, CheckText, &faults);
+  }
   for (SoType type : {SoBlinker::getClassTypeId(), SoNurbsSurface::getClassTypeId(),
                       SoIndexedNurbsSurface::getClassTypeId(), SoNurbsCurve::getClassTypeId(),
                       SoIndexedNurbsCurve::getClassTypeId()}) {

@@ -3,11 +3,19 @@
 // What the reference library's own renderer draws, counted: renders the
 // scene once with SoGLRenderAction (through SoOffscreenRenderer, under an
 // X server such as Xvfb) in OpenGL feedback mode and prints
-//   segments S points P polygons F
+//   segments S points P polygons F places D colours C
 // the GL_LINE_TOKEN and GL_LINE_RESET_TOKEN entries (one per line segment:
 // a line set's segments, and each polygon edge the renderer draws under
 // DrawStyle LINES, where it sets glPolygonMode(GL_LINE)), GL_POINT_TOKEN
-// entries, and GL_POLYGON_TOKEN entries (filled faces).
+// entries (under DrawStyle POINTS, one per polygon corner: a vertex shared
+// by several faces comes once for each), GL_POLYGON_TOKEN entries (filled
+// faces), and the number of distinct places the points were drawn at,
+// which is what a viewer sees of them (to a hundredth of a pixel, and of
+// depth 1e-5: a seam's two vertices a rounding apart are one place).
+// C says which colour shows at those places: the last point drawn at each
+// (the renderer's depth test passes equal depths), as `r,g,b*n` entries,
+// channels to 2 decimals, sorted and joined by `;` (`-` when none). Under
+// LightModel BASE_COLOR that is the material's diffuse colour.
 //
 // Feedback reports what survives clipping and culling: an orthographic
 // camera views the whole scene (viewAll; a perspective one loses segments
@@ -28,7 +36,11 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoShapeHints.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "tests/coin/coin_reference.h"
@@ -45,7 +57,7 @@ struct Feedback {
 void StartFeedback(void* data, SoAction* action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
   auto& feedback = *static_cast<Feedback*>(data);
-  glFeedbackBuffer(GLsizei(feedback.buffer.size()), GL_3D, feedback.buffer.data());
+  glFeedbackBuffer(GLsizei(feedback.buffer.size()), GL_3D_COLOR, feedback.buffer.data());
   glRenderMode(GL_FEEDBACK);
   feedback.started = true;
 }
@@ -113,24 +125,43 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "coin_gl_edges: the feedback buffer overflowed on %s\n", argv[1]);
     return 1;
   }
-  // Entries: a token, then its vertices (3 floats each under GL_3D).
+  // Entries: a token, then its vertices (x y z and r g b a each under
+  // GL_3D_COLOR in RGBA mode).
+  constexpr GLint kVertex = 7;
+  auto value = [&feedback](GLint at) { return feedback.buffer[size_t(at)]; };
   unsigned long segments = 0, points = 0, polygons = 0;
+  std::map<std::array<long, 3>, std::array<long, 3>> places;  // a place's last colour, in hundredths
   for (GLint at = 0; at < feedback.used;) {
-    const auto token = GLint(feedback.buffer[size_t(at++)]);
+    const auto token = GLint(value(at++));
     switch (token) {
       case GL_LINE_TOKEN:
-      case GL_LINE_RESET_TOKEN: ++segments, at += 6; break;
-      case GL_POINT_TOKEN: ++points, at += 3; break;
-      case GL_POLYGON_TOKEN: ++polygons, at += 1 + 3 * GLint(feedback.buffer[size_t(at)]); break;
+      case GL_LINE_RESET_TOKEN: ++segments, at += 2 * kVertex; break;
+      case GL_POINT_TOKEN:
+        ++points;
+        places[{std::lround(value(at) * 100.0), std::lround(value(at + 1) * 100.0), std::lround(value(at + 2) * 1e5)}] =
+            {std::lround(value(at + 3) * 100.0), std::lround(value(at + 4) * 100.0), std::lround(value(at + 5) * 100.0)};
+        at += kVertex;
+        break;
+      case GL_POLYGON_TOKEN: ++polygons, at += 1 + kVertex * GLint(value(at)); break;
       case GL_BITMAP_TOKEN:
       case GL_DRAW_PIXEL_TOKEN:
-      case GL_COPY_PIXEL_TOKEN: at += 3; break;
+      case GL_COPY_PIXEL_TOKEN: at += kVertex; break;
       case GL_PASS_THROUGH_TOKEN: at += 1; break;
       default:
         std::fprintf(stderr, "coin_gl_edges: unknown feedback token %d\n", token);
         return 1;
     }
   }
-  std::printf("segments %lu points %lu polygons %lu\n", segments, points, polygons);
+  std::map<std::array<long, 3>, unsigned long> colours;
+  for (const auto& [place, colour] : places) ++colours[colour];
+  std::string shown;
+  for (const auto& [colour, count] : colours) {
+    char entry[64];
+    std::snprintf(entry, sizeof entry, "%s%.2f,%.2f,%.2f*%lu", shown.empty() ? "" : ";", double(colour[0]) / 100,
+                  double(colour[1]) / 100, double(colour[2]) / 100, count);
+    shown += entry;
+  }
+  std::printf("segments %lu points %lu polygons %lu places %zu colours %s\n", segments, points, polygons, places.size(),
+              shown.empty() ? "-" : shown.c_str());
   return 0;
 }

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 #include "scene/transforms.h"
 #include "tests/coin/coin_reference.h"

@@ -45,7 +45,7 @@ mkdir -p "$work/rows" "$work/files"
 export SUPPORTED=" Separator TransformSeparator Group Switch Transform MatrixTransform Translation Rotation \
 RotationXYZ Scale ResetTransform Units Rotor Pendulum Shuttle Coordinate3 Coordinate4 VertexProperty \
 IndexedFaceSet FaceSet IndexedTriangleStripSet TriangleStripSet \
-Cube Cone Cylinder Sphere QuadMesh NurbsSurface IndexedNurbsSurface NurbsCurve IndexedNurbsCurve \
+Cube Cone Cylinder Sphere QuadMesh NurbsSurface IndexedNurbsSurface NurbsCurve IndexedNurbsCurve Text3 AsciiText \
 Info Label PerspectiveCamera OrthographicCamera DirectionalLight PointLight SpotLight Environment LightModel \
 DrawStyle PickStyle Font FontStyle Texture2 Texture2Transform TextureCoordinatePlane TextureCoordinateEnvironment \
 TextureCoordinate2 TextureCoordinate3 TextureMatrixTransform TextureCoordinateBinding TextureCoordinateDefault Callback EventCallback ProfileCoordinate2 \

@@ -21,7 +21,7 @@ Separator {
 }'
 for name in equal winding crash refused-plain binary sub/count; do printf '%s\n' "$triangle" > "$work/corpus/$name.iv"; done
 printf '#Inventor V2.1 ascii\nSeparator { Cube {} }\n' > "$work/corpus/warned.iv"
-printf '#Inventor V2.1 ascii\nSeparator { Text3 { string "a" } }\n' > "$work/corpus/refused-text.iv"
+printf '#Inventor V2.1 ascii\nSeparator { Text2 { string "a" } }\n' > "$work/corpus/refused-text.iv"
 cp "$work/corpus/refused-text.iv" "$work/corpus/warned-text.iv"
 printf '#Inventor V2.1 ascii\nSeparator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n  IndexedFaceSet { coordIndex [ 0, 1, -1, 0, 1, 2, -1 ] } }\n' \
   > "$work/corpus/coin-fault.iv"
@@ -40,7 +40,7 @@ case $name in
   count.iv) printf "# korvel\n${quad}f 1 2 3\n" > "$4" ;;
   winding.iv) printf '# korvel\nv 10 0 0\nv 11 0 0\nv 10 1 0\nv 11 1 0\nf 1 4 2\nf 1 3 4\n' > "$4" ;;
   warned.iv) echo "korvel: $2:2:13: warning: Cube node not converted (1 times; first here)" >&2; echo '# korvel' > "$4" ;;
-  warned-text.iv) echo "korvel: $2:2:13: warning: Text3 node not converted" >&2; echo '# korvel' > "$4" ;;
+  warned-text.iv) echo "korvel: $2:2:13: warning: Text2 node not converted" >&2; echo '# korvel' > "$4" ;;
   binary.iv) echo "korvel: $2: error: at byte 24: the file ends where a node should be" >&2; exit 1 ;;
   refused-*|both-refuse.iv) echo "korvel: $2:2:13: error: unknown node" >&2; exit 1 ;;
   crash.iv) kill -SEGV $$ ;;
@@ -64,10 +64,10 @@ expect() {  # file verdict [text in the row]
 expect equal.iv equal
 expect scene.env equal "0"
 expect warned.iv warned "warned: Cube"
-expect warned-text.iv warned "warned: Text3"
+expect warned-text.iv warned "warned: Text2"
 expect coin-fault.iv coin-fault "face of fewer than 3 corners"
 expect binary.iv FAILED "refused a file the reference reads: at byte 24"
-expect refused-text.iv refused "Text3"
+expect refused-text.iv refused "Text2"
 expect both-refuse.iv both-refuse
 expect winding.iv FAILED "triangle 1 differs"
 expect sub/count.iv FAILED "the reference has 2 triangles, the converter 3"

@@ -6,7 +6,8 @@
 Every line must parse as one JSON object with the members and types below;
 for a converted input every output must exist, the counts must equal the
 lines of each kind in the OBJ (v, vn, vt, f, l, p) and the newmtl entries of
-the .mtl, and bytes_out the outputs' sizes; a failed input names an error.
+the .mtl, and bytes_out the outputs' sizes; a failed input names an error,
+a skipped one (its output newer, or a file -r passed over) a reason.
 With INPUT_ROOT, every input must lie under it and no input may appear
 twice. Prints one line of totals; exits 1 with a line per fault.
 """
@@ -46,6 +47,8 @@ def check_entry(entry, faults, where):
                 return
     if entry["status"] not in ("converted", "failed", "skipped"):
         faults.append(f"{where}: unknown status {entry['status']!r}")
+    if (entry["status"] == "skipped") != isinstance(entry.get("reason"), str):
+        faults.append(f"{where}: a reason must be given for a skipped input and only for one")
     for message in entry["messages"]:
         for name, kind in MESSAGE.items():
             if not isinstance(message.get(name), kind):

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/scene_read_result.h"

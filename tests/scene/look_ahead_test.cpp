@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "scene/look_ahead.h"
-#include "scene/memory_source.h"
+#include "scene/reading/look_ahead.h"
+#include "scene/reading/memory_source.h"
 
 namespace {
 

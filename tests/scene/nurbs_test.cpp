@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "scene/nurbs_basis.h"
-#include "scene/nurbs_curve.h"
-#include "scene/nurbs_surface.h"
-#include "scene/trimmed_domain.h"
+#include "scene/drawing/nurbs_basis.h"
+#include "scene/drawing/nurbs_curve.h"
+#include "scene/drawing/nurbs_surface.h"
+#include "scene/drawing/trimmed_domain.h"
 #include "tests/support/scene_read_result.h"
 
 namespace {
@@ -151,6 +151,42 @@ TEST(TrimmedDomainTest, NoTriangleReachesIntoAHole) {
   }
   const double polygon = 0.5 * 40 * 0.04 * std::sin(2 * M_PI / 40);
   EXPECT_NEAR(Area(mesh), 1 - polygon, 1e-12);
+}
+
+TEST(TrimmedDomainTest, WholeCellsNameTheirDiagonals) {
+  // Under DrawStyle LINES a whole cell is drawn as a quad: its diagonal is
+  // the edge its two triangles share, and a cell a loop cuts has none.
+  const std::vector<double> lines{0, 0.25, 0.5, 0.75, 1};
+  const DomainMesh whole = TessellateDomain(lines, lines, {});
+  ASSERT_EQ(whole.diagonals.size(), 16u);
+  for (const auto& d : whole.diagonals) {
+    EXPECT_EQ(whole.vertices[d[1]][0] - whole.vertices[d[0]][0], 0.25);
+    EXPECT_EQ(whole.vertices[d[1]][1] - whole.vertices[d[0]][1], 0.25);
+  }
+  // A loop just inside the edge of a 10 x 10 grid touches the outer ring
+  // of cells and leaves the 8 x 8 within whole.
+  const std::vector<double> tenths{0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1};
+  const TrimLoop inside{{0.05, 0.05}, {0.95, 0.05}, {0.95, 0.95}, {0.05, 0.95}};
+  EXPECT_EQ(TessellateDomain(tenths, tenths, std::vector<TrimLoop>{inside}).diagonals.size(), 64u);
+}
+
+TEST(NurbsShapesTest, OutlinesGoRoundEachPatchOrAlongTheLoops) {
+  // A flat bilinear patch, x = 3u, y = 3v, cut in two spans along u.
+  const NurbsSurfaceNet net{Knots({0, 0, 1, 2, 2}, 3), Knots({0, 0, 1, 1}, 2),
+                            {{0, 0, 0, 1}, {3, 0, 0, 1}, {6, 0, 0, 1}, {0, 3, 0, 1}, {3, 3, 0, 1}, {6, 3, 0, 1}}};
+  const int steps = SurfaceStepsPerSpan(2, 0.5) + 1;  // one more than the patch's grid
+  const auto patches = SurfaceOutlines(net, {}, 0.5, 1u << 20);
+  ASSERT_EQ(patches.size(), 2u);
+  for (const auto& outline : patches) {
+    EXPECT_EQ(outline.size(), size_t(4 * steps + 1));
+    EXPECT_EQ(outline.front(), outline.back());
+  }
+  EXPECT_EQ(patches[1].front(), (Vec3{3, 0, 0}));
+  const TrimLoop triangle{{0, 0}, {2, 0}, {0, 1}};
+  const auto loops = SurfaceOutlines(net, std::vector<TrimLoop>{triangle}, 0.5, 1u << 20);
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_EQ(loops[0], (std::vector<Vec3>{{0, 0, 0}, {6, 0, 0}, {0, 3, 0}, {0, 0, 0}}));
+  EXPECT_EQ(SurfaceOutlines(net, {}, 0.5, 8).size(), 1u);  // too many points: the domain's edge once
 }
 
 // A scene of one shape, read; the shape's world points and its warnings.

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/scene_read_result.h"
@@ -185,6 +185,11 @@ TEST(SceneLinesTest, LinesAndPointsTakeTheirBoundMaterials) {
        "MaterialBinding { value PER_VERTEX_INDEXED } IndexedPointSet { coordIndex [5 3] } "
        "MaterialBinding { value PER_VERTEX } PointSet { startIndex 4 }",
        "IndexedPointSet_1: p5 3; PointSet_1: p4 5", "5 3 0 1"},
+      // The renderer draws a shared vertex once a face; the last one shows.
+      {"POINTS: a vertex once, with the last face's material, in the order first drawn",
+       "DrawStyle { style POINTS } MaterialBinding { value PER_FACE } "
+       "IndexedFaceSet { coordIndex [0 1 2 -1 0 2 3 -1 4 2 5] }",
+       "IndexedFaceSet_1: p0 1 2 3 4 5", "1 0 2 1 2"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.why);

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/memory_source.h"
-#include "scene/number_scan.h"
-#include "scene/token_reader.h"
+#include "scene/reading/memory_source.h"
+#include "scene/reading/number_scan.h"
+#include "scene/reading/token_reader.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "scene/memory_source.h"
-#include "scene/primitive_shapes.h"
+#include "scene/reading/memory_source.h"
+#include "scene/drawing/primitive_shapes.h"
 #include "scene/read_scene.h"
 #include "scene/transforms.h"
 #include "tests/support/recording_sink.h"

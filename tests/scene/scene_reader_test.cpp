@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 #include "scene/stop_check.h"
-#include "scene/shape_names.h"
+#include "scene/drawing/shape_names.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/scene_read_result.h"
 
@@ -102,7 +102,7 @@ TEST(SceneReaderTest, GrammarAllowsCommentsCommasBracketsAndStrings) {
        "DrawStyle { lineWidth 2 } Texture2 { image 2 1 3 0xff0000 0x00ff00 } "
        "PerspectiveCamera { orientation 0 1 0 1.57 } Complexity { value ~ } Text3 { parts (FRONT | BACK) } "
        "IndexedFaceSet { coordIndex [0 1 2] }",
-       "IndexedFaceSet_1: (0 1 2)", "node:Text3 x1"},
+       "IndexedFaceSet_1: (0 1 2)", ""},
       {"an unknown node with declared fields, children included, draws nothing",
        "MyGlow { fields [ SFColor color, MFNode kids, SFNode alternateRep ] color 1 0 0 "
        "alternateRep Separator { IndexedFaceSet { coordIndex [0 1 2] } } "
@@ -287,11 +287,11 @@ TEST(SceneReaderTest, NamesDefinedWhereNothingIsDrawnCanStillBeUsed) {
   Result result = ReadBody(std::string(kTenPoints) +
                            "Switch { DEF Hidden IndexedFaceSet { coordIndex [0 1 2] } }"
                            "Glow { fields [ SFFloat level ] level 1 DEF Inner IndexedFaceSet { coordIndex [1 2 3] } }"
-                           "Text3 { } PathSwitch { DEF InPathSwitch IndexedFaceSet { coordIndex [2 3 0] } }"
+                           "Text2 { } PathSwitch { DEF InPathSwitch IndexedFaceSet { coordIndex [2 3 0] } }"
                            "USE Hidden USE Inner USE InPathSwitch");
   EXPECT_EQ(result.Error(), "none");
   EXPECT_EQ(result.sink.Summary(), "Hidden: (0 1 2); Inner: (1 2 3); InPathSwitch: (2 3 0)");
-  EXPECT_EQ(result.WarningKinds(), "unknown:Glow x1, node:Text3 x1, node:PathSwitch x1");
+  EXPECT_EQ(result.WarningKinds(), "unknown:Glow x1, node:Text2 x1, node:PathSwitch x1");
 }
 
 TEST(SceneReaderTest, AKeptSwitchCountsChildrenSteppedOver) {
@@ -621,17 +621,17 @@ TEST(SceneReaderTest, FacesReachTheSinkWhileTheirListIsStillBeingRead) {
 
 TEST(SceneReaderTest, WarningsAreCountedPerKindWithTheFirstPlace) {
   Result result = ReadBody(std::string(kTenPoints) +
-                           "Text3 { }\nAsciiText { } Text3 { spacing 3 }\n"
+                           "Text2 { }\nMarkerSet { } Text2 { spacing 3 }\n"
                            "Translation { translation 1e999 0 0 } IndexedFaceSet { coordIndex [ 08 1 2 ] }");
   EXPECT_EQ(result.Error(), "none");
   ASSERT_EQ(result.warnings.all().size(), 4u);
   const Warning& texts = result.warnings.all()[0];
-  EXPECT_EQ(texts.kind, "node:Text3");
-  EXPECT_EQ(texts.message, "Text3 node not converted");
+  EXPECT_EQ(texts.kind, "node:Text2");
+  EXPECT_EQ(texts.message, "Text2 node not converted");
   EXPECT_EQ(texts.first.line, 3u);
   EXPECT_EQ(texts.first.column, 1u);
   EXPECT_EQ(texts.count, 2u);
-  EXPECT_EQ(result.WarningKinds(), "node:Text3 x2, node:AsciiText x1, non-finite x1, octal-digit x1");
+  EXPECT_EQ(result.WarningKinds(), "node:Text2 x2, node:MarkerSet x1, non-finite x1, octal-digit x1");
   ExpectNear(result.sink.shapes[0].World(0), {0, 0, 0});  // 1e999 read as 0
   EXPECT_EQ(result.sink.Summary(), "IndexedFaceSet_1: (0 1 2)");
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/tessellator.h"
+#include "scene/drawing/tessellator.h"
 
 namespace {
 

@@ -28,6 +28,7 @@ struct BatchSetup {
   std::string folder;           // working folder (default: the test's own)
   rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE, in bytes
   rlim_t memoryLimit = RLIM_INFINITY;    // RLIMIT_AS, in bytes
+  rlim_t stackLimit = RLIM_INFINITY;     // RLIMIT_STACK, in bytes: also the size of each thread's stack
   mode_t umask = 022;
   bool stdoutBrokenPipe = false;  // standard output: a pipe nobody reads
   bool stdoutClosed = false;      // standard output: no descriptor at all
@@ -66,6 +67,7 @@ class BatchProcess {
     child.umask = setup.umask;
     if (setup.fileSizeLimit != RLIM_INFINITY) child.limits.push_back({RLIMIT_FSIZE, setup.fileSizeLimit});
     if (setup.memoryLimit != RLIM_INFINITY) child.limits.push_back({RLIMIT_AS, setup.memoryLimit});
+    if (setup.stackLimit != RLIM_INFINITY) child.limits.push_back({RLIMIT_STACK, setup.stackLimit});
     child.streams[0].path = setup.stdinPath;
     ChildSetup::Stream& out = child.streams[1];
     out.path = setup.stdoutPath.empty() ? outPath_ : setup.stdoutPath;

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "scene/memory_source.h"
+#include "scene/reading/memory_source.h"
 #include "scene/read_scene.h"
 #include "tests/support/recording_sink.h"
 
