@@ -176,6 +176,8 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
   for (JobWatch& watch : watches) watch.stop = &stop;
   std::vector<FileResult> results(jobs.size());
   ConvertOptions options;
+  options.format = settings.format;
+  options.flatten = settings.flatten;
   options.triangulate = settings.triangulate;
   options.materials = settings.materials;
   options.vertexColors = settings.vertexColors;

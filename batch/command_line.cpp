@@ -10,7 +10,7 @@ namespace {
 
 enum class OptionId {
   kOutput, kJobs, kQuiet, kVerbose, kTriangulate, kNoMaterials, kNoVertexColors, kNormals, kMaxInput, kRecursive, kFollowLinks,
-  kSkipExisting, kReport, kMaxFaces, kMaxNodes, kRestrictIncludes, kHelp, kVersion
+  kSkipExisting, kReport, kMaxFaces, kMaxNodes, kRestrictIncludes, kFormat, kFlatten, kHelp, kVersion
 };
 
 struct Option {
@@ -30,6 +30,7 @@ constexpr Option kOptions[] = {
     {OptionId::kSkipExisting, 0, "skip-existing", false}, {OptionId::kReport, 0, "report", true},
     {OptionId::kMaxFaces, 0, "max-faces", true},  {OptionId::kMaxNodes, 0, "max-nodes", true},
     {OptionId::kRestrictIncludes, 0, "restrict-includes", false},
+    {OptionId::kFormat, 0, "format", true},       {OptionId::kFlatten, 0, "flatten", false},
     {OptionId::kHelp, 'h', "help", false},
     {OptionId::kVersion, 0, "version", false},
 };
@@ -167,6 +168,14 @@ class Reader {
         return;
       }
       case OptionId::kRestrictIncludes: settings.restrictIncludes = true; return;
+      case OptionId::kFormat:
+        settings.format = FormatNamed(value);
+        if (!settings.format) {
+          return Fail("option '" + Shown(option, asLong) + "' takes " + FormatNames() + ", not '" +
+                      std::string(value) + "'");
+        }
+        return;
+      case OptionId::kFlatten: settings.flatten = true; return;
       case OptionId::kQuiet: settings.verbosity = Verbosity::kQuiet; return;
       case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
       case OptionId::kTriangulate: settings.triangulate = true; return;
@@ -218,10 +227,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) { return R
 std::string HelpText() {
   return "Usage: korvel [OPTIONS] INPUT...\n"
          "       korvel            (no arguments: the interactive console)\n"
-         "Converts Open Inventor scenes (.iv) to Wavefront OBJ files.\n"
+         "Converts Open Inventor scenes (.iv) to Wavefront OBJ or glTF 2.0 files.\n"
          "\n"
          "Output:\n"
-         "  each INPUT is written next to itself with the extension .obj;\n"
+         "  each INPUT is written next to itself with the extension .obj (or that\n"
+         "  of --format);\n"
          "  '-' as INPUT reads standard input and writes standard output.\n"
          "  -o, --output FILE   the output of a single INPUT ('-': standard output)\n"
          "  -o, --output DIR/   an existing folder for the outputs of all INPUTs\n"
@@ -229,6 +239,11 @@ std::string HelpText() {
          "                      (known by its content) is converted, into the same\n"
          "                      tree under DIR/ (made as needed) or next to itself\n"
          "  -L, --follow-links  with -r, follow symbolic links to folders\n"
+         "      --format FORMAT obj, gltf (JSON with a .bin beside it) or glb (one\n"
+         "                      binary file); by default the output's extension\n"
+         "                      says, else obj\n"
+         "      --flatten       glTF: world-space points in one node per shape,\n"
+         "                      like the OBJ, instead of shared meshes with matrices\n"
          "      --skip-existing  skip an INPUT whose output is newer than it\n"
          "      --report FILE   one JSON line per INPUT into FILE ('-': standard output)\n"
          "\n"

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/output_formats.h"
 #include "scene/read_options.h"
 
 enum class Verbosity {
@@ -32,6 +33,8 @@ inline constexpr uint64_t kDefaultMaxInputBytes = uint64_t{16} << 30;
 struct BatchSettings {
   std::vector<std::string> inputs;    // as given; "-" is standard input
   std::optional<std::string> output;  // -o: a file, a folder, or "-"
+  std::optional<OutputFormat> format;  // --format; else each output's extension says (output_formats.h)
+  bool flatten = false;               // --flatten: glTF in world space, without instancing
   unsigned jobs = 0;                  // -j: files converted at once; 0 = one per core
   Verbosity verbosity = Verbosity::kNormal;
   bool triangulate = false;           // --triangulate: polygons split as the reference does

@@ -11,10 +11,11 @@
 #include "batch/font_files.h"
 #include "batch/included_files.h"
 #include "batch/decompressing_source.h"
-#include "batch/folder_lock.h"
+#include "batch/gltf_writer.h"
 #include "batch/input_file.h"
 #include "batch/output_buffer.h"
 #include "batch/output_file.h"
+#include "batch/output_set.h"
 #include "batch/png_image.h"
 #include "batch/scene_obj_writer.h"
 #include "batch/texture_files.h"
@@ -53,22 +54,28 @@ bool BreaksMtllibLine(const std::string& name) {
   return false;
 }
 
-// The .mtl next to an OBJ written to a file, or empty for none: the OBJ
-// goes elsewhere, or its name would make the two one file or break the
-// mtllib line (said by a warning, if the scene has materials).
-std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
-  if (!options.materials || out.direct() || job.output == kStandardStream) return {};
-  // The OBJ replaces what a symbolic link points to, and the link stays:
-  // the .mtl goes beside the file the OBJ becomes, named after it.
-  // (The target may not exist yet, so the links are followed by hand; 40
-  // is the system's own limit on a chain of them.)
-  std::filesystem::path path(job.output);
+// The file an output to `output` becomes: the output replaces what a
+// symbolic link points to, and the link stays, so files beside it go
+// beside that file, named after it. (The target may not exist yet, so the
+// links are followed by hand; 40 is the system's own limit on a chain of
+// them.)
+std::filesystem::path FollowedOutput(const std::string& output) {
+  std::filesystem::path path(output);
   std::error_code error;
   for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
     const std::filesystem::path target = std::filesystem::read_symlink(path, error);
     if (error) break;
     path = target.is_absolute() ? target : path.parent_path() / target;
   }
+  return path;
+}
+
+// The .mtl next to an OBJ written to a file, or empty for none: the OBJ
+// goes elsewhere, or its name would make the two one file or break the
+// mtllib line (said by a warning, if the scene has materials).
+std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
+  if (!options.materials || out.direct() || job.output == kStandardStream) return {};
+  std::filesystem::path path = FollowedOutput(job.output);
   if (BreaksMtllibLine(path.filename().string())) return {};
   // The mtllib line names the file exactly: a name a reader would cut
   // short is written with '_' in place of its blanks and '#'.
@@ -79,14 +86,17 @@ std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOpt
 
 // Writes `bytes` (the library, an image) into a temporary file next to the
 // OBJ; it is renamed by the caller, after all of them are synced.
+// `what` and `instead` complete the message of a folder in the way
+// ("the images go", "convert with --no-mtl").
 std::variant<OutputFile, OutputFailure> WriteBeside(const std::string& path, std::string_view what,
+                                                    std::string_view instead,
                                                     const std::string& bytes, const struct stat* input,
                                                     const std::atomic<int>& stop, FileCalls& calls) {
   // OutputFile's advice for a folder is about -o; this file's name is not the user's.
   struct stat status;
   if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return OutputFailure{"'" + path + "', where " + std::string(what) +
-                         " go, is a folder; move it away, or convert with --no-mtl"};
+    return OutputFailure{"'" + path + "', where " + std::string(what) + ", is a folder; move it away, or " +
+                         std::string(instead)};
   }
   auto output = OutputFile::Open(path, input, stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&output)) return *failure;
@@ -98,12 +108,12 @@ std::variant<OutputFile, OutputFailure> WriteBeside(const std::string& path, std
 }
 
 // The files that go beside the OBJ: the PNGs of the scene's images, then
-// the library naming them; all written to temporary files and synced, and
-// renamed only once every one is (by CommitTogether).
+// the library naming them, each written to a temporary file and added to
+// `files`, to be renamed once every one is synced.
 std::optional<OutputFailure> WriteFilesBeside(const MaterialLibrary& library, const std::string& materialPath,
                                               const std::string& source, const struct stat* input,
-                                              const std::atomic<int>& stop, FileCalls& calls,
-                                              std::vector<OutputFile>& files, FileResult& result) {
+                                              const std::atomic<int>& stop, FileCalls& calls, OutputSet& files,
+                                              FileResult& result) {
   Warnings warnings;
   const TexturePlan plan = PlanTextures(library.textures(), materialPath, warnings);
   result.warnings.insert(result.warnings.end(), warnings.all().begin(), warnings.all().end());
@@ -111,34 +121,17 @@ std::optional<OutputFailure> WriteFilesBeside(const MaterialLibrary& library, co
     std::optional<std::string> png = PngBytes(*image.image);
     if (!png) return OutputFailure{"cannot make the image '" + image.path + "': out of memory"};
     result.bytesWritten += png->size();
-    auto written = WriteBeside(image.path, "the images", *png, input, stop, calls);
+    auto written = WriteBeside(image.path, "the images go", "convert with --no-mtl", *png, input, stop, calls);
     if (auto* failure = std::get_if<OutputFailure>(&written)) return *failure;
-    files.push_back(std::move(std::get<OutputFile>(written)));
+    files.Add(std::move(std::get<OutputFile>(written)));
     result.imageFiles.push_back(image.path);
   }
   const std::string text = library.Text(source, plan.mapNames);
   result.bytesWritten += text.size();
-  auto written = WriteBeside(materialPath, "the materials", text, input, stop, calls);
+  auto written = WriteBeside(materialPath, "the materials go", "convert with --no-mtl", text, input, stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&written)) return *failure;
-  files.push_back(std::move(std::get<OutputFile>(written)));
+  files.Add(std::move(std::get<OutputFile>(written)));
   return std::nullopt;
-}
-
-// Syncs every file and the OBJ, then renames them: the OBJ last, so that
-// it never names a library (or a library an image) not yet there.
-std::optional<OutputFailure> CommitTogether(std::vector<OutputFile>& files, OutputFile& obj, const Job& job,
-                                            const std::atomic<int>& stop) {
-  for (OutputFile& file : files) {
-    if (std::optional<OutputFailure> failure = file.Sync()) return failure;
-  }
-  if (std::optional<OutputFailure> failure = obj.Sync()) return failure;
-  // Another run writing the same files renames its own before or after
-  // these, never between them.
-  const FolderLock lock(FolderOf(job.output), stop);
-  for (OutputFile& file : files) {
-    if (std::optional<OutputFailure> failure = file.Commit()) return failure;
-  }
-  return obj.Commit();
 }
 
 // Why the scene's textures are not written, when no .mtl is.
@@ -164,17 +157,263 @@ class MainSource final : public ByteSource {
   std::string identity_;
 };
 
-// Reads the scene into `writer`; exceptions become errors (the reader may
+// Reads the scene into `sink`; exceptions become errors (the reader may
 // run out of memory on a huge DEF'd list).
 std::optional<ReadError> ReadGuarded(ReadSceneFunction read, ByteSource& source, const ReadOptions& options,
-                                     SceneObjWriter& writer, Warnings& warnings) {
+                                     GeometrySink& sink, Warnings& warnings) {
   try {
-    return read(source, options, writer, warnings);
+    return read(source, options, sink, warnings);
   } catch (const std::bad_alloc&) {
     return ReadError{{}, "out of memory"};
   } catch (const std::exception& exception) {
     return ReadError{{}, exception.what()};
   }
+}
+
+// One job's input and output, open, and what it is told.
+struct JobFiles {
+  const Job& job;
+  const InputFile& in;
+  OutputFile& out;
+  OutputBuffer& buffer;
+  const ConvertOptions& options;
+  JobWatch& watch;
+};
+
+// How the reading of the scene ended.
+struct SceneRead {
+  std::optional<ReadError> error;
+  bool overLimit = false;  // an input of unknown size went past --max-input
+  uint64_t limit = 0;
+};
+
+SceneRead ReadInto(GeometrySink& sink, const JobFiles& files, ReadSceneFunction read, Warnings& warnings) {
+  const Job& job = files.job;
+  const std::atomic<int>& stop = *files.watch.stop;
+  OutputBuffer& buffer = files.buffer;
+  SceneRead result;
+  // A regular file ends where its size says; anything else may never end.
+  result.limit = S_ISREG(files.in.status().st_mode) ? UINT64_MAX : files.options.maxInputBytes;
+  FdSource file(files.in.fd(), stop, buffer.errorRef(), files.watch.bytesRead, result.limit);
+  DecompressingSource text(file);
+  MainSource source(text, files.in.status());
+  ReadOptions readOptions;
+  readOptions.triangulate = files.options.triangulate;
+  readOptions.limits = files.options.limits;
+  readOptions.normals = files.options.normals;
+  readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
+                                                     : std::filesystem::path(job.input).parent_path();
+  if (job.input != kStandardStream) readOptions.file = job.input;
+  // The drawing asks between reads too: a small file may draw for minutes.
+  readOptions.stopRequested = [&stop, &buffer] {
+    return stop.load(std::memory_order_relaxed) != 0 || buffer.error() != 0;
+  };
+  const IncludeRules rules{files.options.restrictIncludes, &stop, &buffer.errorRef()};
+  readOptions.openFile = [&rules](const std::filesystem::path& path, const std::filesystem::path& includingFolder) {
+    return OpenIncludedFile(path, includingFolder, rules);
+  };
+  // Text shapes find their fonts on this machine; nothing starts until one asks.
+  readOptions.fonts = std::make_shared<FontFiles>();
+  result.error = ReadGuarded(read, source, readOptions, sink, warnings);
+  result.overLimit = file.overLimit();
+  return result;
+}
+
+// Why a job that has read its scene may not commit, in order of
+// precedence, set in `result`; false when it may.
+bool Undone(FileResult& result, const JobFiles& files, const SceneRead& read) {
+  const Job& job = files.job;
+  if (files.watch.stop->load() != 0) {
+    result.stopped = true;
+  } else if (files.buffer.error() != 0) {
+    result.error = FileError{OutputName(job), {}, "cannot write: " + Why(files.buffer.error())};
+  } else if (read.overLimit) {
+    result.error = FileError{InputName(job), {},
+                             "more than " + std::to_string(read.limit) +
+                                 " bytes from an input of unknown size; --max-input raises the limit"};
+  } else if (read.error) {
+    result.error = FileError{InputName(job), read.error->place, read.error->message};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void WarnNonFinite(FileResult& result, uint64_t count, Place first) {
+  if (count == 0) return;
+  result.warnings.push_back(
+      {"placed-non-finite", "vertices are infinite or not a number after their model matrix", first, count});
+}
+
+FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
+  const Job& job = files.job;
+  const ConvertOptions& options = files.options;
+  const std::atomic<int>& stop = *files.watch.stop;
+  OutputFile& out = files.out;
+  OutputBuffer& buffer = files.buffer;
+  FileResult result;
+  const std::string materialPath = MaterialPath(job, out, options);
+  SceneObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string(), options.vertexColors);
+  writer.WriteHeader(SourceForHeader(job));
+  Warnings warnings;
+  const SceneRead scene = ReadInto(writer, files, read, warnings);
+  // After a failure nothing more is written: a temporary file is removed
+  // anyway, and standard output gets no more of a scene that broke off.
+  if (!scene.error && stop.load() == 0) buffer.Flush();
+
+  result.warnings = warnings.all();
+  result.vertices = writer.vertices();
+  result.faces = writer.faces();
+  result.normals = writer.normals();
+  result.textureCoordinates = writer.textureCoordinates();
+  result.lines = writer.lines();
+  result.points = writer.points();
+  result.materials = writer.materials().size();
+  result.bytesWritten = buffer.written();
+  WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
+  if (materialPath.empty() && writer.sawMaterials() && options.materials && !out.direct() &&
+      BreaksMtllibLine(std::filesystem::path(job.output).filename().string())) {
+    result.warnings.push_back({"mtl-name", "materials not written: the output's name holds a tab or line break, "
+                               "which an mtllib line cannot carry; name the output without one",
+                               {}, 1});
+  }
+  if (materialPath.empty() && writer.sawTextures() && (!options.materials || out.direct() ||
+                                                      job.output == kStandardStream)) {
+    result.warnings.push_back({"texture-nowhere", WhyNoTextures(options), {}, 1});
+  }
+  if (files.watch.waitingForDisk) files.watch.waitingForDisk();
+  if (Undone(result, files, scene)) return result;
+  if (writer.materials().empty()) {
+    if (std::optional<OutputFailure> failure = out.Commit()) {
+      result.error = FileError{OutputName(job), {}, failure->message};
+    } else {
+      result.converted = true;
+    }
+    return result;
+  }
+  // The OBJ last: it never names a library (or a library an image) not yet there.
+  OutputSet set;
+  std::optional<OutputFailure> failure = WriteFilesBeside(writer.materials(), materialPath, SourceForHeader(job),
+                                                          &files.in.status(), stop, *options.fileCalls, set, result);
+  if (!failure) {
+    set.Add(std::move(out));
+    failure = set.Commit(FolderOf(job.output), stop);
+  }
+  if (failure) {
+    result.error = FileError{OutputName(job), {}, failure->message};
+    result.imageFiles.clear();
+  } else {
+    result.converted = true;
+    result.materialFile = materialPath;
+  }
+  return result;  // an output not committed is abandoned with `out`
+}
+
+// A file beside a glTF output, named after it: robot.gltf -> robot.bin.
+std::string BesideGltf(const Job& job, std::string_view extension) {
+  std::filesystem::path path = FollowedOutput(job.output);
+  path.replace_extension(extension);
+  return path.string();
+}
+
+FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFunction read) {
+  const Job& job = files.job;
+  const ConvertOptions& options = files.options;
+  const std::atomic<int>& stop = *files.watch.stop;
+  FileCalls& calls = *options.fileCalls;
+  FileResult result;
+  GltfWriter writer({options.flatten, options.vertexColors});
+  Warnings warnings;
+  const SceneRead scene = ReadInto(writer, files, read, warnings);
+  result.warnings = warnings.all();
+  WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
+  if (Undone(result, files, scene)) return result;
+
+  // Images and files beside the output are named after it, as the .mtl's are.
+  const bool binary = format == OutputFormat::kGlb;
+  const std::string named = files.out.direct() ? std::string("image.glb") : FollowedOutput(job.output).string();
+  const TexturePlan plan = PlanTextures(writer.textures(), named, warnings);
+  result.warnings = warnings.all();
+  WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
+  std::vector<GltfWriter::ImageSource> images(plan.mapNames.size());
+  OutputSet set;
+  for (size_t i = 0; i < plan.mapNames.size(); ++i) {
+    images[i].uri = plan.mapNames[i];
+    for (const ImageFile& image : plan.images) {
+      if (std::filesystem::path(image.path).filename() != plan.mapNames[i]) continue;
+      // The scene's own image: inside a .glb, a PNG beside a .gltf.
+      if (binary) {
+        images[i] = {{}, image.image};
+      }
+    }
+  }
+  if (!binary) {
+    for (const ImageFile& image : plan.images) {
+      std::optional<std::string> png = PngBytes(*image.image);
+      if (!png) throw std::bad_alloc();
+      result.bytesWritten += png->size();
+      auto written = WriteBeside(image.path, "the images go", "write a .glb", *png, &files.in.status(), stop, calls);
+      if (auto* failure = std::get_if<OutputFailure>(&written)) {
+        result.error = FileError{OutputName(job), {}, failure->message};
+        return result;
+      }
+      set.Add(std::move(std::get<OutputFile>(written)));
+      result.imageFiles.push_back(image.path);
+    }
+  }
+  if (binary) {
+    files.buffer.Append(writer.GlbStart(SourceForHeader(job), images));
+    files.buffer.Append(writer.Buffer());
+  } else {
+    const std::string binPath = BesideGltf(job, ".bin");
+    const std::string json =
+        writer.Json(SourceForHeader(job), std::filesystem::path(binPath).filename().string(), images);
+    result.bytesWritten += writer.Buffer().size();
+    // A scene without shapes has an empty buffer: the JSON names none, and none is made.
+    if (!writer.Buffer().empty()) {
+      auto written = WriteBeside(binPath, "the buffer goes", "write a .glb", writer.Buffer(), &files.in.status(),
+                                 stop, calls);
+      if (auto* failure = std::get_if<OutputFailure>(&written)) {
+        result.error = FileError{OutputName(job), {}, failure->message};
+        result.imageFiles.clear();
+        return result;
+      }
+      set.Add(std::move(std::get<OutputFile>(written)));
+      result.bufferFile = binPath;
+    }
+    files.buffer.Append(json);
+    files.buffer.Append("\n");
+  }
+  files.buffer.Flush();
+  result.vertices = writer.vertices();
+  result.faces = writer.faces();
+  result.normals = writer.normals();
+  result.textureCoordinates = writer.textureCoordinates();
+  result.lines = writer.lines();
+  result.points = writer.points();
+  result.materials = writer.materialCount();
+  result.bytesWritten += files.buffer.written();
+  if (files.watch.waitingForDisk) files.watch.waitingForDisk();
+  std::optional<OutputFailure> failure;
+  if (stop.load() != 0) {
+    result.stopped = true;
+    return result;
+  }
+  if (files.buffer.error() != 0) {
+    failure = OutputFailure{"cannot write: " + Why(files.buffer.error())};
+  } else {
+    // The .gltf last: it never names a buffer or an image not yet there.
+    set.Add(std::move(files.out));
+    failure = set.Commit(FolderOf(job.output), stop);
+  }
+  if (failure) {
+    result.error = FileError{OutputName(job), {}, failure->message};
+    result.imageFiles.clear();
+    result.bufferFile.clear();
+  } else {
+    result.converted = true;
+  }
+  return result;
 }
 
 FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, JobWatch& watch,
@@ -193,6 +432,7 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
     result.error = FileError{kStandardOutputName, {}, "standard output is closed; name an output file with -o"};
     return result;
   }
+  const OutputFormat format = FormatOfOutput(job.output, options.format);
   FileCalls& calls = *options.fileCalls;
   auto output = OutputFile::Open(job.output, &in.status(), stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&output)) {
@@ -200,93 +440,16 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
     return result;
   }
   OutputFile& out = std::get<OutputFile>(output);
-
-  const std::string materialPath = MaterialPath(job, out, options);
+  if (format == OutputFormat::kGltf && out.direct()) {
+    result.error = FileError{OutputName(job), {},
+                             "a .gltf needs a folder for the .bin beside it; name a file with -o, or write "
+                             "one binary file with --format glb"};
+    return result;
+  }
   OutputBuffer buffer(out.fd(), &stop, calls);
-  SceneObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string(), options.vertexColors);
-  writer.WriteHeader(SourceForHeader(job));
-  // A regular file ends where its size says; anything else may never end.
-  const uint64_t limit = S_ISREG(in.status().st_mode) ? UINT64_MAX : options.maxInputBytes;
-  FdSource file(in.fd(), stop, buffer.errorRef(), watch.bytesRead, limit);
-  DecompressingSource text(file);
-  MainSource source(text, in.status());
-  ReadOptions readOptions;
-  readOptions.triangulate = options.triangulate;
-  readOptions.limits = options.limits;
-  readOptions.normals = options.normals;
-  readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
-                                                     : std::filesystem::path(job.input).parent_path();
-  if (job.input != kStandardStream) readOptions.file = job.input;
-  // The drawing asks between reads too: a small file may draw for minutes.
-  readOptions.stopRequested = [&stop, &buffer] {
-    return stop.load(std::memory_order_relaxed) != 0 || buffer.error() != 0;
-  };
-  const IncludeRules rules{options.restrictIncludes, &stop, &buffer.errorRef()};
-  readOptions.openFile = [&rules](const std::filesystem::path& path, const std::filesystem::path& includingFolder) {
-    return OpenIncludedFile(path, includingFolder, rules);
-  };
-  // Text shapes find their fonts on this machine; nothing starts until one asks.
-  readOptions.fonts = std::make_shared<FontFiles>();
-  Warnings warnings;
-  const std::optional<ReadError> readError = ReadGuarded(read, source, readOptions, writer, warnings);
-  // After a failure nothing more is written: a temporary file is removed
-  // anyway, and standard output gets no more of a scene that broke off.
-  if (!readError && stop.load() == 0) buffer.Flush();
-
-  result.warnings = warnings.all();
-  result.vertices = writer.vertices();
-  result.faces = writer.faces();
-  result.normals = writer.normals();
-  result.textureCoordinates = writer.textureCoordinates();
-  result.lines = writer.lines();
-  result.points = writer.points();
-  result.materials = writer.materials().size();
-  result.bytesWritten = buffer.written();
-  if (writer.nonFiniteVertices() > 0) {
-    result.warnings.push_back({"placed-non-finite", "vertices are infinite or not a number after their model matrix",
-                               writer.firstNonFinitePlace(), writer.nonFiniteVertices()});
-  }
-  if (materialPath.empty() && writer.sawMaterials() && options.materials && !out.direct() &&
-      BreaksMtllibLine(std::filesystem::path(job.output).filename().string())) {
-    result.warnings.push_back({"mtl-name", "materials not written: the output's name holds a tab or line break, "
-                               "which an mtllib line cannot carry; name the output without one",
-                               {}, 1});
-  }
-  if (materialPath.empty() && writer.sawTextures() && (!options.materials || out.direct() ||
-                                                      job.output == kStandardStream)) {
-    result.warnings.push_back({"texture-nowhere", WhyNoTextures(options), {}, 1});
-  }
-  if (watch.waitingForDisk) watch.waitingForDisk();
-  if (stop.load() != 0) {
-    result.stopped = true;
-  } else if (buffer.error() != 0) {
-    result.error = FileError{OutputName(job), {}, "cannot write: " + Why(buffer.error())};
-  } else if (file.overLimit()) {
-    result.error = FileError{InputName(job), {},
-                             "more than " + std::to_string(limit) +
-                                 " bytes from an input of unknown size; --max-input raises the limit"};
-  } else if (readError) {
-    result.error = FileError{InputName(job), readError->place, readError->message};
-  } else if (writer.materials().empty()) {
-    if (std::optional<OutputFailure> failure = out.Commit()) {
-      result.error = FileError{OutputName(job), {}, failure->message};
-    } else {
-      result.converted = true;
-    }
-  } else {
-    std::vector<OutputFile> files;
-    std::optional<OutputFailure> failure = WriteFilesBeside(writer.materials(), materialPath, SourceForHeader(job),
-                                                            &in.status(), stop, calls, files, result);
-    if (!failure) failure = CommitTogether(files, out, job, stop);
-    if (failure) {
-      result.error = FileError{OutputName(job), {}, failure->message};
-      result.imageFiles.clear();
-    } else {
-      result.converted = true;
-      result.materialFile = materialPath;
-    }
-  }
-  return result;  // an output not committed is abandoned with `out`
+  const JobFiles files{job, in, out, buffer, options, watch};
+  if (format == OutputFormat::kObj) return ConvertToObj(files, read);
+  return ConvertToGltf(files, format, read);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/file_calls.h"
+#include "batch/output_formats.h"
 #include "batch/output_names.h"
 #include "scene/read_scene.h"
 
@@ -20,6 +21,10 @@
 using ReadSceneFunction = std::optional<ReadError> (*)(ByteSource&, const ReadOptions&, GeometrySink&, Warnings&);
 
 struct ConvertOptions {
+  // The format of every output; else each output's extension says (output_formats.h).
+  std::optional<OutputFormat> format;
+  // glTF: every shape in world space, as in the OBJ, with no mesh shared.
+  bool flatten = false;
   bool triangulate = false;
   // Write the scene's materials to a .mtl file next to the OBJ (the OBJ's
   // name with the extension .mtl). Never for an OBJ that goes to standard
@@ -75,7 +80,8 @@ struct FileResult {
   uint64_t materials = 0;
   uint64_t bytesWritten = 0;       // the OBJ's and the .mtl's, committed or not
   std::string materialFile;        // the .mtl made beside the OBJ; empty for none
-  std::vector<std::string> imageFiles;  // the PNGs made beside it for the .mtl's textures
+  std::vector<std::string> imageFiles;  // the PNGs made beside it for the .mtl's (or .gltf's) textures
+  std::string bufferFile;          // the .bin made beside a .gltf
   bool skipped = false;            // left alone on purpose (--skip-existing); not a failure
 };
 

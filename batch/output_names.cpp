@@ -7,9 +7,9 @@
 namespace {
 
 // The name of an output inside the folder `folder`.
-std::string OutputInFolder(const std::string& folder, const std::string& input) {
+std::string OutputInFolder(const std::string& folder, const std::string& input, std::string_view extension) {
   std::filesystem::path name = std::filesystem::path(input).filename();
-  name.replace_extension(".obj");
+  name.replace_extension(extension);
   std::string path = folder;
   if (!path.ends_with('/')) path += '/';
   return path + name.string();
@@ -17,9 +17,9 @@ std::string OutputInFolder(const std::string& folder, const std::string& input) 
 
 }  // namespace
 
-std::string OutputNextToInput(const std::string& input) {
+std::string OutputNextToInput(const std::string& input, std::string_view extension) {
   std::filesystem::path path(input);
-  path.replace_extension(".obj");
+  path.replace_extension(extension);
   return path.string();
 }
 
@@ -36,6 +36,7 @@ JobPlan PlanJobs(const BatchSettings& settings, const std::function<bool(const s
                       " inputs; name a folder ending in '/' instead";
     return plan;
   }
+  const std::string_view extension = ExtensionOf(settings.format.value_or(OutputFormat::kObj));
   std::set<std::string> targets;
   bool standardInputSeen = false;
   for (const std::string& input : settings.inputs) {
@@ -48,9 +49,9 @@ JobPlan PlanJobs(const BatchSettings& settings, const std::function<bool(const s
       standardInputSeen = true;
       job.output = output && !toFolder ? *output : std::string(kStandardStream);
     } else if (!output) {
-      job.output = OutputNextToInput(input);
+      job.output = OutputNextToInput(input, extension);
     } else {
-      job.output = toFolder ? OutputInFolder(*output, input) : *output;
+      job.output = toFolder ? OutputInFolder(*output, input, extension) : *output;
     }
     if (job.output != kStandardStream) {
       const std::string key = std::filesystem::path(job.output).lexically_normal().string();

@@ -1,4 +1,5 @@
-// batch/output_names.h - where each input's OBJ text goes.
+// batch/output_names.h - where each input's output goes (with --format, the
+// format's extension in place of .obj).
 //
 //   robot.iv              -> robot.obj          (next to the input)
 //   parts/arm             -> parts/arm.obj      (an extension is added)
@@ -35,8 +36,8 @@ struct JobPlan {
   std::string usageError;
 };
 
-// `robot.iv` -> `robot.obj`, keeping the folder part.
-std::string OutputNextToInput(const std::string& input);
+// `robot.iv` -> `robot.obj` (or the extension given), keeping the folder part.
+std::string OutputNextToInput(const std::string& input, std::string_view extension = ".obj");
 
 // `isFolder` tells whether a name is an existing folder (stat follows links).
 JobPlan PlanJobs(const BatchSettings& settings, const std::function<bool(const std::string&)>& isFolder);

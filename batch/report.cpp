@@ -142,6 +142,7 @@ std::string ReportLine(const Job& job, const FileResult& result, double seconds,
   if (result.converted) {
     outputs = JsonString(job.output == kStandardStream ? kStandardOutputName : job.output);
     if (!result.materialFile.empty()) outputs += ',' + JsonString(result.materialFile);
+    if (!result.bufferFile.empty()) outputs += ',' + JsonString(result.bufferFile);
     for (const std::string& image : result.imageFiles) outputs += ',' + JsonString(image);
   }
   return Line(input, outputs, result, "the output is newer than the input", seconds, bytesIn);

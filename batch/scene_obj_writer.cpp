@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "batch/obj_numbers.h"
+#include "scene/placement.h"
 
 namespace {
 
@@ -18,52 +19,6 @@ constexpr size_t kVertexLineRoom = 2 + 3 * kCoordinateRoom + 3;
 // Corners formatted per room request: " " and a vertex number each.
 constexpr size_t kCornersPerRun = 4096;
 constexpr size_t kCornerRoom = 1 + kIndexRoom;
-
-// p · M divided by w, in binary32 and in the reference library's order of
-// operations, so that placed points agree with it to the last bit. (The
-// build turns floating-point contraction off: a fused multiply-add would
-// round differently.)
-Vec3 PlacePoint(const Matrix& model, const Vec3& p) {
-  const auto& m = model.m;
-  const float w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
-  return {(p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0]) / w,
-          (p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1]) / w,
-          (p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2]) / w};
-}
-
-// A colour as a renderer shows it: each component within 0..1 (NaN as 0).
-Vec3 UnitColor(const Vec3& color) {
-  auto unit = [](float value) { return value > 0 ? std::min(value, 1.0f) : 0.0f; };
-  return {unit(color.x), unit(color.y), unit(color.z)};
-}
-
-bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-// n · (M⁻¹)ᵀ over the upper 3 x 3, which is n · C / det with C the cofactor
-// matrix; only the sign of det matters once the result is scaled to length 1.
-Vec3 TurnNormal(const Matrix& model, const Vec3& n) {
-  const auto& m = model.m;
-  const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-  const float c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
-  const float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-  const float c10 = m[0][2] * m[2][1] - m[0][1] * m[2][2];
-  const float c11 = m[0][0] * m[2][2] - m[0][2] * m[2][0];
-  const float c12 = m[0][1] * m[2][0] - m[0][0] * m[2][1];
-  const float c20 = m[0][1] * m[1][2] - m[0][2] * m[1][1];
-  const float c21 = m[0][2] * m[1][0] - m[0][0] * m[1][2];
-  const float c22 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-  const float det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
-  const float sign = det < 0 ? -1.0f : 1.0f;
-  return {sign * (n.x * c00 + n.y * c10 + n.z * c20), sign * (n.x * c01 + n.y * c11 + n.z * c21),
-          sign * (n.x * c02 + n.y * c12 + n.z * c22)};
-}
-
-Vec3 Normalised(const Vec3& n) {
-  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (!(length > 0) || !std::isfinite(length)) return n;
-  // + 0 makes a -0 (a mirrored zero component) plain 0.
-  return {n.x / length + 0.0f, n.y / length + 0.0f, n.z / length + 0.0f};
-}
 
 // "v 1/2/3" forms: a corner's room with all three numbers.
 constexpr size_t kFullCornerRoom = 1 + 3 * kIndexRoom + 2;
@@ -79,18 +34,6 @@ char* WriteSameIndex(char* out, uint64_t value, uint64_t written, const char* di
 }
 
 }  // namespace
-
-size_t SceneObjWriter::PlacedListHash::operator()(const PlacedList& key) const {
-  // FNV-1a over the words: few distinct keys per file, so spread matters
-  // more than speed.
-  uint64_t hash = 14695981039346656037ull ^ key.listId;
-  hash *= 1099511628211ull;
-  for (const uint32_t bits : key.matrixBits) {
-    hash ^= bits;
-    hash *= 1099511628211ull;
-  }
-  return static_cast<size_t>(hash);
-}
 
 size_t SceneObjWriter::ColoredCornerHash::operator()(const ColoredCorner& key) const {
   uint64_t hash = 14695981039346656037ull ^ key.corner;
@@ -238,31 +181,15 @@ void SceneObjWriter::EndShape() {
   pendingMaterial_ = 0;
 }
 
-uint64_t SceneObjWriter::PlaceList(Placements& firsts, const PointList& points, const Matrix& model, char kind) {
-  PlacedList key{points.id, {}};
-  for (size_t row = 0; row < 4; ++row) {
-    for (size_t column = 0; column < 4; ++column) {
-      key.matrixBits[row * 4 + column] = std::bit_cast<uint32_t>(model.m[row][column]);
-    }
-  }
-  uint64_t& count = kind == 'v' ? vertices_ : kind == 'n' ? normals_ : texCoords_;
-  const auto [entry, isNew] = firsts.byList.try_emplace(key, Placement{count + 1, points.weak_from_this()});
-  if (isNew) {
+uint64_t SceneObjWriter::PlaceList(PlacedLists& firsts, const PointList& points, const Matrix& model, char kind) {
+  const uint64_t count = kind == 'v' ? vertices_ : kind == 'n' ? normals_ : texCoords_;
+  const PlacedLists::Found found = firsts.Find(points, model, count + 1);
+  if (found.isNew) {
     if (kind == 'v') WriteVertices(points, model);
     if (kind == 'n') WriteNormals(points, model);
     if (kind == 't') WriteTexCoords(points);
   }
-  const uint64_t first = entry->second.first;
-  if (firsts.byList.size() >= firsts.sweepAt) ForgetGoneLists(firsts);
-  return first;
-}
-
-void SceneObjWriter::ForgetGoneLists(Placements& placements) {
-  // A list not owned by a shared pointer (a caller's own) has an empty
-  // weak pointer from the start, and is forgotten too; its id is unique, so
-  // it costs at most its vertices written again if it comes back.
-  std::erase_if(placements.byList, [](const auto& entry) { return entry.second.list.expired(); });
-  placements.sweepAt = std::max<size_t>(1024, 2 * placements.byList.size());
+  return found.number;
 }
 
 void SceneObjWriter::StartObject() {
@@ -281,12 +208,7 @@ void SceneObjWriter::StartObject() {
   // A colored shape's vertices follow as its corners use them.
   base_ = colored_ ? vertices_ + 1 : PlaceList(firstVertex_, *points_, model_, 'v');
   if (lists_.normals) {
-    // Normals turn with the upper 3 x 3 alone: a translation gives the same ones.
-    Matrix turn = model_;
-    turn.m[3] = {0, 0, 0, 1};
-    for (auto& row : turn.m) row[3] = 0;
-    turn.m[3][3] = 1;
-    normalBase_ = PlaceList(firstNormal_, *lists_.normals, turn, 'n');
+    normalBase_ = PlaceList(firstNormal_, *lists_.normals, NormalTurn(model_), 'n');
   }
   if (lists_.texCoords) texCoordBase_ = PlaceList(firstTexCoord_, *lists_.texCoords, Matrix{}, 't');
   if (pendingMaterial_ != 0) {
@@ -297,11 +219,9 @@ void SceneObjWriter::StartObject() {
 }
 
 void SceneObjWriter::WriteVertices(const PointList& points, const Matrix& model) {
-  const bool identity = model.IsIdentity();
   for (size_t i = 0; i < points.points.size(); ++i) {
     if (Abandoned(i)) return;
-    const Vec3& point = points.points[i];
-    const Vec3 placed = identity ? point : PlacePoint(model, point);
+    const Vec3 placed = PlacedPoint(model, points.points[i]);
     if (!IsFinite(placed) && nonFinite_++ == 0) firstNonFinitePlace_ = shapePlace_;
     char* at = out_.Room(kVertexLineRoom);
     *at++ = 'v';
@@ -317,12 +237,10 @@ void SceneObjWriter::WriteVertices(const PointList& points, const Matrix& model)
   vertices_ += points.points.size();
 }
 
-void SceneObjWriter::WriteNormals(const PointList& normals, const Matrix& model) {
-  const bool identity = model.IsIdentity();
+void SceneObjWriter::WriteNormals(const PointList& normals, const Matrix& turn) {
   for (size_t i = 0; i < normals.points.size(); ++i) {
     if (Abandoned(i)) return;
-    const Vec3& normal = normals.points[i];
-    const Vec3 turned = Normalised(identity ? normal : TurnNormal(model, normal));
+    const Vec3 turned = PlacedNormal(turn, normals.points[i]);
     char* at = out_.Room(kVertexLineRoom + 1);
     *at++ = 'v';
     *at++ = 'n';
@@ -373,8 +291,7 @@ std::span<const uint32_t> SceneObjWriter::ColoredCorners(std::span<const uint32_
 
 void SceneObjWriter::WriteColoredVertex(uint32_t corner, const Vec3& color) {
   assert(corner < points_->points.size());
-  const Vec3& point = points_->points[corner];
-  const Vec3 placed = model_.IsIdentity() ? point : PlacePoint(model_, point);
+  const Vec3 placed = PlacedPoint(model_, points_->points[corner]);
   if (!IsFinite(placed) && nonFinite_++ == 0) firstNonFinitePlace_ = shapePlace_;
   char* at = out_.Room(kVertexLineRoom + 3 * (1 + kCoordinateRoom));
   *at++ = 'v';

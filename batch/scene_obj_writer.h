@@ -22,11 +22,9 @@
 //   l 1 2 3                           (a polyline of a line set)
 //   p 4                               (a point of a point set)
 //
-// A shape without faces, lines or points writes nothing. Points are placed as the reference
-// library places them: p · M in binary32, divided by w; under the identity
-// they are written as read, bit for bit. Normals are turned by the inverse
-// transpose of M's upper 3 x 3 (in binary32, through the cofactors) and
-// scaled to length 1, as a renderer does; a zero normal stays zero.
+// A shape without faces, lines or points writes nothing. Points, normals and
+// colours are placed as scene/placement.h says, the same for every format;
+// this file only spells them.
 //
 // Vertex colours are the `v x y z r g b` extension (each within 0..1, as a
 // renderer clamps them; no alpha: transparency stays in the face's
@@ -62,6 +60,7 @@
 #include "batch/material_library.h"
 #include "batch/output_buffer.h"
 #include "scene/geometry_sink.h"
+#include "scene/placement.h"
 
 class SceneObjWriter final : public GeometrySink {
  public:
@@ -108,42 +107,18 @@ class SceneObjWriter final : public GeometrySink {
   bool sawTextures() const { return sawTextures_; }
 
  private:
-  // A coordinate list as placed by one matrix: the same pair gives the same
-  // vertices, so they are written once. Matrices compare by their bits.
-  struct PlacedList {
-    uint64_t listId;
-    std::array<uint32_t, 16> matrixBits;
-    friend bool operator==(const PlacedList&, const PlacedList&) = default;
-  };
-  struct PlacedListHash {
-    size_t operator()(const PlacedList& key) const;
-  };
-  // Where a placed list's first entry went, and the list, to forget it once
-  // gone: a file of 10^6 shapes each with its own list must not hold them all.
-  struct Placement {
-    uint64_t first;                      // 1-based number
-    std::weak_ptr<const PointList> list;  // empty for a list not owned by a shared pointer
-  };
-  struct Placements {
-    std::unordered_map<PlacedList, Placement, PlacedListHash> byList;
-    size_t sweepAt = 1024;  // the size at which lists that are gone are forgotten
-  };
-
   // The `o` line, and the vertices when they are new; sets base_.
   void StartObject();
   // The number of the first entry of `points` under `model`, written now
   // (with `key` before each line) unless `firsts` has it already.
-  uint64_t PlaceList(Placements& firsts, const PointList& points, const Matrix& model, char kind);
-  // Forgets the placements of lists that no longer exist, once the table
-  // has doubled since it last did: amortised, and bounded by the lists alive.
-  static void ForgetGoneLists(Placements& placements);
+  uint64_t PlaceList(PlacedLists& firsts, const PointList& points, const Matrix& model, char kind);
   void WriteVertices(const PointList& points, const Matrix& model);
   // A colored shape's corners as numbers from base_, each (point, colour)
   // pair written as a vertex the first time it comes; the colours are
   // those VertexColors gave last (used up), or the material's.
   std::span<const uint32_t> ColoredCorners(std::span<const uint32_t> corners);
   void WriteColoredVertex(uint32_t corner, const Vec3& color);
-  void WriteNormals(const PointList& normals, const Matrix& model);
+  void WriteNormals(const PointList& normals, const Matrix& turn);
   void WriteTexCoords(const PointList& texCoords);
   void WriteCornerFace(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
                        std::span<const uint32_t> texCoords);
@@ -156,9 +131,9 @@ class SceneObjWriter final : public GeometrySink {
   bool Abandoned(size_t line) const { return line % 4096 == 0 && out_.error() != 0; }
 
   OutputBuffer& out_;
-  Placements firstVertex_;
-  Placements firstNormal_;
-  Placements firstTexCoord_;  // under the identity
+  PlacedLists firstVertex_;
+  PlacedLists firstNormal_;    // under NormalTurn(model)
+  PlacedLists firstTexCoord_;  // under the identity
   std::string libraryName_;
   MaterialLibrary library_;
   bool libraryNamed_ = false;    // the mtllib line is written

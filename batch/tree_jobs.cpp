@@ -12,8 +12,8 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 // The output of `relative` (a path under an input folder) under `folder`,
 // named as an input next to its output would be.
-std::string OutputUnder(const std::string& folder, const std::string& relative) {
-  return Joined(folder, OutputNextToInput(relative));
+std::string OutputUnder(const std::string& folder, const std::string& relative, std::string_view extension) {
+  return Joined(folder, OutputNextToInput(relative, extension));
 }
 
 }  // namespace
@@ -26,6 +26,7 @@ TreePlan PlanTreeJobs(const BatchSettings& settings, const std::function<bool(co
     tree.plan.usageError = "-r writes a tree of outputs: name a folder ending in '/' with -o, not '" + *output + "'";
     return tree;
   }
+  const std::string_view extension = ExtensionOf(settings.format.value_or(OutputFormat::kObj));
   std::vector<Job> jobs;
   for (const std::string& input : settings.inputs) {
     if (input == kStandardStream) {
@@ -35,13 +36,13 @@ TreePlan PlanTreeJobs(const BatchSettings& settings, const std::function<bool(co
     if (!isFolder(input)) {
       // A file among the folders: into the -o folder by its name, as without -r.
       const std::string name = std::filesystem::path(input).filename().string();
-      jobs.push_back({input, output ? OutputUnder(*output, name) : OutputNextToInput(input)});
+      jobs.push_back({input, output ? OutputUnder(*output, name, extension) : OutputNextToInput(input, extension)});
       continue;
     }
     const TreeWalk found = walk(input, settings.followLinks);
     for (const std::string& relative : found.files) {
       const std::string path = Joined(input, relative);
-      jobs.push_back({path, output ? OutputUnder(*output, relative) : OutputNextToInput(path)});
+      jobs.push_back({path, output ? OutputUnder(*output, relative, extension) : OutputNextToInput(path, extension)});
     }
     for (const Unreadable& unreadable : found.unreadable) {
       jobs.push_back({unreadable.path, {}, "cannot read: " + unreadable.why});
@@ -68,7 +69,7 @@ TreePlan PlanTreeJobs(const BatchSettings& settings, const std::function<bool(co
     const auto [taken, fresh] = takenBy.emplace(key(job.output), job.input);
     if (fresh) continue;
     const std::string whole = (std::filesystem::path(job.output).parent_path() /
-                               (std::filesystem::path(job.input).filename().string() + ".obj")).string();
+                               (std::filesystem::path(job.input).filename().string() + std::string(extension))).string();
     if (takenBy.emplace(key(whole), job.input).second) {
       job.output = whole;
     } else {

@@ -41,5 +41,8 @@ void ApplyTransform(Matrix& model, const TransformFields& fields);
 // Metres per unit for a Units node's `units` name, or nothing for an unknown name.
 std::optional<float> MetresPerUnit(std::string_view units);
 
-// p · M, divided by w.
+// p · M divided by w, in binary32 and in the reference library's order of
+// operations, so that placed points agree with it to the last bit. (The
+// build turns floating-point contraction off: a fused multiply-add would
+// round differently.)
 Vec3 PlacePoint(Vec3 point, const Matrix& matrix);

@@ -26,7 +26,8 @@ BUILD_PACKAGES=(cmake make g++ libncurses-dev zlib1g-dev libbz2-dev libpng-dev l
 # an X server with OpenGL: Xvfb and Mesa, and the GLX header for its
 # direct-context shim. Text is compared in fonts both find: DejaVu, and the
 # URW fonts the SGI models' PostScript names stand for; the Inventor demos
-# hold more text.
+# hold more text. Node (with its npm), for the glTF checks (the Khronos
+# validator and three.js, from npm: tests/gltf/).
 TEST_PACKAGES=(libgtest-dev tmux libcoin-dev libassimp-dev inventor-data inventor-clients assimp-testmodels
                ccache dpkg-dev man-db parallel python3 xvfb xauth libgl1-mesa-dri libglx-dev
-               fonts-dejavu-core fonts-urw-base35 inventor-demo)
+               fonts-dejavu-core fonts-urw-base35 inventor-demo nodejs)

@@ -38,6 +38,8 @@ std::string Describe(const CommandLine& line) {
   if (s.followLinks) text << " L";
   if (s.skipExisting) text << " skip-existing";
   if (s.report) text << " report=" << *s.report;
+  if (s.format) text << " format=" << ExtensionOf(*s.format).substr(1);
+  if (s.flatten) text << " flatten";
   return text.str();
 }
 
@@ -68,6 +70,8 @@ TEST(CommandLineTest, WordsBecomeSettings) {
       {{"--no-m", "a.iv"}, "in=a.iv no-mtl", "the one option starting with --no-m"},
       {{"--no-v", "a.iv", "--no-vertex-colors"}, "in=a.iv no-vertex-colors", "vertex colours turned off"},
       {{"--normals=none", "a.iv"}, "in=a.iv normals=none", "no normals"},
+      {{"--format=glb", "--flatten", "a.iv"}, "in=a.iv format=glb flatten", "a glTF format, flattened"},
+      {{"--format", "obj", "a.iv"}, "in=a.iv format=obj", "the OBJ, named"},
       {{"--normals", "given", "a.iv"}, "in=a.iv normals=given", "only the scene's normals"},
       {{"--normals=coin", "a.iv"}, "in=a.iv", "the default: Coin's normals too"},
       {{"--tri", "--jo=3", "a.iv"}, "in=a.iv j=3 tri", "prefixes, with '='"},
@@ -101,6 +105,7 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"--max-faces=0", "a.iv"}, "error: option '--max-faces' takes a whole number above 0, not '0'"},
       {{"--max-nodes", "1e6", "a.iv"}, "error: option '--max-nodes' takes a whole number above 0, not '1e6'"},
       {{"-x", "a.iv"}, "error: unknown option '-x'"},
+      {{"--format=ply", "a.iv"}, "error: option '--format' takes obj|gltf|glb, not 'ply'"},
       {{"-qx", "a.iv"}, "error: unknown option '-x'"},
       {{"--ver", "a.iv"}, "error: ambiguous option '--ver'"},
       {{"--no", "a.iv"}, "error: ambiguous option '--no'"},

@@ -129,6 +129,55 @@ TEST(BatchOutputFaultsTest, AFailingCallKeepsTheOldTargets) {
   }
 }
 
+// A .gltf writes its .bin first (written, synced and closed with the set),
+// then its own text; the .bin is renamed first. A .glb is one file.
+TEST(BatchOutputFaultsTest, AGltfAndItsBinKeepTheOldTargets) {
+  struct Case {
+    const char* output;
+    Call call;
+    int nth;
+    int error;
+    const char* message;  // after the folder
+    bool newBin;          // the one failure that leaves the new .bin beside the old .gltf
+  };
+  const Case kCases[] = {
+      {"m.gltf", Call::kWrite, 1, ENOSPC, "cannot write '/m.bin': No space left on device", false},
+      {"m.gltf", Call::kWrite, 2, ENOSPC, "cannot write: No space left on device", false},
+      {"m.gltf", Call::kFsync, 1, EIO, "cannot write '/m.bin': Input/output error", false},
+      {"m.gltf", Call::kFsync, 2, EIO, "cannot write '/m.gltf': Input/output error", false},
+      {"m.gltf", Call::kClose, 2, EIO, "cannot write '/m.gltf': Input/output error", false},
+      {"m.gltf", Call::kRename, 1, EACCES, "cannot replace '/m.bin': Permission denied", false},
+      {"m.gltf", Call::kRename, 2, EACCES, "cannot replace '/m.gltf': Permission denied", true},
+      {"m.glb", Call::kWrite, 1, ENOSPC, "cannot write: No space left on device", false},
+      {"m.glb", Call::kFsync, 1, EIO, "cannot write '/m.glb': Input/output error", false},
+      {"m.glb", Call::kRename, 1, EACCES, "cannot replace '/m.glb': Permission denied", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.output) + ": " + c.message);
+    TempDir dir;
+    dir.Write("m.iv", kColouredModel);
+    dir.Write("m.gltf", "old gltf");
+    dir.Write("m.glb", "old glb");
+    dir.Write("m.bin", "old bin");
+    FaultyCalls calls(c.call, c.nth, c.error);
+    std::atomic<int> stop{0};
+    JobWatch watch;
+    watch.stop = &stop;
+    ConvertOptions options;
+    options.fileCalls = &calls;
+    const FileResult result = ConvertFile(Job{dir.Path("m.iv"), dir.Path(c.output)}, options, watch, ReadScene);
+    EXPECT_FALSE(result.converted);
+    ASSERT_TRUE(result.error.has_value());
+    std::string message = c.message;
+    if (const size_t slash = message.find("'/"); slash != std::string::npos) message.insert(slash + 1, dir.path());
+    EXPECT_EQ(result.error->message, message);
+    EXPECT_EQ(dir.Read("m.gltf"), "old gltf");
+    EXPECT_EQ(dir.Read("m.glb"), "old glb");
+    EXPECT_EQ(dir.Read("m.bin") == "old bin", !c.newBin);
+    EXPECT_EQ(Listing(dir), "m.bin m.glb m.gltf m.iv");
+  }
+}
+
 // A textured scene writes its image as a PNG among the outputs: the OBJ's
 // buffer, then the PNG, then the .mtl, all synced before any is renamed,
 // and renamed PNG, .mtl, OBJ.

@@ -549,3 +549,115 @@ TEST_F(BatchProcessTest, ColoursPerVertexGoOnTheVertexLinesUnlessTurnedOff) {
             Header("colours.iv") + "o F\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\no L\nl 1 2\nl 2 3\no P\np 1\np 2\n"
                                    "o D\np 2\np 3\no Plain\nf 1 2 3\n");
 }
+
+namespace {
+
+// A shape drawn `copies` times, each under its own translation.
+std::string UsedAgain(int copies) {
+  std::string model = "#Inventor V2.0 ascii\nSeparator {\n  DEF Leaf Separator {\n"
+                      "    Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0, 2 1 0, 2 0 0 ] }\n"
+                      "    IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 1, 3, 2, -1, 1, 5, 4, 3, -1 ] }\n  }\n";
+  for (int i = 1; i < copies; ++i) model += "  Translation { translation 3 0 0 }\n  USE Leaf\n";
+  return model + "}\n";
+}
+
+size_t Occurrences(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+}  // namespace
+
+TEST_F(BatchProcessTest, GltfIsChosenByTheExtensionOrByFormat) {
+  dir.Write("robot.iv", kModel);
+  ASSERT_EQ(RunBatchProcess(dir, {"robot.iv", "-o", "out.GLB"}).status, 0);
+  EXPECT_EQ(dir.Read("out.GLB").substr(0, 4), "glTF");
+  ASSERT_EQ(RunBatchProcess(dir, {"--format", "gltf", "robot.iv"}).status, 0);
+  EXPECT_EQ(Listing(dir), "out.GLB robot.bin robot.gltf robot.iv");
+  const std::string json = dir.Read("robot.gltf");
+  EXPECT_NE(json.find("\"buffers\":[{\"byteLength\":" + std::to_string(dir.Read("robot.bin").size()) +
+                      ",\"uri\":\"robot.bin\"}]"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"name\":\"Body\""), std::string::npos);
+
+  const BatchExit toStdout = RunBatchProcess(dir, {"--format=glb", "robot.iv", "-o", "-"});
+  EXPECT_EQ(toStdout.status, 0);
+  EXPECT_EQ(toStdout.out, dir.Read("out.GLB"));
+  const BatchExit gltfToStdout = RunBatchProcess(dir, {"--format=gltf", "robot.iv", "-o", "-"});
+  EXPECT_EQ(gltfToStdout.status, 1);
+  EXPECT_EQ(gltfToStdout.err,
+            "korvel: <stdout>: error: a .gltf needs a folder for the .bin beside it; name a file with -o, or "
+            "write one binary file with --format glb\n");
+  const BatchExit unknown = RunBatchProcess(dir, {"--format=ply", "robot.iv"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("option '--format' takes obj|gltf|glb, not 'ply'"), std::string::npos) << unknown.err;
+}
+
+TEST_F(BatchProcessTest, AShapeUsedAHundredTimesIsOneMeshUnderAHundredNodes) {
+  dir.Write("leaf.iv", UsedAgain(100));
+  ASSERT_EQ(RunBatchProcess(dir, {"leaf.iv", "-o", "shared.glb"}).status, 0);
+  ASSERT_EQ(RunBatchProcess(dir, {"leaf.iv", "--flatten", "-o", "flat.glb"}).status, 0);
+  const std::string shared = dir.Read("shared.glb");
+  const std::string flat = dir.Read("flat.glb");
+  EXPECT_EQ(Occurrences(shared, "\"mesh\":0,"), 99u) << "one node without a matrix, 99 with";
+  EXPECT_EQ(Occurrences(shared, "\"mesh\":"), 100u);
+  EXPECT_EQ(Occurrences(shared, "{\"primitives\""), 1u);
+  EXPECT_EQ(Occurrences(flat, "{\"primitives\""), 100u);
+  EXPECT_EQ(Occurrences(flat, "\"matrix\""), 0u);
+  EXPECT_LT(shared.size(), flat.size());
+}
+
+TEST_F(BatchProcessTest, GltfAndItsBinAppearTogetherOrNotAtAll) {
+  {
+    SCOPED_TRACE("a scene cut short: the old files stay, no temporary file");
+    dir.Write("cut.iv", kModel.substr(0, kModel.size() - 3));
+    dir.Write("cut.gltf", "old gltf");
+    dir.Write("cut.bin", "old bin");
+    EXPECT_EQ(RunBatchProcess(dir, {"cut.iv", "-o", "cut.gltf"}).status, 1);
+    EXPECT_EQ(dir.Read("cut.gltf"), "old gltf");
+    EXPECT_EQ(dir.Read("cut.bin"), "old bin");
+  }
+  {
+    SCOPED_TRACE("the .bin cannot be made: the .gltf is not replaced either");
+    dir.Write("blocked.iv", kModel);
+    dir.Write("blocked.gltf", "old gltf");
+    std::filesystem::create_directory(dir.Path("blocked.bin"));
+    const BatchExit exit = RunBatchProcess(dir, {"blocked.iv", "-o", "blocked.gltf"});
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err,
+              "korvel: blocked.gltf: error: 'blocked.bin', where the buffer goes, is a folder; move it away, or "
+              "write a .glb\n");
+    EXPECT_EQ(dir.Read("blocked.gltf"), "old gltf");
+  }
+  {
+    SCOPED_TRACE("a file size limit: the .glb is the file's error, the old one stays");
+    dir.Write("big.iv", BigModel(100000));
+    dir.Write("big.glb", "old glb");
+    BatchSetup setup;
+    setup.fileSizeLimit = 64 * 1024;
+    const BatchExit exit = RunBatchProcess(dir, {"big.iv", "-o", "big.glb"}, setup);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err, "korvel: big.glb: error: cannot write: File too large\n");
+    EXPECT_EQ(dir.Read("big.glb"), "old glb");
+  }
+  EXPECT_EQ(Listing(dir), "big.glb big.iv blocked.bin blocked.gltf blocked.iv cut.bin cut.gltf cut.iv");
+}
+
+TEST_F(BatchProcessTest, StopMidGltfConversionLeavesNothingBehind) {
+  dir.Write("big.iv", BigModel(3000000));
+  for (const char* target : {"big.glb", "big.gltf"}) {
+    SCOPED_TRACE(target);
+    BatchProcess process(dir, {"big.iv", "-o", target});
+    const auto temporary = [&] { return Listing(dir).find(".tmp") != std::string::npos; };
+    for (int i = 0; i < 20000 && !temporary(); ++i) std::this_thread::sleep_for(100us);
+    ASSERT_TRUE(temporary()) << Listing(dir);
+    process.Signal(SIGTERM);
+    const BatchExit exit = process.Wait(10s);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.status, 128 + SIGTERM);
+    EXPECT_EQ(exit.err, "");
+    EXPECT_EQ(Listing(dir), "big.iv");
+  }
+}

@@ -1,0 +1,230 @@
+// The glTF writer driven by hand: what goes in the JSON and the buffer for
+// each kind of shape, matrix and material, and the .glb's framing.
+#include "batch/gltf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene/transforms.h"
+
+namespace {
+
+std::shared_ptr<PointList> Triangle(uint64_t id) {
+  return std::make_shared<PointList>(id, std::vector<Vec3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+}
+
+// Draws one triangle of `points` under `model`.
+void DrawTriangle(GltfWriter& writer, const PointList& points, const Matrix& model, std::string_view name = "Body",
+                  VertexLists lists = {}) {
+  writer.BeginShape(name, points, model, lists);
+  const uint32_t corners[] = {0, 1, 2};
+  if (lists.normals && lists.texCoords) {
+    writer.Face(corners, corners, corners);
+  } else {
+    writer.Face(corners);
+  }
+  writer.EndShape();
+}
+
+size_t Count(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Where the buffer view `view` starts, as the JSON says.
+size_t ViewOffset(const std::string& json, size_t view) {
+  size_t at = json.find("\"bufferViews\":[");
+  for (size_t i = 0; i <= view && at != std::string::npos; ++i) at = json.find("\"byteOffset\":", at + 1);
+  EXPECT_NE(at, std::string::npos);
+  return at == std::string::npos ? 0 : std::stoul(json.substr(at + 13));
+}
+
+// The floats of the buffer from `offset` on, as the accessor's view holds them.
+std::vector<float> Floats(const std::string& buffer, size_t offset, size_t count) {
+  std::vector<float> values(count);
+  std::memcpy(values.data(), buffer.data() + offset, count * sizeof(float));
+  return values;
+}
+
+TEST(GltfWriterTest, ShapesDrawnAgainShareTheirMeshAndKeepTheirMatrix) {
+  GltfWriter writer({});
+  const auto points = Triangle(1);
+  DrawTriangle(writer, *points, Matrix{}, "First");
+  DrawTriangle(writer, *points, TranslationMatrix({5, 0, 0}), "Second");
+  const std::string json = writer.Json("scene.iv", {}, {});
+  EXPECT_EQ(writer.meshes(), 1u);
+  EXPECT_EQ(writer.nodes(), 2u);
+  EXPECT_NE(json.find("{\"name\":\"First\",\"mesh\":0}"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"name\":\"Second\",\"mesh\":0,\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,5,0,0,1]}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"min\":[0,0,0],\"max\":[1,1,0]"), std::string::npos) << "object space";
+  EXPECT_NE(json.find("\"generator\":\"korvel " KORVEL_VERSION "\""), std::string::npos);
+  EXPECT_NE(json.find("\"nodes\":[{\"name\":\"scene.iv\",\"children\":[1,2]}"), std::string::npos) << json;
+
+  // Flattened, each is placed in world space, as in the OBJ.
+  GltfWriter flat({.flatten = true});
+  DrawTriangle(flat, *points, Matrix{}, "First");
+  DrawTriangle(flat, *points, TranslationMatrix({5, 0, 0}), "Second");
+  const std::string flatJson = flat.Json("scene.iv", {}, {});
+  EXPECT_EQ(flat.meshes(), 2u);
+  EXPECT_EQ(Count(flatJson, "\"matrix\""), 0u);
+  EXPECT_NE(flatJson.find("\"min\":[5,0,0],\"max\":[6,1,0]"), std::string::npos) << flatJson;
+}
+
+TEST(GltfWriterTest, AMatrixGltfCannotHoldPlacesThatShapeInWorldSpace) {
+  // A scale, then a rotation by 45 degrees, then a scale across: a shear,
+  // which no translation, rotation and scale make.
+  Matrix shear = ScaleMatrix({2, 1, 1});
+  PreMultiply(shear, RotationMatrix({0, 0, 1}, 0.785398163f));
+  PreMultiply(shear, ScaleMatrix({1, 3, 1}));
+  Matrix projection;
+  projection.m[0][3] = 0.5f;
+  for (const Matrix& model : {shear, projection}) {
+    GltfWriter writer({});
+    const auto points = Triangle(1);
+    DrawTriangle(writer, *points, model);
+    const std::string json = writer.Json("s", {}, {});
+    EXPECT_EQ(Count(json, "\"matrix\""), 0u) << json;
+    const std::vector<float> placed = Floats(writer.Buffer(), ViewOffset(json, 1), 9);
+    for (uint32_t i = 0; i < 3; ++i) {
+      const Vec3 expected = PlacePoint(points->points[i], model);
+      EXPECT_EQ(placed[3 * i], expected.x);
+      EXPECT_EQ(placed[3 * i + 1], expected.y);
+      EXPECT_EQ(placed[3 * i + 2], expected.z);
+    }
+  }
+}
+
+TEST(GltfWriterTest, AttributesAndIndicesAreWhatTheShapeGives) {
+  GltfWriter writer({});
+  const auto points = Triangle(1);
+  const auto normals = std::make_shared<PointList>(2, std::vector<Vec3>{{0, 0, 2}, {0, 0, 2}, {0, 0, 2}});
+  const auto texCoords = std::make_shared<PointList>(3, std::vector<Vec3>{{0, 0.25f, 0}, {1, 0, 0}, {0, 1, 0}});
+  DrawTriangle(writer, *points, Matrix{}, "Body", {normals.get(), texCoords.get()});
+  const std::string json = writer.Json("s", {}, {});
+  EXPECT_NE(json.find("\"attributes\":{\"POSITION\":1,\"NORMAL\":2,\"TEXCOORD_0\":3},\"indices\":0"),
+            std::string::npos)
+      << json;
+  // Normals scaled to length 1, t as 1 - t.
+  EXPECT_EQ(Floats(writer.Buffer(), ViewOffset(json, 2), 3), (std::vector<float>{0, 0, 1}));
+  EXPECT_EQ(Floats(writer.Buffer(), ViewOffset(json, 3), 2), (std::vector<float>{0, 0.75f}));
+  EXPECT_NE(json.find("\"componentType\":5123,\"count\":3,\"type\":\"SCALAR\""), std::string::npos) << json;
+
+  // 65535 vertices and more take 32-bit indices (65535 itself restarts a strip).
+  GltfWriter big({});
+  std::vector<Vec3> many(70000);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = {float(i), 0, 0};
+  const auto manyPoints = std::make_shared<PointList>(4, many);
+  big.BeginShape("Big", *manyPoints, Matrix{});
+  for (uint32_t i = 0; i + 2 < 70000; i += 3) {
+    const uint32_t corners[] = {i, i + 1, i + 2};
+    big.Face(corners);
+  }
+  big.EndShape();
+  EXPECT_NE(big.Json("s", {}, {}).find("\"componentType\":5125"), std::string::npos);
+}
+
+TEST(GltfWriterTest, LinesAndPointsArePrimitivesOfTheirModesInTheOrderDrawn) {
+  GltfWriter writer({});
+  const auto points = Triangle(1);
+  writer.BeginShape("Wire", *points, Matrix{});
+  const uint32_t polyline[] = {0, 1, 2};
+  writer.Line(polyline);
+  writer.Point(2);
+  writer.Line(polyline);
+  writer.EndShape();
+  const std::string json = writer.Json("s", {}, {});
+  EXPECT_EQ(Count(json, "\"mode\":1"), 2u) << json;
+  EXPECT_EQ(Count(json, "\"mode\":0"), 1u) << json;
+  EXPECT_LT(json.find("\"mode\":0"), json.rfind("\"mode\":1"));
+  EXPECT_EQ(writer.lines(), 2u);
+  EXPECT_EQ(writer.points(), 1u);
+}
+
+TEST(GltfWriterTest, MaterialsAreMetallicRoughness) {
+  GltfWriter writer({});
+  const auto points = Triangle(1);
+  SurfaceMaterial glass;
+  glass.name = "Glass";
+  glass.diffuse = {0.5f, 0.25f, 1};
+  glass.transparency = 0.5f;
+  glass.shininess = 1;
+  glass.emissive = {0.25f, 0, 0};
+  SurfaceMaterial flat;
+  flat.lit = false;
+  writer.BeginShape("Body", *points, Matrix{});
+  writer.Material(glass);
+  const uint32_t corners[] = {0, 1, 2};
+  writer.Face(corners);
+  writer.Material(flat);
+  writer.Face(corners);
+  writer.EndShape();
+  const std::string json = writer.Json("s", {}, {});
+  char roughness[32];
+  std::snprintf(roughness, sizeof roughness, "%.6g", std::pow(2.0 / 130.0, 0.25));
+  EXPECT_NE(json.find("{\"name\":\"Glass\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.5,0.25,1,0.5],"
+                      "\"metallicFactor\":0,\"roughnessFactor\":" + std::string(roughness).substr(0, 6)),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"emissiveFactor\":[0.25,0,0],\"alphaMode\":\"BLEND\"}"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"extensions\":{\"KHR_materials_unlit\":{}}"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"extensionsUsed\":[\"KHR_materials_unlit\"]"), std::string::npos) << json;
+  EXPECT_EQ(Count(json, "\"primitives\""), 1u);
+  EXPECT_EQ(Count(json, "\"indices\""), 2u) << "a primitive per material";
+}
+
+TEST(GltfWriterTest, GlbFramesTheJsonAndTheBufferInFourByteChunks) {
+  GltfWriter writer({});
+  const auto points = Triangle(1);
+  DrawTriangle(writer, *points, Matrix{});
+  const std::string glb = writer.GlbStart("s", {}) + writer.Buffer();
+  auto word = [&](size_t at) {
+    uint32_t value;
+    std::memcpy(&value, glb.data() + at, 4);
+    return value;
+  };
+  ASSERT_GE(glb.size(), 28u);
+  EXPECT_EQ(glb.substr(0, 4), "glTF");
+  EXPECT_EQ(word(4), 2u);
+  EXPECT_EQ(word(8), glb.size());
+  const uint32_t jsonLength = word(12);
+  EXPECT_EQ(jsonLength % 4, 0u);
+  EXPECT_EQ(glb.substr(16, 4), "JSON");
+  EXPECT_EQ(glb[20], '{');
+  EXPECT_EQ(word(20 + jsonLength), writer.Buffer().size());
+  EXPECT_EQ(glb.substr(24 + jsonLength, 4), std::string("BIN\0", 4));
+  EXPECT_EQ(writer.Buffer().size() % 4, 0u);
+  EXPECT_EQ(glb.size(), 28 + jsonLength + writer.Buffer().size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GltfWriterTest, ASceneWithoutShapesNamesNoBufferAndNamesAreUtf8) {
+  GltfWriter empty({});
+  const auto points = Triangle(1);
+  empty.BeginShape("Nothing", *points, Matrix{});
+  empty.EndShape();
+  const std::string json = empty.Json("s", "s.bin", {});
+  EXPECT_EQ(json, "{\"asset\":{\"version\":\"2.0\",\"generator\":\"korvel " KORVEL_VERSION
+                  "\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"s\"}]}");
+  EXPECT_EQ(empty.GlbStart("s", {}).size() % 4, 0u);
+
+  // UTF-8 stays; a Latin-1 byte becomes its character; quotes and controls are escaped.
+  GltfWriter named({});
+  DrawTriangle(named, *points, Matrix{}, "na\xc3\xafve");
+  DrawTriangle(named, *points, Matrix{}, "Caf\xe9\"\x01");
+  const std::string names = named.Json("s", {}, {});
+  EXPECT_NE(names.find("\"name\":\"na\xc3\xafve\""), std::string::npos) << names;
+  EXPECT_NE(names.find("\"name\":\"Caf\\u00e9\\\"\\u0001\""), std::string::npos) << names;
+}
+
+}  // namespace
