@@ -239,6 +239,19 @@ bool Undone(FileResult& result, const JobFiles& files, const SceneRead& read) {
   return true;
 }
 
+// What a writer of either format says it wrote, for the file's summary and
+// its report line.
+template <class Writer>
+void CountWritten(const Writer& writer, uint64_t materials, FileResult& result) {
+  result.vertices = writer.vertices();
+  result.faces = writer.faces();
+  result.normals = writer.normals();
+  result.textureCoordinates = writer.textureCoordinates();
+  result.lines = writer.lines();
+  result.points = writer.points();
+  result.materials = materials;
+}
+
 void WarnNonFinite(FileResult& result, uint64_t count, Place first) {
   if (count == 0) return;
   result.warnings.push_back(
@@ -262,13 +275,7 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   if (!scene.error && stop.load() == 0) buffer.Flush();
 
   result.warnings = warnings.all();
-  result.vertices = writer.vertices();
-  result.faces = writer.faces();
-  result.normals = writer.normals();
-  result.textureCoordinates = writer.textureCoordinates();
-  result.lines = writer.lines();
-  result.points = writer.points();
-  result.materials = writer.materials().size();
+  CountWritten(writer, writer.materials().size(), result);
   result.bytesWritten = buffer.written();
   WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
   if (materialPath.empty() && writer.sawMaterials() && options.materials && !out.direct() &&
@@ -385,13 +392,7 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
     files.buffer.Append("\n");
   }
   files.buffer.Flush();
-  result.vertices = writer.vertices();
-  result.faces = writer.faces();
-  result.normals = writer.normals();
-  result.textureCoordinates = writer.textureCoordinates();
-  result.lines = writer.lines();
-  result.points = writer.points();
-  result.materials = writer.materialCount();
+  CountWritten(writer, writer.materialCount(), result);
   result.bytesWritten += files.buffer.written();
   if (files.watch.waitingForDisk) files.watch.waitingForDisk();
   std::optional<OutputFailure> failure;

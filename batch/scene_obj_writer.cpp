@@ -36,13 +36,7 @@ char* WriteSameIndex(char* out, uint64_t value, uint64_t written, const char* di
 }  // namespace
 
 size_t SceneObjWriter::ColoredCornerHash::operator()(const ColoredCorner& key) const {
-  uint64_t hash = 14695981039346656037ull ^ key.corner;
-  hash *= 1099511628211ull;
-  for (const uint32_t bits : key.colorBits) {
-    hash ^= bits;
-    hash *= 1099511628211ull;
-  }
-  return static_cast<size_t>(hash);
+  return HashWords(key.corner, key.colorBits);
 }
 
 void SceneObjWriter::WriteHeader(std::string_view source) {

@@ -62,17 +62,17 @@ Vec3 UnitColor(const Vec3& color) {
 
 bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-size_t PlacedLists::KeyHash::operator()(const Key& key) const {
-  // FNV-1a over the words: few distinct keys per file, so spread matters
-  // more than speed.
-  uint64_t hash = 14695981039346656037ull ^ key.listId;
+size_t HashWords(uint64_t first, std::span<const uint32_t> words) {
+  uint64_t hash = 14695981039346656037ull ^ first;
   hash *= 1099511628211ull;
-  for (const uint32_t bits : key.matrixBits) {
-    hash ^= bits;
+  for (const uint32_t word : words) {
+    hash ^= word;
     hash *= 1099511628211ull;
   }
   return static_cast<size_t>(hash);
 }
+
+size_t PlacedLists::KeyHash::operator()(const Key& key) const { return HashWords(key.listId, key.matrixBits); }
 
 PlacedLists::Found PlacedLists::Find(const PointList& list, const Matrix& model, uint64_t numberIfNew) {
   Key key{list.id, {}};

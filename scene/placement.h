@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "scene/geometry.h"
@@ -34,6 +35,11 @@ Vec3 Normalised(const Vec3& normal);
 // A colour as a renderer shows it: each component within 0..1 (NaN as 0).
 Vec3 UnitColor(const Vec3& color);
 bool IsFinite(const Vec3& point);
+
+// FNV-1a over `first` and `words`: for the small keys of placed lists and
+// coloured corners, few distinct per file, where spread matters more than
+// speed.
+size_t HashWords(uint64_t first, std::span<const uint32_t> words);
 
 // The lists already written under each matrix, with a number the writer
 // chose for each (its first vertex line, its accessor). Matrices compare by
