@@ -172,7 +172,7 @@ std::shared_ptr<FontFace> FontFiles::Open(const FontRequest& request, std::strin
   const bool byDefault = request.name == "defaultFont" || request.name.empty();
   FontFile file = Match(library_->config, byDefault ? std::string("sans-serif") : request.name);
   if (file.path.empty()) {
-    why = "fontconfig finds no font at all";
+    why = "fontconfig finds no font at all (install one, such as Debian's fonts-dejavu-core)";
     return nullptr;
   }
   // A name found nothing of its own when fontconfig gives it the file it
