@@ -170,6 +170,9 @@ if [ -n "$has_korvel" ]; then
   row "-j2 CPU s (median)" "$j2_cpu" "" ""
   row "-j1 / -j2 wall" "$gain" ">= 1.8" "$(verdict "$gain" '>=' 1.8)"
   row "bound: 2 x -j1 wall / -j2 CPU" "$(awk -v a="$j1" -v c="$j2_cpu" 'BEGIN { printf "%.2f", 2 * a / c }')" "" ""
+  # How much of two cores -j2 keeps busy: near 2, it waits on nothing, and
+  # only less CPU per file (or less overlap in -j1) moves the ratio.
+  row "-j2 cores busy (CPU / wall)" "$(awk -v w="$j2" -v c="$j2_cpu" 'BEGIN { printf "%.2f", c / w }')" "" ""
   row "load average (1 min) after" "$(cut -d' ' -f1 /proc/loadavg)" "" ""
 else
   row "-j1 / -j2 wall" "n/a" ">= 1.8" ""
