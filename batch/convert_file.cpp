@@ -13,11 +13,11 @@
 #include "batch/decompressing_source.h"
 #include "batch/gltf_writer.h"
 #include "batch/input_file.h"
+#include "batch/obj_format.h"
 #include "batch/output_buffer.h"
 #include "batch/output_file.h"
 #include "batch/output_set.h"
 #include "batch/png_image.h"
-#include "batch/scene_obj_writer.h"
 #include "batch/texture_files.h"
 #include "scene/drawing/shape_names.h"
 
@@ -266,7 +266,7 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   OutputBuffer& buffer = files.buffer;
   FileResult result;
   const std::string materialPath = MaterialPath(job, out, options);
-  SceneObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string(), options.vertexColors);
+  ObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string(), options.vertexColors);
   writer.WriteHeader(SourceForHeader(job));
   Warnings warnings;
   const SceneRead scene = ReadInto(writer, files, read, warnings);
