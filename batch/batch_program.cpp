@@ -139,14 +139,14 @@ struct Progress {
       const uint64_t bytes = watches[i].bytesRead.load(std::memory_order_relaxed);
       const uint64_t size = watches[i].inputSize.load(std::memory_order_relaxed);
       read += bytes;
-      if (jobs[i].input == kStandardStream) sizesKnown = false;
+      if (jobs[i].input.standard()) sizesKnown = false;
       total += size;
       if (bytes > 0 && bytes < size) current = i;
     }
     if (current == jobs.size()) current = std::min(filesDone, jobs.size() - 1);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int percent = sizesKnown && total > 0 ? static_cast<int>(std::min<uint64_t>(99, read * 100 / total)) : -1;
-    const std::string& name = jobs[current].input == kStandardStream ? kStandardInputName : jobs[current].input;
+    const std::string name = jobs[current].input.InputName();
     return ProgressText(name, percent, filesDone, jobs.size(), static_cast<double>(read) / 1e6 / seconds, width);
   }
 };
@@ -162,7 +162,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
     auto opened = ReportFile::Open(*settings.report);
     if (const std::string* why = std::get_if<std::string>(&opened)) {
       const std::string message =
-          MessageLine("korvel: " + *settings.report + ": error: cannot write the report: " + *why);
+          MessageLine("korvel: " + settings.report->word() + ": error: cannot write the report: " + *why);
       std::fwrite(message.data(), 1, message.size(), stderr);
       return 1;
     }
@@ -226,7 +226,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
   errors.Finish();
   errors.Print(TreeNotes(tree, settings.verbosity));
   if (report && report->error() != 0) {
-    errors.Print(MessageLine("korvel: " + *settings.report + ": error: cannot write the report: " +
+    errors.Print(MessageLine("korvel: " + settings.report->word() + ": error: cannot write the report: " +
                              std::strerror(report->error())));
   }
   // Only a person reads a terminal: a script has the report and the status.
@@ -258,9 +258,9 @@ int RunBatch(int argc, char** argv, ReadSceneFunction read, bool standardOutputC
     tree.plan = PlanJobs(line.settings, IsFolder);
   }
   std::string& usageError = tree.plan.usageError;
-  if (usageError.empty() && line.settings.report == kStandardStream) {
+  if (usageError.empty() && line.settings.report && line.settings.report->standard()) {
     for (const Job& job : tree.plan.jobs) {
-      if (job.output == kStandardStream) usageError = "--report - and an output would both go to standard output";
+      if (job.output.standard()) usageError = "--report - and an output would both go to standard output";
     }
   }
   if (!usageError.empty()) {

@@ -87,8 +87,8 @@ class Reader {
     bool optionsEnded = false;
     for (next_ = 0; next_ < words_.size() && Going();) {
       const std::string_view word = words_[next_++];
-      if (optionsEnded || word == "-" || !word.starts_with('-')) {
-        result_.settings.inputs.emplace_back(word);
+      if (optionsEnded || word == Endpoint::kStandardWord || !word.starts_with('-')) {
+        result_.settings.inputs.emplace_back(std::string(word));
       } else if (word == "--") {
         optionsEnded = true;
       } else if (word.starts_with("--")) {
@@ -144,7 +144,7 @@ class Reader {
       case OptionId::kOutput:
         if (settings.output) return Fail("option '" + Shown(option, asLong) + "' given twice");
         if (value.empty()) return Fail("option '" + Shown(option, asLong) + "' needs a file name");
-        settings.output = std::string(value);
+        settings.output = Endpoint(std::string(value));
         return;
       case OptionId::kJobs: {
         unsigned jobs = 0;
@@ -208,7 +208,7 @@ class Reader {
       case OptionId::kReport:
         if (settings.report) return Fail("option '" + Shown(option, asLong) + "' given twice");
         if (value.empty()) return Fail("option '" + Shown(option, asLong) + "' needs a file name");
-        settings.report = std::string(value);
+        settings.report = Endpoint(std::string(value));
         return;
       case OptionId::kHelp: result_.action = CommandLine::Action::kHelp; return;
       case OptionId::kVersion: result_.action = CommandLine::Action::kVersion; return;

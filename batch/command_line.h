@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/endpoint.h"
 #include "batch/output_formats.h"
 #include "scene/read_options.h"
 
@@ -31,8 +32,8 @@ enum class Verbosity {
 inline constexpr uint64_t kDefaultMaxInputBytes = uint64_t{16} << 30;
 
 struct BatchSettings {
-  std::vector<std::string> inputs;    // as given; "-" is standard input
-  std::optional<std::string> output;  // -o: a file, a folder, or "-"
+  std::vector<Endpoint> inputs;       // as given; "-" is standard input
+  std::optional<Endpoint> output;     // -o: a file, a folder, or "-"
   std::optional<OutputFormat> format;  // --format; else each output's extension says (output_formats.h)
   bool flatten = false;               // --flatten: glTF in world space, without instancing
   unsigned jobs = 0;                  // -j: files converted at once; 0 = one per core
@@ -47,7 +48,7 @@ struct BatchSettings {
   bool recursive = false;             // -r: inputs may be folders, searched for Inventor files
   bool followLinks = false;           // -L: -r follows symbolic links to folders
   bool skipExisting = false;          // --skip-existing: leave inputs whose output is newer
-  std::optional<std::string> report;  // --report: JSON Lines, one per input ("-": standard output)
+  std::optional<Endpoint> report;     // --report: JSON Lines, one per input ("-": standard output)
   std::optional<uint64_t> maxFaces;   // --max-faces: the most faces one file may draw; else the reader's default
   std::optional<uint64_t> maxNodes;   // --max-nodes: the most nodes drawn again (USE, copies, File) in one file
   bool restrictIncludes = false;      // --restrict-includes: File nodes name files in their file's folder only

@@ -23,14 +23,14 @@
 
 namespace {
 
-std::string InputName(const Job& job) { return job.input == kStandardStream ? kStandardInputName : job.input; }
-std::string OutputName(const Job& job) { return job.output == kStandardStream ? kStandardOutputName : job.output; }
+std::string InputName(const Job& job) { return job.input.InputName(); }
+std::string OutputName(const Job& job) { return job.output.OutputName(); }
 
 // The header names the input by its base name only: the output may be moved
 // with it, and the folder says nothing about the model.
 std::string SourceForHeader(const Job& job) {
-  if (job.input == kStandardStream) return "standard input";
-  std::string name = std::filesystem::path(job.input).filename().string();
+  if (job.input.standard()) return "standard input";
+  std::string name = std::filesystem::path(job.input.path()).filename().string();
   // A line break in a file name would end the comment line early.
   for (char& byte : name) {
     if (static_cast<unsigned char>(byte) < 0x20) byte = '?';
@@ -74,13 +74,13 @@ std::filesystem::path FollowedOutput(const std::string& output) {
 // goes elsewhere, or its name would make the two one file or break the
 // mtllib line (said by a warning, if the scene has materials).
 std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
-  if (!options.materials || out.direct() || job.output == kStandardStream) return {};
-  std::filesystem::path path = FollowedOutput(job.output);
+  if (!options.materials || out.direct() || job.output.standard()) return {};
+  std::filesystem::path path = FollowedOutput(job.output.path());
   if (BreaksMtllibLine(path.filename().string())) return {};
   // The mtllib line names the file exactly: a name a reader would cut
   // short is written with '_' in place of its blanks and '#'.
   path.replace_filename(ReadableName(path.stem().string()) + ".mtl");
-  if (path == std::filesystem::path(job.output)) return {};
+  if (path == std::filesystem::path(job.output.path())) return {};
   return path.string();
 }
 
@@ -201,9 +201,9 @@ SceneRead ReadInto(GeometrySink& sink, const JobFiles& files, ReadSceneFunction 
   readOptions.triangulate = files.options.triangulate;
   readOptions.limits = files.options.limits;
   readOptions.normals = files.options.normals;
-  readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
-                                                     : std::filesystem::path(job.input).parent_path();
-  if (job.input != kStandardStream) readOptions.file = job.input;
+  readOptions.folder = job.input.standard() ? std::filesystem::path(".")
+                                            : std::filesystem::path(job.input.path()).parent_path();
+  if (!job.input.standard()) readOptions.file = job.input.path();
   // The drawing asks between reads too: a small file may draw for minutes.
   readOptions.stopRequested = [&stop, &buffer] {
     return stop.load(std::memory_order_relaxed) != 0 || buffer.error() != 0;
@@ -279,13 +279,13 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   result.bytesWritten = buffer.written();
   WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
   if (materialPath.empty() && writer.sawMaterials() && options.materials && !out.direct() &&
-      BreaksMtllibLine(std::filesystem::path(job.output).filename().string())) {
+      BreaksMtllibLine(std::filesystem::path(job.output.path()).filename().string())) {
     result.warnings.push_back({"mtl-name", "materials not written: the output's name holds a tab or line break, "
                                "which an mtllib line cannot carry; name the output without one",
                                {}, 1});
   }
   if (materialPath.empty() && writer.sawTextures() && (!options.materials || out.direct() ||
-                                                      job.output == kStandardStream)) {
+                                                      job.output.standard())) {
     result.warnings.push_back({"texture-nowhere", WhyNoTextures(options), {}, 1});
   }
   if (files.watch.waitingForDisk) files.watch.waitingForDisk();
@@ -304,7 +304,7 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
                                                           &files.in.status(), stop, *options.fileCalls, set, result);
   if (!failure) {
     set.Add(std::move(out));
-    failure = set.Commit(FolderOf(job.output), stop);
+    failure = set.Commit(FolderOf(job.output.path()), stop);
   }
   if (failure) {
     result.error = FileError{OutputName(job), {}, failure->message};
@@ -318,7 +318,7 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
 
 // A file beside a glTF output, named after it: robot.gltf -> robot.bin.
 std::string BesideGltf(const Job& job, std::string_view extension) {
-  std::filesystem::path path = FollowedOutput(job.output);
+  std::filesystem::path path = FollowedOutput(job.output.path());
   path.replace_extension(extension);
   return path.string();
 }
@@ -338,7 +338,7 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
 
   // Images and files beside the output are named after it, as the .mtl's are.
   const bool binary = format == OutputFormat::kGlb;
-  const std::string named = files.out.direct() ? std::string("image.glb") : FollowedOutput(job.output).string();
+  const std::string named = files.out.direct() ? std::string("image.glb") : FollowedOutput(job.output.path()).string();
   const TexturePlan plan = PlanTextures(writer.textures(), named, warnings);
   result.warnings = warnings.all();
   WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
@@ -405,7 +405,7 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   } else {
     // The .gltf last: it never names a buffer or an image not yet there.
     set.Add(std::move(files.out));
-    failure = set.Commit(FolderOf(job.output), stop);
+    failure = set.Commit(FolderOf(job.output.path()), stop);
   }
   if (failure) {
     result.error = FileError{OutputName(job), {}, failure->message};
@@ -429,13 +429,14 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
   const InputFile& in = std::get<InputFile>(input);
   watch.inputSize.store(in.size(), std::memory_order_relaxed);
 
-  if (job.output == kStandardStream && options.standardOutputClosed) {
+  if (job.output.standard() && options.standardOutputClosed) {
     result.error = FileError{kStandardOutputName, {}, "standard output is closed; name an output file with -o"};
     return result;
   }
-  const OutputFormat format = FormatOfOutput(job.output, options.format);
+  const OutputFormat format = FormatOfOutput(job.output.path(), options.format);
   FileCalls& calls = *options.fileCalls;
-  auto output = OutputFile::Open(job.output, &in.status(), stop, calls);
+  auto output = job.output.standard() ? OutputFile::StandardOutput(calls)
+                                      : OutputFile::Open(job.output.path(), &in.status(), stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&output)) {
     result.error = FileError{InputName(job), {}, failure->message};
     return result;
@@ -464,10 +465,10 @@ FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& 
     result = ConvertUnlessStopped(job, options, watch, read);
   } catch (const std::bad_alloc&) {
     result = FileResult{};
-    result.error = FileError{job.input, {}, "out of memory"};
+    result.error = FileError{job.input.word(), {}, "out of memory"};
   } catch (const std::exception& exception) {
     result = FileResult{};
-    result.error = FileError{job.input, {}, exception.what()};
+    result.error = FileError{job.input.word(), {}, exception.what()};
   }
   // What failed after a stop failed because of it (an interrupted open of a
   // FIFO, a cancelled read): the stop is the news, not the failure.

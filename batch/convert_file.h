@@ -37,7 +37,7 @@ struct ConvertOptions {
   // File nodes may name only files inside the folder of the file naming them.
   bool restrictIncludes = false;
   NormalSource normals = NormalSource::kCoin;  // which normals the OBJ carries
-  // Descriptor 1 was closed at start: an output of "-" would go nowhere,
+  // Descriptor 1 was closed at start: standard output would go nowhere,
   // so it is an error rather than a conversion reported done.
   bool standardOutputClosed = false;
   // The most read from an input that is not a regular file.
@@ -84,10 +84,6 @@ struct FileResult {
   std::string bufferFile;          // the .bin made beside a .gltf
   bool skipped = false;            // left alone on purpose (--skip-existing); not a failure
 };
-
-// How standard input and output are called in messages.
-inline constexpr const char* kStandardInputName = "<stdin>";
-inline constexpr const char* kStandardOutputName = "<stdout>";
 
 // Converts `job.input` into `job.output` (see output_file.h for how the
 // output is made whole or not at all), and its materials, if it has any,

@@ -20,8 +20,8 @@ std::string Describe(const CommandLine& line) {
   const BatchSettings& s = line.settings;
   std::ostringstream text;
   text << "in=";
-  for (size_t i = 0; i < s.inputs.size(); ++i) text << (i ? "," : "") << s.inputs[i];
-  if (s.output) text << " out=" << *s.output;
+  for (size_t i = 0; i < s.inputs.size(); ++i) text << (i ? "," : "") << s.inputs[i].word();
+  if (s.output) text << " out=" << s.output->word();
   if (s.jobs) text << " j=" << s.jobs;
   if (s.verbosity == Verbosity::kQuiet) text << " quiet";
   if (s.verbosity == Verbosity::kVerbose) text << " verbose";
@@ -37,7 +37,7 @@ std::string Describe(const CommandLine& line) {
   if (s.recursive) text << " r";
   if (s.followLinks) text << " L";
   if (s.skipExisting) text << " skip-existing";
-  if (s.report) text << " report=" << *s.report;
+  if (s.report) text << " report=" << s.report->word();
   if (s.format) text << " format=" << ExtensionOf(*s.format).substr(1);
   if (s.flatten) text << " flatten";
   return text.str();
@@ -45,6 +45,32 @@ std::string Describe(const CommandLine& line) {
 
 CommandLine Parse(std::initializer_list<std::string_view> words) {
   return ParseCommandLine(std::span<const std::string_view>(words.begin(), words.size()));
+}
+
+TEST(EndpointTest, OnlyTheWordDashIsAStandardStream) {
+  struct Case {
+    const char* word;
+    bool standard;
+    const char* path;
+    const char* input;   // as messages name it as an input
+    const char* output;  // and as an output
+  };
+  const Case cases[] = {
+      {"-", true, "", "<stdin>", "<stdout>"},
+      {"robot.iv", false, "robot.iv", "robot.iv", "robot.iv"},
+      {"./-", false, "./-", "./-", "./-"},  // how a file named '-' is given
+      {"--", false, "--", "--", "--"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    const Endpoint endpoint(c.word);
+    EXPECT_EQ(endpoint.standard(), c.standard);
+    EXPECT_EQ(endpoint.path(), c.path);
+    EXPECT_EQ(endpoint.word(), c.word);
+    EXPECT_EQ(endpoint.InputName(), c.input);
+    EXPECT_EQ(endpoint.OutputName(), c.output);
+  }
+  EXPECT_EQ(Endpoint::Standard(), Endpoint("-"));
 }
 
 TEST(CommandLineTest, WordsBecomeSettings) {
@@ -143,7 +169,7 @@ std::string Plan(std::initializer_list<std::string_view> words) {
   const JobPlan plan = PlanJobs(line.settings, [&](const std::string& name) { return folders.contains(name); });
   if (!plan.usageError.empty()) return "error: " + plan.usageError;
   std::string text;
-  for (const Job& job : plan.jobs) text += (text.empty() ? "" : " ") + job.input + ">" + job.output;
+  for (const Job& job : plan.jobs) text += (text.empty() ? "" : " ") + job.input.word() + ">" + job.output.word();
   return text;
 }
 
