@@ -127,7 +127,7 @@ unsigned DefaultJobs() {
 // What the watching thread knows of the jobs, for the progress line.
 struct Progress {
   const std::vector<Job>& jobs;
-  std::vector<JobWatch>& watches;
+  std::vector<JobControl>& controls;
   std::chrono::steady_clock::time_point start;
 
   std::string Line(size_t filesDone, size_t width) const {
@@ -136,8 +136,8 @@ struct Progress {
     bool sizesKnown = true;
     size_t current = jobs.size();  // the latest file started and not done
     for (size_t i = 0; i < jobs.size(); ++i) {
-      const uint64_t bytes = watches[i].bytesRead.load(std::memory_order_relaxed);
-      const uint64_t size = watches[i].inputSize.load(std::memory_order_relaxed);
+      const uint64_t bytes = controls[i].bytesRead.load(std::memory_order_relaxed);
+      const uint64_t size = controls[i].inputSize.load(std::memory_order_relaxed);
       read += bytes;
       if (jobs[i].input.standard()) sizesKnown = false;
       total += size;
@@ -172,21 +172,11 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
   }
   ErrorStream errors(STDERR_FILENO, isatty(STDERR_FILENO) == 1);
   const std::atomic<int>& stop = StopRequest();
-  std::vector<JobWatch> watches(jobs.size());
-  for (JobWatch& watch : watches) watch.stop = &stop;
+  std::vector<JobControl> controls(jobs.size());
+  for (JobControl& control : controls) control.stop = &stop;
   std::vector<FileResult> results(jobs.size());
-  ConvertOptions options;
-  options.format = settings.format;
-  options.flatten = settings.flatten;
-  options.triangulate = settings.triangulate;
-  options.materials = settings.materials;
-  options.vertexColors = settings.vertexColors;
-  if (settings.maxFaces) options.limits.faces = *settings.maxFaces;
-  if (settings.maxNodes) options.limits.nodes = *settings.maxNodes;
-  options.restrictIncludes = settings.restrictIncludes;
-  options.standardOutputClosed = standardOutputClosed;
-  options.maxInputBytes = settings.maxInputBytes;
-  options.normals = settings.normals;
+  ConversionSettings conversion = settings.conversion;
+  conversion.standardOutputClosed = standardOutputClosed;
   const auto start = std::chrono::steady_clock::now();
   const unsigned converting = settings.jobs != 0 ? settings.jobs : std::min(DefaultJobs(), kMaxJobs);
   CoreSlots cores(converting);
@@ -197,10 +187,10 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
         return;
       }
       CoreSlots::Hold core(cores);
-      watches[i].waitingForDisk = [&core] { core.Release(); };
+      controls[i].waitingForDisk = [&core] { core.Release(); };
       const auto jobStart = std::chrono::steady_clock::now();
       std::optional<FileResult> prepared = PrepareJob(jobs[i], settings);
-      results[i] = prepared ? std::move(*prepared) : ConvertFile(jobs[i], options, watches[i], read);
+      results[i] = prepared ? std::move(*prepared) : ConvertFile(jobs[i], conversion, controls[i], read);
       core.Release();
       // As each file finishes, like a compiler: its lines stay together.
       try {
@@ -210,11 +200,11 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
         errors.Print("korvel: error: out of memory for the messages of a file\n");
       }
       if (report && !results[i].stopped) {
-        const uint64_t bytesIn = watches[i].bytesRead.load(std::memory_order_relaxed);
+        const uint64_t bytesIn = controls[i].bytesRead.load(std::memory_order_relaxed);
         report->Write(ReportLine(jobs[i], results[i], SecondsSince(jobStart), bytesIn));
       }
     });
-    const Progress progress{jobs, watches, start};
+    const Progress progress{jobs, controls, start};
     while (!pool.WaitFor(kTick)) {
       if (const int signal = stop.load()) {
         pool.Interrupt(signal);

@@ -73,8 +73,8 @@ std::filesystem::path FollowedOutput(const std::string& output) {
 // The .mtl next to an OBJ written to a file, or empty for none: the OBJ
 // goes elsewhere, or its name would make the two one file or break the
 // mtllib line (said by a warning, if the scene has materials).
-std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
-  if (!options.materials || out.direct() || job.output.standard()) return {};
+std::string MaterialPath(const Job& job, const OutputFile& out, const ConversionSettings& settings) {
+  if (!settings.materials || out.direct() || job.output.standard()) return {};
   std::filesystem::path path = FollowedOutput(job.output.path());
   if (BreaksMtllibLine(path.filename().string())) return {};
   // The mtllib line names the file exactly: a name a reader would cut
@@ -135,8 +135,8 @@ std::optional<OutputFailure> WriteFilesBeside(const MaterialLibrary& library, co
 }
 
 // Why the scene's textures are not written, when no .mtl is.
-std::string WhyNoTextures(const ConvertOptions& options) {
-  if (!options.materials) return "textures not written: --no-mtl writes no .mtl to name them, nor their images";
+std::string WhyNoTextures(const ConversionSettings& settings) {
+  if (!settings.materials) return "textures not written: --no-mtl writes no .mtl to name them, nor their images";
   return "textures not written: the OBJ goes to standard output, a FIFO or a device, with no folder beside it "
          "for a .mtl and its images; name an output file with -o";
 }
@@ -176,8 +176,8 @@ struct JobFiles {
   const InputFile& in;
   OutputFile& out;
   OutputBuffer& buffer;
-  const ConvertOptions& options;
-  JobWatch& watch;
+  const ConversionSettings& settings;
+  JobControl& control;
 };
 
 // How the reading of the scene ended.
@@ -189,18 +189,18 @@ struct SceneRead {
 
 SceneRead ReadInto(GeometrySink& sink, const JobFiles& files, ReadSceneFunction read, Warnings& warnings) {
   const Job& job = files.job;
-  const std::atomic<int>& stop = *files.watch.stop;
+  const std::atomic<int>& stop = *files.control.stop;
   OutputBuffer& buffer = files.buffer;
   SceneRead result;
   // A regular file ends where its size says; anything else may never end.
-  result.limit = S_ISREG(files.in.status().st_mode) ? UINT64_MAX : files.options.maxInputBytes;
-  FdSource file(files.in.fd(), stop, buffer.errorRef(), files.watch.bytesRead, result.limit);
+  result.limit = S_ISREG(files.in.status().st_mode) ? UINT64_MAX : files.settings.maxInputBytes;
+  FdSource file(files.in.fd(), stop, buffer.errorRef(), files.control.bytesRead, result.limit);
   DecompressingSource text(file);
   MainSource source(text, files.in.status());
   ReadOptions readOptions;
-  readOptions.triangulate = files.options.triangulate;
-  readOptions.limits = files.options.limits;
-  readOptions.normals = files.options.normals;
+  readOptions.triangulate = files.settings.triangulate;
+  readOptions.limits = files.settings.limits;
+  readOptions.normals = files.settings.normals;
   readOptions.folder = job.input.standard() ? std::filesystem::path(".")
                                             : std::filesystem::path(job.input.path()).parent_path();
   if (!job.input.standard()) readOptions.file = job.input.path();
@@ -208,7 +208,7 @@ SceneRead ReadInto(GeometrySink& sink, const JobFiles& files, ReadSceneFunction 
   readOptions.stopRequested = [&stop, &buffer] {
     return stop.load(std::memory_order_relaxed) != 0 || buffer.error() != 0;
   };
-  const IncludeRules rules{files.options.restrictIncludes, &stop, &buffer.errorRef()};
+  const IncludeRules rules{files.settings.restrictIncludes, &stop, &buffer.errorRef()};
   readOptions.openFile = [&rules](const std::filesystem::path& path, const std::filesystem::path& includingFolder) {
     return OpenIncludedFile(path, includingFolder, rules);
   };
@@ -223,7 +223,7 @@ SceneRead ReadInto(GeometrySink& sink, const JobFiles& files, ReadSceneFunction 
 // precedence, set in `result`; false when it may.
 bool Undone(FileResult& result, const JobFiles& files, const SceneRead& read) {
   const Job& job = files.job;
-  if (files.watch.stop->load() != 0) {
+  if (files.control.stop->load() != 0) {
     result.stopped = true;
   } else if (files.buffer.error() != 0) {
     result.error = FileError{OutputName(job), {}, "cannot write: " + Why(files.buffer.error())};
@@ -260,13 +260,13 @@ void WarnNonFinite(FileResult& result, uint64_t count, Place first) {
 
 FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   const Job& job = files.job;
-  const ConvertOptions& options = files.options;
-  const std::atomic<int>& stop = *files.watch.stop;
+  const ConversionSettings& settings = files.settings;
+  const std::atomic<int>& stop = *files.control.stop;
   OutputFile& out = files.out;
   OutputBuffer& buffer = files.buffer;
   FileResult result;
-  const std::string materialPath = MaterialPath(job, out, options);
-  ObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string(), options.vertexColors);
+  const std::string materialPath = MaterialPath(job, out, settings);
+  ObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string(), settings.vertexColors);
   writer.WriteHeader(SourceForHeader(job));
   Warnings warnings;
   const SceneRead scene = ReadInto(writer, files, read, warnings);
@@ -278,17 +278,17 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   CountWritten(writer, writer.materials().size(), result);
   result.bytesWritten = buffer.written();
   WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
-  if (materialPath.empty() && writer.sawMaterials() && options.materials && !out.direct() &&
+  if (materialPath.empty() && writer.sawMaterials() && settings.materials && !out.direct() &&
       BreaksMtllibLine(std::filesystem::path(job.output.path()).filename().string())) {
     result.warnings.push_back({"mtl-name", "materials not written: the output's name holds a tab or line break, "
                                "which an mtllib line cannot carry; name the output without one",
                                {}, 1});
   }
-  if (materialPath.empty() && writer.sawTextures() && (!options.materials || out.direct() ||
+  if (materialPath.empty() && writer.sawTextures() && (!settings.materials || out.direct() ||
                                                       job.output.standard())) {
-    result.warnings.push_back({"texture-nowhere", WhyNoTextures(options), {}, 1});
+    result.warnings.push_back({"texture-nowhere", WhyNoTextures(settings), {}, 1});
   }
-  if (files.watch.waitingForDisk) files.watch.waitingForDisk();
+  if (files.control.waitingForDisk) files.control.waitingForDisk();
   if (Undone(result, files, scene)) return result;
   if (writer.materials().empty()) {
     if (std::optional<OutputFailure> failure = out.Commit()) {
@@ -301,7 +301,7 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   // The OBJ last: it never names a library (or a library an image) not yet there.
   OutputSet set;
   std::optional<OutputFailure> failure = WriteFilesBeside(writer.materials(), materialPath, SourceForHeader(job),
-                                                          &files.in.status(), stop, *options.fileCalls, set, result);
+                                                          &files.in.status(), stop, *files.control.fileCalls, set, result);
   if (!failure) {
     set.Add(std::move(out));
     failure = set.Commit(FolderOf(job.output.path()), stop);
@@ -325,11 +325,11 @@ std::string BesideGltf(const Job& job, std::string_view extension) {
 
 FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFunction read) {
   const Job& job = files.job;
-  const ConvertOptions& options = files.options;
-  const std::atomic<int>& stop = *files.watch.stop;
-  FileCalls& calls = *options.fileCalls;
+  const ConversionSettings& settings = files.settings;
+  const std::atomic<int>& stop = *files.control.stop;
+  FileCalls& calls = *files.control.fileCalls;
   FileResult result;
-  GltfWriter writer({options.flatten, options.vertexColors});
+  GltfWriter writer({settings.flatten, settings.vertexColors});
   Warnings warnings;
   const SceneRead scene = ReadInto(writer, files, read, warnings);
   result.warnings = warnings.all();
@@ -394,7 +394,7 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   files.buffer.Flush();
   CountWritten(writer, writer.materialCount(), result);
   result.bytesWritten += files.buffer.written();
-  if (files.watch.waitingForDisk) files.watch.waitingForDisk();
+  if (files.control.waitingForDisk) files.control.waitingForDisk();
   std::optional<OutputFailure> failure;
   if (stop.load() != 0) {
     result.stopped = true;
@@ -417,24 +417,24 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   return result;
 }
 
-FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, JobWatch& watch,
+FileResult ConvertUnlessStopped(const Job& job, const ConversionSettings& settings, JobControl& control,
                                 ReadSceneFunction read) {
   FileResult result;
-  const std::atomic<int>& stop = *watch.stop;
+  const std::atomic<int>& stop = *control.stop;
   auto input = InputFile::Open(job.input);
   if (auto* failure = std::get_if<InputFailure>(&input)) {
     result.error = FileError{InputName(job), {}, failure->message};
     return result;
   }
   const InputFile& in = std::get<InputFile>(input);
-  watch.inputSize.store(in.size(), std::memory_order_relaxed);
+  control.inputSize.store(in.size(), std::memory_order_relaxed);
 
-  if (job.output.standard() && options.standardOutputClosed) {
+  if (job.output.standard() && settings.standardOutputClosed) {
     result.error = FileError{kStandardOutputName, {}, "standard output is closed; name an output file with -o"};
     return result;
   }
-  const OutputFormat format = FormatOfOutput(job.output.path(), options.format);
-  FileCalls& calls = *options.fileCalls;
+  const OutputFormat format = FormatOfOutput(job.output.path(), settings.format);
+  FileCalls& calls = *control.fileCalls;
   auto output = job.output.standard() ? OutputFile::StandardOutput(calls)
                                       : OutputFile::Open(job.output.path(), &in.status(), stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&output)) {
@@ -449,20 +449,20 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
     return result;
   }
   OutputBuffer buffer(out.fd(), &stop, calls);
-  const JobFiles files{job, in, out, buffer, options, watch};
+  const JobFiles files{job, in, out, buffer, settings, control};
   if (format == OutputFormat::kObj) return ConvertToObj(files, read);
   return ConvertToGltf(files, format, read);
 }
 
 }  // namespace
 
-FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, ReadSceneFunction read) {
+FileResult ConvertFile(const Job& job, const ConversionSettings& settings, JobControl& control, ReadSceneFunction read) {
   FileResult result;
   // Past the reader, allocation can still fail (the .mtl text, path work):
   // that is this file's failure, never the end of the other jobs. The
   // outputs were abandoned on the way out.
   try {
-    result = ConvertUnlessStopped(job, options, watch, read);
+    result = ConvertUnlessStopped(job, settings, control, read);
   } catch (const std::bad_alloc&) {
     result = FileResult{};
     result.error = FileError{job.input.word(), {}, "out of memory"};
@@ -472,7 +472,7 @@ FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& 
   }
   // What failed after a stop failed because of it (an interrupted open of a
   // FIFO, a cancelled read): the stop is the news, not the failure.
-  if (!result.converted && watch.stop->load() != 0) {
+  if (!result.converted && control.stop->load() != 0) {
     result.stopped = true;
     result.error.reset();
   }

@@ -36,7 +36,7 @@ JobPlan PlanJobs(const BatchSettings& settings, const std::function<bool(const s
                       " inputs; name a folder ending in '/' instead";
     return plan;
   }
-  const std::string_view extension = ExtensionOf(settings.format.value_or(OutputFormat::kObj));
+  const std::string_view extension = ExtensionOf(settings.conversion.format.value_or(OutputFormat::kObj));
   std::set<std::string> targets;
   bool standardInputSeen = false;
   for (const Endpoint& input : settings.inputs) {

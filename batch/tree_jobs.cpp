@@ -26,7 +26,7 @@ TreePlan PlanTreeJobs(const BatchSettings& settings, const std::function<bool(co
     tree.plan.usageError = "-r writes a tree of outputs: name a folder ending in '/' with -o, not '" + output->word() + "'";
     return tree;
   }
-  const std::string_view extension = ExtensionOf(settings.format.value_or(OutputFormat::kObj));
+  const std::string_view extension = ExtensionOf(settings.conversion.format.value_or(OutputFormat::kObj));
   std::vector<Job> jobs;
   for (const Endpoint& endpoint : settings.inputs) {
     if (endpoint.standard()) {

@@ -25,21 +25,21 @@ std::string Describe(const CommandLine& line) {
   if (s.jobs) text << " j=" << s.jobs;
   if (s.verbosity == Verbosity::kQuiet) text << " quiet";
   if (s.verbosity == Verbosity::kVerbose) text << " verbose";
-  if (s.triangulate) text << " tri";
-  if (!s.materials) text << " no-mtl";
-  if (!s.vertexColors) text << " no-vertex-colors";
-  if (s.maxFaces) text << " faces=" << *s.maxFaces;
-  if (s.maxNodes) text << " nodes=" << *s.maxNodes;
-  if (s.restrictIncludes) text << " restricted";
-  if (s.normals == NormalSource::kNone) text << " normals=none";
-  if (s.normals == NormalSource::kGiven) text << " normals=given";
-  if (s.maxInputBytes != kDefaultMaxInputBytes) text << " max-input=" << s.maxInputBytes;
+  if (s.conversion.triangulate) text << " tri";
+  if (!s.conversion.materials) text << " no-mtl";
+  if (!s.conversion.vertexColors) text << " no-vertex-colors";
+  if (s.conversion.limits.faces != WorkLimits{}.faces) text << " faces=" << s.conversion.limits.faces;
+  if (s.conversion.limits.nodes != WorkLimits{}.nodes) text << " nodes=" << s.conversion.limits.nodes;
+  if (s.conversion.restrictIncludes) text << " restricted";
+  if (s.conversion.normals == NormalSource::kNone) text << " normals=none";
+  if (s.conversion.normals == NormalSource::kGiven) text << " normals=given";
+  if (s.conversion.maxInputBytes != kDefaultMaxInputBytes) text << " max-input=" << s.conversion.maxInputBytes;
   if (s.recursive) text << " r";
   if (s.followLinks) text << " L";
   if (s.skipExisting) text << " skip-existing";
   if (s.report) text << " report=" << s.report->word();
-  if (s.format) text << " format=" << ExtensionOf(*s.format).substr(1);
-  if (s.flatten) text << " flatten";
+  if (s.conversion.format) text << " format=" << ExtensionOf(*s.conversion.format).substr(1);
+  if (s.conversion.flatten) text << " flatten";
   return text.str();
 }
 
