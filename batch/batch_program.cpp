@@ -127,7 +127,7 @@ unsigned DefaultJobs() {
 // What the watching thread knows of the jobs, for the progress line.
 struct Progress {
   const std::vector<Job>& jobs;
-  std::vector<JobWatch>& watches;
+  std::vector<JobControl>& controls;
   std::chrono::steady_clock::time_point start;
 
   std::string Line(size_t filesDone, size_t width) const {
@@ -136,17 +136,17 @@ struct Progress {
     bool sizesKnown = true;
     size_t current = jobs.size();  // the latest file started and not done
     for (size_t i = 0; i < jobs.size(); ++i) {
-      const uint64_t bytes = watches[i].bytesRead.load(std::memory_order_relaxed);
-      const uint64_t size = watches[i].inputSize.load(std::memory_order_relaxed);
+      const uint64_t bytes = controls[i].bytesRead.load(std::memory_order_relaxed);
+      const uint64_t size = controls[i].inputSize.load(std::memory_order_relaxed);
       read += bytes;
-      if (jobs[i].input == kStandardStream) sizesKnown = false;
+      if (jobs[i].input.standard()) sizesKnown = false;
       total += size;
       if (bytes > 0 && bytes < size) current = i;
     }
     if (current == jobs.size()) current = std::min(filesDone, jobs.size() - 1);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int percent = sizesKnown && total > 0 ? static_cast<int>(std::min<uint64_t>(99, read * 100 / total)) : -1;
-    const std::string& name = jobs[current].input == kStandardStream ? kStandardInputName : jobs[current].input;
+    const std::string name = jobs[current].input.InputName();
     return ProgressText(name, percent, filesDone, jobs.size(), static_cast<double>(read) / 1e6 / seconds, width);
   }
 };
@@ -162,7 +162,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
     auto opened = ReportFile::Open(*settings.report);
     if (const std::string* why = std::get_if<std::string>(&opened)) {
       const std::string message =
-          MessageLine("korvel: " + *settings.report + ": error: cannot write the report: " + *why);
+          MessageLine("korvel: " + settings.report->word() + ": error: cannot write the report: " + *why);
       std::fwrite(message.data(), 1, message.size(), stderr);
       return 1;
     }
@@ -172,21 +172,11 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
   }
   ErrorStream errors(STDERR_FILENO, isatty(STDERR_FILENO) == 1);
   const std::atomic<int>& stop = StopRequest();
-  std::vector<JobWatch> watches(jobs.size());
-  for (JobWatch& watch : watches) watch.stop = &stop;
+  std::vector<JobControl> controls(jobs.size());
+  for (JobControl& control : controls) control.stop = &stop;
   std::vector<FileResult> results(jobs.size());
-  ConvertOptions options;
-  options.format = settings.format;
-  options.flatten = settings.flatten;
-  options.triangulate = settings.triangulate;
-  options.materials = settings.materials;
-  options.vertexColors = settings.vertexColors;
-  if (settings.maxFaces) options.limits.faces = *settings.maxFaces;
-  if (settings.maxNodes) options.limits.nodes = *settings.maxNodes;
-  options.restrictIncludes = settings.restrictIncludes;
-  options.standardOutputClosed = standardOutputClosed;
-  options.maxInputBytes = settings.maxInputBytes;
-  options.normals = settings.normals;
+  ConversionSettings conversion = settings.conversion;
+  conversion.standardOutputClosed = standardOutputClosed;
   const auto start = std::chrono::steady_clock::now();
   const unsigned converting = settings.jobs != 0 ? settings.jobs : std::min(DefaultJobs(), kMaxJobs);
   CoreSlots cores(converting);
@@ -197,10 +187,10 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
         return;
       }
       CoreSlots::Hold core(cores);
-      watches[i].waitingForDisk = [&core] { core.Release(); };
+      controls[i].waitingForDisk = [&core] { core.Release(); };
       const auto jobStart = std::chrono::steady_clock::now();
       std::optional<FileResult> prepared = PrepareJob(jobs[i], settings);
-      results[i] = prepared ? std::move(*prepared) : ConvertFile(jobs[i], options, watches[i], read);
+      results[i] = prepared ? std::move(*prepared) : ConvertFile(jobs[i], conversion, controls[i], read);
       core.Release();
       // As each file finishes, like a compiler: its lines stay together.
       try {
@@ -210,11 +200,11 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
         errors.Print("korvel: error: out of memory for the messages of a file\n");
       }
       if (report && !results[i].stopped) {
-        const uint64_t bytesIn = watches[i].bytesRead.load(std::memory_order_relaxed);
+        const uint64_t bytesIn = controls[i].bytesRead.load(std::memory_order_relaxed);
         report->Write(ReportLine(jobs[i], results[i], SecondsSince(jobStart), bytesIn));
       }
     });
-    const Progress progress{jobs, watches, start};
+    const Progress progress{jobs, controls, start};
     while (!pool.WaitFor(kTick)) {
       if (const int signal = stop.load()) {
         pool.Interrupt(signal);
@@ -226,7 +216,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
   errors.Finish();
   errors.Print(TreeNotes(tree, settings.verbosity));
   if (report && report->error() != 0) {
-    errors.Print(MessageLine("korvel: " + *settings.report + ": error: cannot write the report: " +
+    errors.Print(MessageLine("korvel: " + settings.report->word() + ": error: cannot write the report: " +
                              std::strerror(report->error())));
   }
   // Only a person reads a terminal: a script has the report and the status.
@@ -258,9 +248,9 @@ int RunBatch(int argc, char** argv, ReadSceneFunction read, bool standardOutputC
     tree.plan = PlanJobs(line.settings, IsFolder);
   }
   std::string& usageError = tree.plan.usageError;
-  if (usageError.empty() && line.settings.report == kStandardStream) {
+  if (usageError.empty() && line.settings.report && line.settings.report->standard()) {
     for (const Job& job : tree.plan.jobs) {
-      if (job.output == kStandardStream) usageError = "--report - and an output would both go to standard output";
+      if (job.output.standard()) usageError = "--report - and an output would both go to standard output";
     }
   }
   if (!usageError.empty()) {

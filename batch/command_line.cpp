@@ -87,8 +87,8 @@ class Reader {
     bool optionsEnded = false;
     for (next_ = 0; next_ < words_.size() && Going();) {
       const std::string_view word = words_[next_++];
-      if (optionsEnded || word == "-" || !word.starts_with('-')) {
-        result_.settings.inputs.emplace_back(word);
+      if (optionsEnded || word == Endpoint::kStandardWord || !word.starts_with('-')) {
+        result_.settings.inputs.emplace_back(std::string(word));
       } else if (word == "--") {
         optionsEnded = true;
       } else if (word.starts_with("--")) {
@@ -140,11 +140,12 @@ class Reader {
 
   void Apply(const Option& option, bool asLong, std::string_view value) {
     BatchSettings& settings = result_.settings;
+    ConversionSettings& conversion = settings.conversion;
     switch (option.id) {
       case OptionId::kOutput:
         if (settings.output) return Fail("option '" + Shown(option, asLong) + "' given twice");
         if (value.empty()) return Fail("option '" + Shown(option, asLong) + "' needs a file name");
-        settings.output = std::string(value);
+        settings.output = Endpoint(std::string(value));
         return;
       case OptionId::kJobs: {
         unsigned jobs = 0;
@@ -164,30 +165,30 @@ class Reader {
           return Fail("option '" + Shown(option, asLong) + "' takes a whole number above 0, not '" +
                       std::string(value) + "'");
         }
-        (option.id == OptionId::kMaxFaces ? settings.maxFaces : settings.maxNodes) = limit;
+        (option.id == OptionId::kMaxFaces ? conversion.limits.faces : conversion.limits.nodes) = limit;
         return;
       }
-      case OptionId::kRestrictIncludes: settings.restrictIncludes = true; return;
+      case OptionId::kRestrictIncludes: conversion.restrictIncludes = true; return;
       case OptionId::kFormat:
-        settings.format = FormatNamed(value);
-        if (!settings.format) {
+        conversion.format = FormatNamed(value);
+        if (!conversion.format) {
           return Fail("option '" + Shown(option, asLong) + "' takes " + FormatNames() + ", not '" +
                       std::string(value) + "'");
         }
         return;
-      case OptionId::kFlatten: settings.flatten = true; return;
+      case OptionId::kFlatten: conversion.flatten = true; return;
       case OptionId::kQuiet: settings.verbosity = Verbosity::kQuiet; return;
       case OptionId::kVerbose: settings.verbosity = Verbosity::kVerbose; return;
-      case OptionId::kTriangulate: settings.triangulate = true; return;
-      case OptionId::kNoMaterials: settings.materials = false; return;
-      case OptionId::kNoVertexColors: settings.vertexColors = false; return;
+      case OptionId::kTriangulate: conversion.triangulate = true; return;
+      case OptionId::kNoMaterials: conversion.materials = false; return;
+      case OptionId::kNoVertexColors: conversion.vertexColors = false; return;
       case OptionId::kNormals:
         if (value == "none") {
-          settings.normals = NormalSource::kNone;
+          conversion.normals = NormalSource::kNone;
         } else if (value == "given") {
-          settings.normals = NormalSource::kGiven;
+          conversion.normals = NormalSource::kGiven;
         } else if (value == "coin") {
-          settings.normals = NormalSource::kCoin;
+          conversion.normals = NormalSource::kCoin;
         } else {
           return Fail("option '" + Shown(option, asLong) + "' takes none, given or coin, not '" + std::string(value) +
                       "'");
@@ -199,7 +200,7 @@ class Reader {
           return Fail("option '" + Shown(option, asLong) + "' takes a size such as 512M or 16G, not '" +
                       std::string(value) + "'");
         }
-        settings.maxInputBytes = *size;
+        conversion.maxInputBytes = *size;
         return;
       }
       case OptionId::kRecursive: settings.recursive = true; return;
@@ -208,7 +209,7 @@ class Reader {
       case OptionId::kReport:
         if (settings.report) return Fail("option '" + Shown(option, asLong) + "' given twice");
         if (value.empty()) return Fail("option '" + Shown(option, asLong) + "' needs a file name");
-        settings.report = std::string(value);
+        settings.report = Endpoint(std::string(value));
         return;
       case OptionId::kHelp: result_.action = CommandLine::Action::kHelp; return;
       case OptionId::kVersion: result_.action = CommandLine::Action::kVersion; return;

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/output_formats.h"
-#include "scene/read_options.h"
+#include "batch/conversion_settings.h"
+#include "batch/endpoint.h"
 
 enum class Verbosity {
   kQuiet,    // -q: errors only
@@ -26,31 +26,16 @@ enum class Verbosity {
   kVerbose,  // -v: also a line for each file converted
 };
 
-// 16 GiB: many times the largest real model, and a fraction of a minute of
-// reading /dev/zero.
-inline constexpr uint64_t kDefaultMaxInputBytes = uint64_t{16} << 30;
-
 struct BatchSettings {
-  std::vector<std::string> inputs;    // as given; "-" is standard input
-  std::optional<std::string> output;  // -o: a file, a folder, or "-"
-  std::optional<OutputFormat> format;  // --format; else each output's extension says (output_formats.h)
-  bool flatten = false;               // --flatten: glTF in world space, without instancing
+  std::vector<Endpoint> inputs;       // as given; "-" is standard input
+  std::optional<Endpoint> output;     // -o: a file, a folder, or "-"
   unsigned jobs = 0;                  // -j: files converted at once; 0 = one per core
   Verbosity verbosity = Verbosity::kNormal;
-  bool triangulate = false;           // --triangulate: polygons split as the reference does
-  bool materials = true;              // --no-mtl turns off the .mtl file
-  bool vertexColors = true;           // --no-vertex-colors: v lines without colours
-  NormalSource normals = NormalSource::kCoin;  // --normals=none|given|coin
-  // --max-input: the most bytes read from an input whose size is not known
-  // in advance (a device, a pipe, standard input); /dev/zero never ends.
-  uint64_t maxInputBytes = kDefaultMaxInputBytes;
+  ConversionSettings conversion;      // what every conversion is told (conversion_settings.h)
   bool recursive = false;             // -r: inputs may be folders, searched for Inventor files
   bool followLinks = false;           // -L: -r follows symbolic links to folders
   bool skipExisting = false;          // --skip-existing: leave inputs whose output is newer
-  std::optional<std::string> report;  // --report: JSON Lines, one per input ("-": standard output)
-  std::optional<uint64_t> maxFaces;   // --max-faces: the most faces one file may draw; else the reader's default
-  std::optional<uint64_t> maxNodes;   // --max-nodes: the most nodes drawn again (USE, copies, File) in one file
-  bool restrictIncludes = false;      // --restrict-includes: File nodes name files in their file's folder only
+  std::optional<Endpoint> report;     // --report: JSON Lines, one per input ("-": standard output)
 };
 
 struct CommandLine {

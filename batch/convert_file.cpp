@@ -13,24 +13,24 @@
 #include "batch/decompressing_source.h"
 #include "batch/gltf_writer.h"
 #include "batch/input_file.h"
+#include "batch/obj_format.h"
 #include "batch/output_buffer.h"
 #include "batch/output_file.h"
 #include "batch/output_set.h"
 #include "batch/png_image.h"
-#include "batch/scene_obj_writer.h"
 #include "batch/texture_files.h"
 #include "scene/drawing/shape_names.h"
 
 namespace {
 
-std::string InputName(const Job& job) { return job.input == kStandardStream ? kStandardInputName : job.input; }
-std::string OutputName(const Job& job) { return job.output == kStandardStream ? kStandardOutputName : job.output; }
+std::string InputName(const Job& job) { return job.input.InputName(); }
+std::string OutputName(const Job& job) { return job.output.OutputName(); }
 
 // The header names the input by its base name only: the output may be moved
 // with it, and the folder says nothing about the model.
 std::string SourceForHeader(const Job& job) {
-  if (job.input == kStandardStream) return "standard input";
-  std::string name = std::filesystem::path(job.input).filename().string();
+  if (job.input.standard()) return "standard input";
+  std::string name = std::filesystem::path(job.input.path()).filename().string();
   // A line break in a file name would end the comment line early.
   for (char& byte : name) {
     if (static_cast<unsigned char>(byte) < 0x20) byte = '?';
@@ -73,14 +73,14 @@ std::filesystem::path FollowedOutput(const std::string& output) {
 // The .mtl next to an OBJ written to a file, or empty for none: the OBJ
 // goes elsewhere, or its name would make the two one file or break the
 // mtllib line (said by a warning, if the scene has materials).
-std::string MaterialPath(const Job& job, const OutputFile& out, const ConvertOptions& options) {
-  if (!options.materials || out.direct() || job.output == kStandardStream) return {};
-  std::filesystem::path path = FollowedOutput(job.output);
+std::string MaterialPath(const Job& job, const OutputFile& out, const ConversionSettings& settings) {
+  if (!settings.materials || out.direct() || job.output.standard()) return {};
+  std::filesystem::path path = FollowedOutput(job.output.path());
   if (BreaksMtllibLine(path.filename().string())) return {};
   // The mtllib line names the file exactly: a name a reader would cut
   // short is written with '_' in place of its blanks and '#'.
   path.replace_filename(ReadableName(path.stem().string()) + ".mtl");
-  if (path == std::filesystem::path(job.output)) return {};
+  if (path == std::filesystem::path(job.output.path())) return {};
   return path.string();
 }
 
@@ -135,8 +135,8 @@ std::optional<OutputFailure> WriteFilesBeside(const MaterialLibrary& library, co
 }
 
 // Why the scene's textures are not written, when no .mtl is.
-std::string WhyNoTextures(const ConvertOptions& options) {
-  if (!options.materials) return "textures not written: --no-mtl writes no .mtl to name them, nor their images";
+std::string WhyNoTextures(const ConversionSettings& settings) {
+  if (!settings.materials) return "textures not written: --no-mtl writes no .mtl to name them, nor their images";
   return "textures not written: the OBJ goes to standard output, a FIFO or a device, with no folder beside it "
          "for a .mtl and its images; name an output file with -o";
 }
@@ -176,8 +176,8 @@ struct JobFiles {
   const InputFile& in;
   OutputFile& out;
   OutputBuffer& buffer;
-  const ConvertOptions& options;
-  JobWatch& watch;
+  const ConversionSettings& settings;
+  JobControl& control;
 };
 
 // How the reading of the scene ended.
@@ -189,26 +189,26 @@ struct SceneRead {
 
 SceneRead ReadInto(GeometrySink& sink, const JobFiles& files, ReadSceneFunction read, Warnings& warnings) {
   const Job& job = files.job;
-  const std::atomic<int>& stop = *files.watch.stop;
+  const std::atomic<int>& stop = *files.control.stop;
   OutputBuffer& buffer = files.buffer;
   SceneRead result;
   // A regular file ends where its size says; anything else may never end.
-  result.limit = S_ISREG(files.in.status().st_mode) ? UINT64_MAX : files.options.maxInputBytes;
-  FdSource file(files.in.fd(), stop, buffer.errorRef(), files.watch.bytesRead, result.limit);
+  result.limit = S_ISREG(files.in.status().st_mode) ? UINT64_MAX : files.settings.maxInputBytes;
+  FdSource file(files.in.fd(), stop, buffer.errorRef(), files.control.bytesRead, result.limit);
   DecompressingSource text(file);
   MainSource source(text, files.in.status());
   ReadOptions readOptions;
-  readOptions.triangulate = files.options.triangulate;
-  readOptions.limits = files.options.limits;
-  readOptions.normals = files.options.normals;
-  readOptions.folder = job.input == kStandardStream ? std::filesystem::path(".")
-                                                     : std::filesystem::path(job.input).parent_path();
-  if (job.input != kStandardStream) readOptions.file = job.input;
+  readOptions.triangulate = files.settings.triangulate;
+  readOptions.limits = files.settings.limits;
+  readOptions.normals = files.settings.normals;
+  readOptions.folder = job.input.standard() ? std::filesystem::path(".")
+                                            : std::filesystem::path(job.input.path()).parent_path();
+  if (!job.input.standard()) readOptions.file = job.input.path();
   // The drawing asks between reads too: a small file may draw for minutes.
   readOptions.stopRequested = [&stop, &buffer] {
     return stop.load(std::memory_order_relaxed) != 0 || buffer.error() != 0;
   };
-  const IncludeRules rules{files.options.restrictIncludes, &stop, &buffer.errorRef()};
+  const IncludeRules rules{files.settings.restrictIncludes, &stop, &buffer.errorRef()};
   readOptions.openFile = [&rules](const std::filesystem::path& path, const std::filesystem::path& includingFolder) {
     return OpenIncludedFile(path, includingFolder, rules);
   };
@@ -223,7 +223,7 @@ SceneRead ReadInto(GeometrySink& sink, const JobFiles& files, ReadSceneFunction 
 // precedence, set in `result`; false when it may.
 bool Undone(FileResult& result, const JobFiles& files, const SceneRead& read) {
   const Job& job = files.job;
-  if (files.watch.stop->load() != 0) {
+  if (files.control.stop->load() != 0) {
     result.stopped = true;
   } else if (files.buffer.error() != 0) {
     result.error = FileError{OutputName(job), {}, "cannot write: " + Why(files.buffer.error())};
@@ -260,13 +260,13 @@ void WarnNonFinite(FileResult& result, uint64_t count, Place first) {
 
 FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   const Job& job = files.job;
-  const ConvertOptions& options = files.options;
-  const std::atomic<int>& stop = *files.watch.stop;
+  const ConversionSettings& settings = files.settings;
+  const std::atomic<int>& stop = *files.control.stop;
   OutputFile& out = files.out;
   OutputBuffer& buffer = files.buffer;
   FileResult result;
-  const std::string materialPath = MaterialPath(job, out, options);
-  SceneObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string(), options.vertexColors);
+  const std::string materialPath = MaterialPath(job, out, settings);
+  ObjWriter writer(buffer, std::filesystem::path(materialPath).filename().string(), settings.vertexColors);
   writer.WriteHeader(SourceForHeader(job));
   Warnings warnings;
   const SceneRead scene = ReadInto(writer, files, read, warnings);
@@ -278,17 +278,17 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   CountWritten(writer, writer.materials().size(), result);
   result.bytesWritten = buffer.written();
   WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
-  if (materialPath.empty() && writer.sawMaterials() && options.materials && !out.direct() &&
-      BreaksMtllibLine(std::filesystem::path(job.output).filename().string())) {
+  if (materialPath.empty() && writer.sawMaterials() && settings.materials && !out.direct() &&
+      BreaksMtllibLine(std::filesystem::path(job.output.path()).filename().string())) {
     result.warnings.push_back({"mtl-name", "materials not written: the output's name holds a tab or line break, "
                                "which an mtllib line cannot carry; name the output without one",
                                {}, 1});
   }
-  if (materialPath.empty() && writer.sawTextures() && (!options.materials || out.direct() ||
-                                                      job.output == kStandardStream)) {
-    result.warnings.push_back({"texture-nowhere", WhyNoTextures(options), {}, 1});
+  if (materialPath.empty() && writer.sawTextures() && (!settings.materials || out.direct() ||
+                                                      job.output.standard())) {
+    result.warnings.push_back({"texture-nowhere", WhyNoTextures(settings), {}, 1});
   }
-  if (files.watch.waitingForDisk) files.watch.waitingForDisk();
+  if (files.control.waitingForDisk) files.control.waitingForDisk();
   if (Undone(result, files, scene)) return result;
   if (writer.materials().empty()) {
     if (std::optional<OutputFailure> failure = out.Commit()) {
@@ -301,10 +301,10 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   // The OBJ last: it never names a library (or a library an image) not yet there.
   OutputSet set;
   std::optional<OutputFailure> failure = WriteFilesBeside(writer.materials(), materialPath, SourceForHeader(job),
-                                                          &files.in.status(), stop, *options.fileCalls, set, result);
+                                                          &files.in.status(), stop, *files.control.fileCalls, set, result);
   if (!failure) {
     set.Add(std::move(out));
-    failure = set.Commit(FolderOf(job.output), stop);
+    failure = set.Commit(FolderOf(job.output.path()), stop);
   }
   if (failure) {
     result.error = FileError{OutputName(job), {}, failure->message};
@@ -318,18 +318,18 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
 
 // A file beside a glTF output, named after it: robot.gltf -> robot.bin.
 std::string BesideGltf(const Job& job, std::string_view extension) {
-  std::filesystem::path path = FollowedOutput(job.output);
+  std::filesystem::path path = FollowedOutput(job.output.path());
   path.replace_extension(extension);
   return path.string();
 }
 
 FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFunction read) {
   const Job& job = files.job;
-  const ConvertOptions& options = files.options;
-  const std::atomic<int>& stop = *files.watch.stop;
-  FileCalls& calls = *options.fileCalls;
+  const ConversionSettings& settings = files.settings;
+  const std::atomic<int>& stop = *files.control.stop;
+  FileCalls& calls = *files.control.fileCalls;
   FileResult result;
-  GltfWriter writer({options.flatten, options.vertexColors});
+  GltfWriter writer({settings.flatten, settings.vertexColors});
   Warnings warnings;
   const SceneRead scene = ReadInto(writer, files, read, warnings);
   result.warnings = warnings.all();
@@ -338,7 +338,7 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
 
   // Images and files beside the output are named after it, as the .mtl's are.
   const bool binary = format == OutputFormat::kGlb;
-  const std::string named = files.out.direct() ? std::string("image.glb") : FollowedOutput(job.output).string();
+  const std::string named = files.out.direct() ? std::string("image.glb") : FollowedOutput(job.output.path()).string();
   const TexturePlan plan = PlanTextures(writer.textures(), named, warnings);
   result.warnings = warnings.all();
   WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
@@ -394,7 +394,7 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   files.buffer.Flush();
   CountWritten(writer, writer.materialCount(), result);
   result.bytesWritten += files.buffer.written();
-  if (files.watch.waitingForDisk) files.watch.waitingForDisk();
+  if (files.control.waitingForDisk) files.control.waitingForDisk();
   std::optional<OutputFailure> failure;
   if (stop.load() != 0) {
     result.stopped = true;
@@ -405,7 +405,7 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   } else {
     // The .gltf last: it never names a buffer or an image not yet there.
     set.Add(std::move(files.out));
-    failure = set.Commit(FolderOf(job.output), stop);
+    failure = set.Commit(FolderOf(job.output.path()), stop);
   }
   if (failure) {
     result.error = FileError{OutputName(job), {}, failure->message};
@@ -417,25 +417,26 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   return result;
 }
 
-FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, JobWatch& watch,
+FileResult ConvertUnlessStopped(const Job& job, const ConversionSettings& settings, JobControl& control,
                                 ReadSceneFunction read) {
   FileResult result;
-  const std::atomic<int>& stop = *watch.stop;
+  const std::atomic<int>& stop = *control.stop;
   auto input = InputFile::Open(job.input);
   if (auto* failure = std::get_if<InputFailure>(&input)) {
     result.error = FileError{InputName(job), {}, failure->message};
     return result;
   }
   const InputFile& in = std::get<InputFile>(input);
-  watch.inputSize.store(in.size(), std::memory_order_relaxed);
+  control.inputSize.store(in.size(), std::memory_order_relaxed);
 
-  if (job.output == kStandardStream && options.standardOutputClosed) {
+  if (job.output.standard() && settings.standardOutputClosed) {
     result.error = FileError{kStandardOutputName, {}, "standard output is closed; name an output file with -o"};
     return result;
   }
-  const OutputFormat format = FormatOfOutput(job.output, options.format);
-  FileCalls& calls = *options.fileCalls;
-  auto output = OutputFile::Open(job.output, &in.status(), stop, calls);
+  const OutputFormat format = FormatOfOutput(job.output.path(), settings.format);
+  FileCalls& calls = *control.fileCalls;
+  auto output = job.output.standard() ? OutputFile::StandardOutput(calls)
+                                      : OutputFile::Open(job.output.path(), &in.status(), stop, calls);
   if (auto* failure = std::get_if<OutputFailure>(&output)) {
     result.error = FileError{InputName(job), {}, failure->message};
     return result;
@@ -448,30 +449,30 @@ FileResult ConvertUnlessStopped(const Job& job, const ConvertOptions& options, J
     return result;
   }
   OutputBuffer buffer(out.fd(), &stop, calls);
-  const JobFiles files{job, in, out, buffer, options, watch};
+  const JobFiles files{job, in, out, buffer, settings, control};
   if (format == OutputFormat::kObj) return ConvertToObj(files, read);
   return ConvertToGltf(files, format, read);
 }
 
 }  // namespace
 
-FileResult ConvertFile(const Job& job, const ConvertOptions& options, JobWatch& watch, ReadSceneFunction read) {
+FileResult ConvertFile(const Job& job, const ConversionSettings& settings, JobControl& control, ReadSceneFunction read) {
   FileResult result;
   // Past the reader, allocation can still fail (the .mtl text, path work):
   // that is this file's failure, never the end of the other jobs. The
   // outputs were abandoned on the way out.
   try {
-    result = ConvertUnlessStopped(job, options, watch, read);
+    result = ConvertUnlessStopped(job, settings, control, read);
   } catch (const std::bad_alloc&) {
     result = FileResult{};
-    result.error = FileError{job.input, {}, "out of memory"};
+    result.error = FileError{job.input.word(), {}, "out of memory"};
   } catch (const std::exception& exception) {
     result = FileResult{};
-    result.error = FileError{job.input, {}, exception.what()};
+    result.error = FileError{job.input.word(), {}, exception.what()};
   }
   // What failed after a stop failed because of it (an interrupted open of a
   // FIFO, a cancelled read): the stop is the news, not the failure.
-  if (!result.converted && watch.stop->load() != 0) {
+  if (!result.converted && control.stop->load() != 0) {
     result.stopped = true;
     result.error.reset();
   }

@@ -8,12 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
-std::variant<InputFile, InputFailure> InputFile::Open(const std::string& name) {
+std::variant<InputFile, InputFailure> InputFile::Open(const Endpoint& input) {
   struct stat status {};
-  if (name == "-") {
+  if (input.standard()) {
     if (fstat(STDIN_FILENO, &status) != 0) return InputFailure{std::string("cannot read: ") + std::strerror(errno)};
     return InputFile(STDIN_FILENO, status);
   }
+  const std::string& name = input.path();
   // Checked before open: opening a folder works, reading it does not.
   if (stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
     return InputFailure{"is a folder; name the .iv files in it"};

@@ -8,17 +8,18 @@
 #include <string>
 #include <variant>
 
+#include "batch/endpoint.h"
 #include "scene/byte_source.h"
 
 struct InputFailure {
   std::string message;  // "No such file or directory", "is a folder; name the .iv files in it"
 };
 
-// An open input: a file, or standard input ("-"). Closed with the object
+// An open input: a file, or standard input. Closed with the object
 // (standard input stays open).
 class InputFile {
  public:
-  static std::variant<InputFile, InputFailure> Open(const std::string& name);
+  static std::variant<InputFile, InputFailure> Open(const Endpoint& input);
 
   InputFile(InputFile&& other) noexcept : fd_(other.fd_), status_(other.status_) { other.fd_ = -1; }
   InputFile& operator=(InputFile&&) = delete;

@@ -28,19 +28,19 @@ bool OutputIsNewer(const std::string& input, const std::string& output) {
 }
 
 std::optional<FileResult> PrepareJob(const Job& job, const BatchSettings& settings) {
-  if (!job.refusal.empty()) return Failed(job.input, job.refusal);
-  const bool toFile = job.input != kStandardStream && job.output != kStandardStream;
-  if (toFile && settings.skipExisting && OutputIsNewer(job.input, job.output)) {
+  if (!job.refusal.empty()) return Failed(job.input.word(), job.refusal);
+  const bool toFile = !job.input.standard() && !job.output.standard();
+  if (toFile && settings.skipExisting && OutputIsNewer(job.input.path(), job.output.path())) {
     FileResult skipped;
     skipped.skipped = true;
     return skipped;
   }
   if (toFile && settings.recursive) {
-    const std::filesystem::path folder = std::filesystem::path(job.output).parent_path();
+    const std::filesystem::path folder = std::filesystem::path(job.output.path()).parent_path();
     std::error_code error;
     // Several jobs may make the same folder at once: one that exists is fine.
     if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
-      return Failed(job.output, "cannot make the folder '" + folder.string() + "': " + error.message());
+      return Failed(job.output.path(), "cannot make the folder '" + folder.string() + "': " + error.message());
     }
   }
   return std::nullopt;

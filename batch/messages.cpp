@@ -36,7 +36,7 @@ std::string WarningLine(const std::string& file, const Warning& warning) {
 }  // namespace
 
 std::string FileMessages(const Job& job, const FileResult& result, Verbosity verbosity) {
-  const std::string input = job.input == kStandardStream ? kStandardInputName : job.input;
+  const std::string input = job.input.InputName();
   std::string text;
   if (verbosity != Verbosity::kQuiet) {
     for (const Warning& warning : result.warnings) text += WarningLine(input, warning);
@@ -46,10 +46,10 @@ std::string FileMessages(const Job& job, const FileResult& result, Verbosity ver
                         result.error->message);
   }
   if (result.skipped && verbosity == Verbosity::kVerbose) {
-    text += MessageLine("korvel: " + input + ": skipped: " + job.output + " is newer");
+    text += MessageLine("korvel: " + input + ": skipped: " + job.output.word() + " is newer");
   }
   if (result.converted && verbosity == Verbosity::kVerbose) {
-    const std::string output = job.output == kStandardStream ? kStandardOutputName : job.output;
+    const std::string output = job.output.OutputName();
     text += MessageLine("korvel: " + input + ": converted to " + output + ": " + std::to_string(result.vertices) +
                  " vertices, " + std::to_string(result.faces) + " faces");
   }

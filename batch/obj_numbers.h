@@ -1,4 +1,4 @@
-// batch/obj_numbers.h - numbers as the scene OBJ writer puts them in a line.
+// batch/obj_numbers.h - numbers as the OBJ writer puts them in a line.
 //
 // Both functions write into a buffer the caller has made large enough and
 // return the end of what they wrote; neither allocates, locks or checks.

@@ -82,9 +82,12 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
+OutputFile OutputFile::StandardOutput(FileCalls& calls) {
+  return OutputFile(calls, STDOUT_FILENO, {}, "-", "-", false);
+}
+
 std::variant<OutputFile, OutputFailure> OutputFile::Open(const std::string& target, const struct stat* input,
                                                          const std::atomic<int>& stop, FileCalls& calls) {
-  if (target == "-") return OutputFile(calls, STDOUT_FILENO, {}, "-", "-", false);
   int error = 0;
   const std::string resolved = FollowLinks(target, error);
   if (resolved.empty()) return OutputFailure{"cannot follow the link " + Quoted(target) + ": " + Why(error)};

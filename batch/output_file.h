@@ -1,7 +1,7 @@
 // batch/output_file.h - an output that appears whole or not at all.
 //
 // Where the bytes go depends on the target:
-//   "-"                     standard output, streamed as written
+//   standard output         (StandardOutput) streamed as written
 //   a device, FIFO, socket  opened and written directly; never replaced
 //   a regular file, or none a temporary file in the target's folder, renamed
 //                           over the target by Commit only
@@ -37,6 +37,8 @@ class OutputFile {
   static std::variant<OutputFile, OutputFailure> Open(const std::string& target, const struct stat* input,
                                                       const std::atomic<int>& stop,
                                                       FileCalls& calls = SystemFileCalls());
+  // Standard output, written as the bytes come: nothing to commit.
+  static OutputFile StandardOutput(FileCalls& calls = SystemFileCalls());
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;

@@ -2,7 +2,7 @@
 //
 // A job's format is the one --format names, else the one its output's
 // extension names (case aside), else OBJ:
-//   obj    Wavefront OBJ, with a .mtl and PNGs beside it   (scene_obj_writer.h)
+//   obj    Wavefront OBJ, with a .mtl and PNGs beside it   (obj_format.h)
 //   gltf   glTF 2.0 JSON, with a .bin and PNGs beside it   (gltf_writer.h)
 //   glb    glTF 2.0 binary: one file                       (gltf_writer.h)
 // Outputs named from inputs take the format's extension.

@@ -25,38 +25,38 @@ std::string OutputNextToInput(const std::string& input, std::string_view extensi
 
 JobPlan PlanJobs(const BatchSettings& settings, const std::function<bool(const std::string&)>& isFolder) {
   JobPlan plan;
-  const std::optional<std::string>& output = settings.output;
-  const bool toFolder = output && *output != kStandardStream && (output->ends_with('/') || isFolder(*output));
-  if (toFolder && !isFolder(*output)) {
-    plan.usageError = "'" + *output + "' is not an existing folder";
+  const std::optional<Endpoint>& output = settings.output;
+  const bool toFolder = output && !output->standard() && (output->path().ends_with('/') || isFolder(output->path()));
+  if (toFolder && !isFolder(output->path())) {
+    plan.usageError = "'" + output->path() + "' is not an existing folder";
     return plan;
   }
   if (output && !toFolder && settings.inputs.size() > 1) {
-    plan.usageError = "-o " + *output + " names one output for " + std::to_string(settings.inputs.size()) +
+    plan.usageError = "-o " + output->word() + " names one output for " + std::to_string(settings.inputs.size()) +
                       " inputs; name a folder ending in '/' instead";
     return plan;
   }
-  const std::string_view extension = ExtensionOf(settings.format.value_or(OutputFormat::kObj));
+  const std::string_view extension = ExtensionOf(settings.conversion.format.value_or(OutputFormat::kObj));
   std::set<std::string> targets;
   bool standardInputSeen = false;
-  for (const std::string& input : settings.inputs) {
+  for (const Endpoint& input : settings.inputs) {
     Job job{input, {}};
-    if (input == kStandardStream) {
+    if (input.standard()) {
       if (standardInputSeen) {
         plan.usageError = "standard input ('-') given twice";
         return plan;
       }
       standardInputSeen = true;
-      job.output = output && !toFolder ? *output : std::string(kStandardStream);
+      job.output = output && !toFolder ? *output : Endpoint::Standard();
     } else if (!output) {
-      job.output = OutputNextToInput(input, extension);
+      job.output = OutputNextToInput(input.path(), extension);
     } else {
-      job.output = toFolder ? OutputInFolder(*output, input, extension) : *output;
+      job.output = toFolder ? Endpoint(OutputInFolder(output->path(), input.path(), extension)) : *output;
     }
-    if (job.output != kStandardStream) {
-      const std::string key = std::filesystem::path(job.output).lexically_normal().string();
+    if (!job.output.standard()) {
+      const std::string key = std::filesystem::path(job.output.path()).lexically_normal().string();
       if (!targets.insert(key).second) {
-        plan.usageError = "two inputs would both be written to '" + job.output + "'";
+        plan.usageError = "two inputs would both be written to '" + job.output.path() + "'";
         return plan;
       }
     }

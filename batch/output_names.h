@@ -18,13 +18,11 @@
 #include <vector>
 
 #include "batch/command_line.h"
-
-// "-" as an input or output name: standard input or output.
-inline constexpr std::string_view kStandardStream = "-";
+#include "batch/endpoint.h"
 
 struct Job {
-  std::string input;   // as given; "-" for standard input
-  std::string output;  // the target path; "-" for standard output
+  Endpoint input;   // as given, or standard input
+  Endpoint output;  // the target path, or standard output
   // Not empty for an input refused while planning (-r: a folder that could
   // not be read, an output another input of the tree takes): the job fails
   // with this message and the others go on.

@@ -137,10 +137,10 @@ std::string Line(std::string_view input, std::string_view outputs, const FileRes
 }  // namespace
 
 std::string ReportLine(const Job& job, const FileResult& result, double seconds, uint64_t bytesIn) {
-  const std::string input = job.input == kStandardStream ? kStandardInputName : job.input;
+  const std::string input = job.input.InputName();
   std::string outputs;
   if (result.converted) {
-    outputs = JsonString(job.output == kStandardStream ? kStandardOutputName : job.output);
+    outputs = JsonString(job.output.OutputName());
     if (!result.materialFile.empty()) outputs += ',' + JsonString(result.materialFile);
     if (!result.bufferFile.empty()) outputs += ',' + JsonString(result.bufferFile);
     for (const std::string& image : result.imageFiles) outputs += ',' + JsonString(image);
@@ -154,9 +154,9 @@ std::string NotInventorLine(const NotInventor& file) {
   return Line(file.path, "", passedOver, file.reason, 0, 0);
 }
 
-std::variant<std::unique_ptr<ReportFile>, std::string> ReportFile::Open(const std::string& name) {
-  if (name == kStandardStream) return std::make_unique<ReportFile>(STDOUT_FILENO);
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+std::variant<std::unique_ptr<ReportFile>, std::string> ReportFile::Open(const Endpoint& name) {
+  if (name.standard()) return std::make_unique<ReportFile>(STDOUT_FILENO);
+  const int fd = open(name.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return std::string(std::strerror(errno));
   return std::make_unique<ReportFile>(fd);
 }

@@ -27,6 +27,7 @@
 #include <variant>
 
 #include "batch/convert_file.h"
+#include "batch/endpoint.h"
 #include "batch/output_names.h"
 #include "batch/tree_walk.h"
 
@@ -43,8 +44,8 @@ std::string NotInventorLine(const NotInventor& file);
 // from several jobs never mix: each is one write under a lock.
 class ReportFile {
  public:
-  // "-" is standard output. A failure is the reason, for a message.
-  static std::variant<std::unique_ptr<ReportFile>, std::string> Open(const std::string& name);
+  // A file, or standard output. A failure is the reason, for a message.
+  static std::variant<std::unique_ptr<ReportFile>, std::string> Open(const Endpoint& name);
   explicit ReportFile(int fd) : fd_(fd) {}
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;

@@ -20,31 +20,57 @@ std::string Describe(const CommandLine& line) {
   const BatchSettings& s = line.settings;
   std::ostringstream text;
   text << "in=";
-  for (size_t i = 0; i < s.inputs.size(); ++i) text << (i ? "," : "") << s.inputs[i];
-  if (s.output) text << " out=" << *s.output;
+  for (size_t i = 0; i < s.inputs.size(); ++i) text << (i ? "," : "") << s.inputs[i].word();
+  if (s.output) text << " out=" << s.output->word();
   if (s.jobs) text << " j=" << s.jobs;
   if (s.verbosity == Verbosity::kQuiet) text << " quiet";
   if (s.verbosity == Verbosity::kVerbose) text << " verbose";
-  if (s.triangulate) text << " tri";
-  if (!s.materials) text << " no-mtl";
-  if (!s.vertexColors) text << " no-vertex-colors";
-  if (s.maxFaces) text << " faces=" << *s.maxFaces;
-  if (s.maxNodes) text << " nodes=" << *s.maxNodes;
-  if (s.restrictIncludes) text << " restricted";
-  if (s.normals == NormalSource::kNone) text << " normals=none";
-  if (s.normals == NormalSource::kGiven) text << " normals=given";
-  if (s.maxInputBytes != kDefaultMaxInputBytes) text << " max-input=" << s.maxInputBytes;
+  if (s.conversion.triangulate) text << " tri";
+  if (!s.conversion.materials) text << " no-mtl";
+  if (!s.conversion.vertexColors) text << " no-vertex-colors";
+  if (s.conversion.limits.faces != WorkLimits{}.faces) text << " faces=" << s.conversion.limits.faces;
+  if (s.conversion.limits.nodes != WorkLimits{}.nodes) text << " nodes=" << s.conversion.limits.nodes;
+  if (s.conversion.restrictIncludes) text << " restricted";
+  if (s.conversion.normals == NormalSource::kNone) text << " normals=none";
+  if (s.conversion.normals == NormalSource::kGiven) text << " normals=given";
+  if (s.conversion.maxInputBytes != kDefaultMaxInputBytes) text << " max-input=" << s.conversion.maxInputBytes;
   if (s.recursive) text << " r";
   if (s.followLinks) text << " L";
   if (s.skipExisting) text << " skip-existing";
-  if (s.report) text << " report=" << *s.report;
-  if (s.format) text << " format=" << ExtensionOf(*s.format).substr(1);
-  if (s.flatten) text << " flatten";
+  if (s.report) text << " report=" << s.report->word();
+  if (s.conversion.format) text << " format=" << ExtensionOf(*s.conversion.format).substr(1);
+  if (s.conversion.flatten) text << " flatten";
   return text.str();
 }
 
 CommandLine Parse(std::initializer_list<std::string_view> words) {
   return ParseCommandLine(std::span<const std::string_view>(words.begin(), words.size()));
+}
+
+TEST(EndpointTest, OnlyTheWordDashIsAStandardStream) {
+  struct Case {
+    const char* word;
+    bool standard;
+    const char* path;
+    const char* input;   // as messages name it as an input
+    const char* output;  // and as an output
+  };
+  const Case cases[] = {
+      {"-", true, "", "<stdin>", "<stdout>"},
+      {"robot.iv", false, "robot.iv", "robot.iv", "robot.iv"},
+      {"./-", false, "./-", "./-", "./-"},  // how a file named '-' is given
+      {"--", false, "--", "--", "--"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    const Endpoint endpoint(c.word);
+    EXPECT_EQ(endpoint.standard(), c.standard);
+    EXPECT_EQ(endpoint.path(), c.path);
+    EXPECT_EQ(endpoint.word(), c.word);
+    EXPECT_EQ(endpoint.InputName(), c.input);
+    EXPECT_EQ(endpoint.OutputName(), c.output);
+  }
+  EXPECT_EQ(Endpoint::Standard(), Endpoint("-"));
 }
 
 TEST(CommandLineTest, WordsBecomeSettings) {
@@ -143,7 +169,7 @@ std::string Plan(std::initializer_list<std::string_view> words) {
   const JobPlan plan = PlanJobs(line.settings, [&](const std::string& name) { return folders.contains(name); });
   if (!plan.usageError.empty()) return "error: " + plan.usageError;
   std::string text;
-  for (const Job& job : plan.jobs) text += (text.empty() ? "" : " ") + job.input + ">" + job.output;
+  for (const Job& job : plan.jobs) text += (text.empty() ? "" : " ") + job.input.word() + ">" + job.output.word();
   return text;
 }
 

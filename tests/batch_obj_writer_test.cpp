@@ -1,7 +1,7 @@
-// The scene OBJ writer driven by hand: number forms, objects written at their
+// The OBJ writer driven by hand: number forms, objects written at their
 // first face, vertices shared by list and matrix, points placed as the
 // reference library places them, and the buffer's failures.
-#include "batch/scene_obj_writer.h"
+#include "batch/obj_format.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ class WriterTest : public ::testing::Test {
 
   int fd = memfd_create("obj", 0);
   OutputBuffer buffer{fd};
-  SceneObjWriter writer{buffer};
+  ObjWriter writer{buffer};
 };
 
 const PointList kTriangle{7, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
@@ -175,7 +175,7 @@ TEST_F(WriterTest, MatrixPlacesRowVectorsAndDividesByW) {
     SCOPED_TRACE(c.reason);
     const int caseFd = memfd_create("obj", 0);
     OutputBuffer caseBuffer(caseFd);
-    SceneObjWriter caseWriter(caseBuffer);
+    ObjWriter caseWriter(caseBuffer);
     const PointList points{1, {c.point, c.point, c.point}};
     caseWriter.BeginShape("S", points, c.model);
     caseWriter.Face(std::vector<uint32_t>{0, 1, 2});
@@ -258,7 +258,7 @@ TEST_F(WriterTest, FaceOfManyCornersIsOneLine) {
 // A writer with a material library, for the attribute tests.
 class AttributeWriterTest : public WriterTest {
  protected:
-  SceneObjWriter materialWriter{buffer, "robot.mtl"};
+  ObjWriter materialWriter{buffer, "robot.mtl"};
 };
 
 const Matrix kIdentity;  // the writer keeps the matrix until EndShape
@@ -333,7 +333,7 @@ TEST_F(WriterTest, NormalsTurnByTheInverseTranspose) {
     SCOPED_TRACE(c.reason);
     const int caseFd = memfd_create("obj", 0);
     OutputBuffer caseBuffer(caseFd);
-    SceneObjWriter caseWriter(caseBuffer);
+    ObjWriter caseWriter(caseBuffer);
     const PointList normals{30, {c.normal}};
     caseWriter.BeginShape("S", kTriangle, c.model, VertexLists{&normals, nullptr});
     caseWriter.Face(std::vector<uint32_t>{0, 1, 2}, std::vector<uint32_t>{0, 0, 0});
@@ -347,7 +347,7 @@ TEST_F(WriterTest, NormalsTurnByTheInverseTranspose) {
 }
 
 TEST_F(AttributeWriterTest, UsemtlWhereTheMaterialChangesAndOneNewmtlPerValue) {
-  SceneObjWriter& w = materialWriter;
+  ObjWriter& w = materialWriter;
   w.WriteHeader("robot.iv");
   Shape("Plain", kTriangle, kIdentity, {});  // no faces: nothing, not even mtllib
   w.BeginShape("Before", kTriangle, kIdentity, {});  // no material yet: no usemtl, no mtllib
@@ -515,7 +515,7 @@ TEST(VertexColorsTest, ColoredShapesWriteEachPointAndColourTheyUse) {
   struct Case {
     const char* reason;
     bool vertexColors;
-    std::function<void(SceneObjWriter&)> drive;
+    std::function<void(ObjWriter&)> drive;
     const char* text;
   };
   const PointList square{21, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
@@ -523,14 +523,14 @@ TEST(VertexColorsTest, ColoredShapesWriteEachPointAndColourTheyUse) {
   const Matrix identity;
   const Matrix moved = Translation(0, 0, 5);
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  auto colored = [&](SceneObjWriter& w, const Matrix& model, VertexLists lists = {}) {
+  auto colored = [&](ObjWriter& w, const Matrix& model, VertexLists lists = {}) {
     lists.colorsPerVertex = true;
     w.BeginShape("C", square, model, lists);
   };
   const Vec3 red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1};
   const Case kCases[] = {
       {"a point in two colours is written twice, one in one colour once; the numbers count on", true,
-       [&](SceneObjWriter& w) {
+       [&](ObjWriter& w) {
          colored(w, identity);
          w.VertexColors(std::vector<Vec3>{red, green, blue});
          w.Face(std::vector<uint32_t>{0, 1, 2});
@@ -541,7 +541,7 @@ TEST(VertexColorsTest, ColoredShapesWriteEachPointAndColourTheyUse) {
        "o C\nv 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 1 1 0 0 0 1\nf 1 2 3\n"
        "v 0 0 0 0 1 0\nv 0 1 0 1 0 0\nf 4 3 5\n"},
       {"colours beyond 0..1 are clamped (NaN as 0); points are placed; normals keep their own numbers", true,
-       [&](SceneObjWriter& w) {
+       [&](ObjWriter& w) {
          colored(w, moved, VertexLists{&normals, nullptr});
          w.VertexColors(std::vector<Vec3>{{2, -1, 0.5f}, {nan, 0.25f, 1}, red});
          const uint32_t n[3] = {0, 0, 0};
@@ -550,7 +550,7 @@ TEST(VertexColorsTest, ColoredShapesWriteEachPointAndColourTheyUse) {
        },
        "o C\nvn 0 0 1\nv 0 0 5 1 0 0.5\nv 1 0 5 0 0.25 1\nv 1 1 5 1 0 0\nf 1//1 2//1 3//1\n"},
       {"lines and points take their corners' colours", true,
-       [&](SceneObjWriter& w) {
+       [&](ObjWriter& w) {
          colored(w, identity);
          w.VertexColors(std::vector<Vec3>{red, green});
          w.Line(std::vector<uint32_t>{0, 1});
@@ -563,7 +563,7 @@ TEST(VertexColorsTest, ColoredShapesWriteEachPointAndColourTheyUse) {
        "o C\nv 0 0 0 1 0 0\nv 1 0 0 0 1 0\nl 1 2\nv 1 1 0 0 1 0\nl 2 3\np 1\n"},
       {"after a coloured vertex every shape is coloured by its faces' materials (the default 0.8 without one)",
        true,
-       [&](SceneObjWriter& w) {
+       [&](ObjWriter& w) {
          colored(w, identity);
          w.VertexColors(std::vector<Vec3>{red, red, red});
          w.Face(std::vector<uint32_t>{0, 1, 2});
@@ -586,7 +586,7 @@ TEST(VertexColorsTest, ColoredShapesWriteEachPointAndColourTheyUse) {
        "mtllib m.mtl\no Faces\nusemtl material_1\nv 0 0 0 0 0 1\nv 1 0 0 0 0 1\nv 1 1 0 0 0 1\nf 7 8 9\n"
        "usemtl material_2\nv 0 0 0 0 1 0\nv 1 1 0 0 1 0\nv 0 1 0 0 1 0\nf 10 11 12\n"},
       {"turned off, colours are ignored and the list is shared as without them", false,
-       [&](SceneObjWriter& w) {
+       [&](ObjWriter& w) {
          colored(w, identity);
          w.VertexColors(std::vector<Vec3>{red, green, blue});
          w.Face(std::vector<uint32_t>{0, 1, 2});
@@ -601,7 +601,7 @@ TEST(VertexColorsTest, ColoredShapesWriteEachPointAndColourTheyUse) {
     SCOPED_TRACE(c.reason);
     const int caseFd = memfd_create("obj", 0);
     OutputBuffer caseBuffer(caseFd);
-    SceneObjWriter caseWriter(caseBuffer, "m.mtl", c.vertexColors);
+    ObjWriter caseWriter(caseBuffer, "m.mtl", c.vertexColors);
     c.drive(caseWriter);
     ASSERT_TRUE(caseBuffer.Flush());
     std::string text(4096, '\0');

@@ -78,11 +78,11 @@ const std::string kColouredModel =
 
 FileResult Convert(const TempDir& dir, FileCalls& calls, ReadSceneFunction read = ReadScene) {
   std::atomic<int> stop{0};
-  JobWatch watch;
-  watch.stop = &stop;
-  ConvertOptions options;
-  options.fileCalls = &calls;
-  return ConvertFile(Job{dir.Path("m.iv"), dir.Path("m.obj")}, options, watch, read);
+  JobControl control;
+  control.stop = &stop;
+  ConversionSettings settings;
+  control.fileCalls = &calls;
+  return ConvertFile(Job{dir.Path("m.iv"), dir.Path("m.obj")}, settings, control, read);
 }
 
 TEST(BatchOutputFaultsTest, AFailingCallKeepsTheOldTargets) {
@@ -161,11 +161,11 @@ TEST(BatchOutputFaultsTest, AGltfAndItsBinKeepTheOldTargets) {
     dir.Write("m.bin", "old bin");
     FaultyCalls calls(c.call, c.nth, c.error);
     std::atomic<int> stop{0};
-    JobWatch watch;
-    watch.stop = &stop;
-    ConvertOptions options;
-    options.fileCalls = &calls;
-    const FileResult result = ConvertFile(Job{dir.Path("m.iv"), dir.Path(c.output)}, options, watch, ReadScene);
+    JobControl control;
+    control.stop = &stop;
+    ConversionSettings settings;
+    control.fileCalls = &calls;
+    const FileResult result = ConvertFile(Job{dir.Path("m.iv"), dir.Path(c.output)}, settings, control, ReadScene);
     EXPECT_FALSE(result.converted);
     ASSERT_TRUE(result.error.has_value());
     std::string message = c.message;

@@ -48,7 +48,7 @@ std::string Plan(BatchSettings settings, const std::map<std::string, std::vector
   if (!tree.plan.usageError.empty()) return "error: " + tree.plan.usageError;
   std::string text;
   for (const Job& job : tree.plan.jobs) {
-    text += (text.empty() ? "" : " ") + job.input + ">" + job.output;
+    text += (text.empty() ? "" : " ") + job.input.word() + ">" + job.output.word();
     if (!job.refusal.empty()) text += "!" + job.refusal;
   }
   return text;

@@ -1,4 +1,4 @@
-// The scene OBJ writer on a model of 10^6 triangles over 500,000 points,
+// The OBJ writer on a model of 10^6 triangles over 500,000 points,
 // against a floor that writes the same bytes, already formatted, in 1 MiB
 // writes to the same file. "vs_floor" is the writer's time over the floor's:
 // what formatting adds to the writes the file needs anyway.
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/obj_format.h"
 #include "batch/output_buffer.h"
-#include "batch/scene_obj_writer.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ class ScratchFile {
 void WriteModel(int fd, const Matrix& model) {
   const Model& m = TheModel();
   OutputBuffer buffer(fd);
-  SceneObjWriter writer(buffer);
+  ObjWriter writer(buffer);
   writer.WriteHeader("bench.iv");
   writer.BeginShape("Model", m.points, model);
   for (size_t i = 0; i < m.corners.size(); i += 3) writer.Face(std::span(m.corners).subspan(i, 3));
@@ -99,7 +99,7 @@ double FloorSeconds(const ScratchFile& file, const Matrix& model) {
   return best;
 }
 
-void BM_SceneObjWriter(benchmark::State& state) {
+void BM_ObjWriter(benchmark::State& state) {
   ScratchFile file;
   Matrix model;
   if (state.range(0) == 1) model.m[3] = {10, -20, 30, 1};
@@ -114,6 +114,6 @@ void BM_SceneObjWriter(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kTriangles));
   state.counters["vs_floor"] = total / static_cast<double>(state.iterations()) / floor;
 }
-BENCHMARK(BM_SceneObjWriter)->ArgName("matrix")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ObjWriter)->ArgName("matrix")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,7 +1,7 @@
-// batch/scene_obj_writer.cpp - formats straight into the output buffer: one
+// batch/obj_format.cpp - formats straight into the output buffer: one
 // room request per line (per run of corners for long faces), to_chars for
 // coordinates, a digit-pair table for vertex numbers; no strings per line.
-#include "batch/scene_obj_writer.h"
+#include "batch/obj_format.h"
 
 #include <algorithm>
 #include <bit>
@@ -35,17 +35,17 @@ char* WriteSameIndex(char* out, uint64_t value, uint64_t written, const char* di
 
 }  // namespace
 
-size_t SceneObjWriter::ColoredCornerHash::operator()(const ColoredCorner& key) const {
+size_t ObjWriter::ColoredCornerHash::operator()(const ColoredCorner& key) const {
   return HashWords(key.corner, key.colorBits);
 }
 
-void SceneObjWriter::WriteHeader(std::string_view source) {
+void ObjWriter::WriteHeader(std::string_view source) {
   out_.Append("# korvel " KORVEL_VERSION " from ");
   out_.Append(source);
   out_.Append("\n");
 }
 
-void SceneObjWriter::BeginShape(std::string_view name, const PointList& points, const Matrix& model,
+void ObjWriter::BeginShape(std::string_view name, const PointList& points, const Matrix& model,
                                 VertexLists lists) {
   name_.assign(name);
   points_ = &points;
@@ -57,7 +57,7 @@ void SceneObjWriter::BeginShape(std::string_view name, const PointList& points, 
   pendingMaterial_ = 0;
 }
 
-void SceneObjWriter::Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
+void ObjWriter::Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
                           std::span<const uint32_t> texCoords) {
   assert(points_ != nullptr && corners.size() >= 3);
   ++faces_;
@@ -66,14 +66,14 @@ void SceneObjWriter::Face(std::span<const uint32_t> corners, std::span<const uin
   WriteCorners('f', corners);
 }
 
-void SceneObjWriter::Line(std::span<const uint32_t> corners) {
+void ObjWriter::Line(std::span<const uint32_t> corners) {
   assert(points_ != nullptr && corners.size() >= 2);
   if (colored_) corners = ColoredCorners(corners);
   WriteCorners('l', corners);
   ++lines_;
 }
 
-void SceneObjWriter::Point(uint32_t corner) {
+void ObjWriter::Point(uint32_t corner) {
   assert(points_ != nullptr && corner < points_->points.size());
   if (colored_) corner = ColoredCorners({&corner, 1})[0];
   if (!objectStarted_) StartObject();
@@ -86,7 +86,7 @@ void SceneObjWriter::Point(uint32_t corner) {
   ++pointsWritten_;
 }
 
-void SceneObjWriter::WriteCorners(char keyword, std::span<const uint32_t> corners) {
+void ObjWriter::WriteCorners(char keyword, std::span<const uint32_t> corners) {
   if (!objectStarted_) StartObject();
   char* at = out_.Room(1 + std::min(corners.size(), kCornersPerRun) * kCornerRoom + 1);
   *at++ = keyword;
@@ -106,7 +106,7 @@ void SceneObjWriter::WriteCorners(char keyword, std::span<const uint32_t> corner
   out_.Advance(at);
 }
 
-void SceneObjWriter::WriteCornerFace(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
+void ObjWriter::WriteCornerFace(std::span<const uint32_t> corners, std::span<const uint32_t> normals,
                                      std::span<const uint32_t> texCoords) {
   assert(normals.empty() || (lists_.normals != nullptr && normals.size() == corners.size()));
   assert(texCoords.empty() || (lists_.texCoords != nullptr && texCoords.size() == corners.size()));
@@ -140,7 +140,7 @@ void SceneObjWriter::WriteCornerFace(std::span<const uint32_t> corners, std::spa
   out_.Advance(at);
 }
 
-void SceneObjWriter::Material(const SurfaceMaterial& material) {
+void ObjWriter::Material(const SurfaceMaterial& material) {
   sawMaterials_ = true;
   if (material.texture) sawTextures_ = true;
   materialColor_ = material.diffuse;
@@ -153,11 +153,11 @@ void SceneObjWriter::Material(const SurfaceMaterial& material) {
   }
 }
 
-void SceneObjWriter::VertexColors(std::span<const Vec3> colors) {
+void ObjWriter::VertexColors(std::span<const Vec3> colors) {
   if (colored_) cornerColors_.assign(colors.begin(), colors.end());
 }
 
-void SceneObjWriter::UseMaterial(uint32_t number) {
+void ObjWriter::UseMaterial(uint32_t number) {
   if (number == material_) return;
   material_ = number;
   out_.Append("usemtl ");
@@ -165,7 +165,7 @@ void SceneObjWriter::UseMaterial(uint32_t number) {
   out_.Append("\n");
 }
 
-void SceneObjWriter::EndShape() {
+void ObjWriter::EndShape() {
   points_ = nullptr;
   lists_ = {};
   colored_ = false;
@@ -175,7 +175,7 @@ void SceneObjWriter::EndShape() {
   pendingMaterial_ = 0;
 }
 
-uint64_t SceneObjWriter::PlaceList(PlacedLists& firsts, const PointList& points, const Matrix& model, char kind) {
+uint64_t ObjWriter::PlaceList(PlacedLists& firsts, const PointList& points, const Matrix& model, char kind) {
   const uint64_t count = kind == 'v' ? vertices_ : kind == 'n' ? normals_ : texCoords_;
   const PlacedLists::Found found = firsts.Find(points, model, count + 1);
   if (found.isNew) {
@@ -186,7 +186,7 @@ uint64_t SceneObjWriter::PlaceList(PlacedLists& firsts, const PointList& points,
   return found.number;
 }
 
-void SceneObjWriter::StartObject() {
+void ObjWriter::StartObject() {
   objectStarted_ = true;
   if (pendingMaterial_ != 0 && !libraryNamed_) {
     libraryNamed_ = true;
@@ -212,7 +212,7 @@ void SceneObjWriter::StartObject() {
   }
 }
 
-void SceneObjWriter::WriteVertices(const PointList& points, const Matrix& model) {
+void ObjWriter::WriteVertices(const PointList& points, const Matrix& model) {
   for (size_t i = 0; i < points.points.size(); ++i) {
     if (Abandoned(i)) return;
     const Vec3 placed = PlacedPoint(model, points.points[i]);
@@ -231,7 +231,7 @@ void SceneObjWriter::WriteVertices(const PointList& points, const Matrix& model)
   vertices_ += points.points.size();
 }
 
-void SceneObjWriter::WriteNormals(const PointList& normals, const Matrix& turn) {
+void ObjWriter::WriteNormals(const PointList& normals, const Matrix& turn) {
   for (size_t i = 0; i < normals.points.size(); ++i) {
     if (Abandoned(i)) return;
     const Vec3 turned = PlacedNormal(turn, normals.points[i]);
@@ -250,7 +250,7 @@ void SceneObjWriter::WriteNormals(const PointList& normals, const Matrix& turn) 
   normals_ += normals.points.size();
 }
 
-void SceneObjWriter::WriteTexCoords(const PointList& texCoords) {
+void ObjWriter::WriteTexCoords(const PointList& texCoords) {
   for (size_t i = 0; i < texCoords.points.size(); ++i) {
     if (Abandoned(i)) return;
     const Vec3& point = texCoords.points[i];
@@ -267,7 +267,7 @@ void SceneObjWriter::WriteTexCoords(const PointList& texCoords) {
   texCoords_ += texCoords.points.size();
 }
 
-std::span<const uint32_t> SceneObjWriter::ColoredCorners(std::span<const uint32_t> corners) {
+std::span<const uint32_t> ObjWriter::ColoredCorners(std::span<const uint32_t> corners) {
   if (!objectStarted_) StartObject();
   coloredCorners_.clear();
   for (size_t i = 0; i < corners.size(); ++i) {
@@ -283,7 +283,7 @@ std::span<const uint32_t> SceneObjWriter::ColoredCorners(std::span<const uint32_
   return coloredCorners_;
 }
 
-void SceneObjWriter::WriteColoredVertex(uint32_t corner, const Vec3& color) {
+void ObjWriter::WriteColoredVertex(uint32_t corner, const Vec3& color) {
   assert(corner < points_->points.size());
   const Vec3 placed = PlacedPoint(model_, points_->points[corner]);
   if (!IsFinite(placed) && nonFinite_++ == 0) firstNonFinitePlace_ = shapePlace_;

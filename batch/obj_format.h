@@ -1,4 +1,4 @@
-// batch/scene_obj_writer.h - the OBJ text of a scene, shape by shape.
+// batch/obj_format.h - the OBJ text of a scene, shape by shape.
 //
 // The reader hands shapes to this sink as it reads; each shape with at least
 // one face, line or point becomes an object:
@@ -62,12 +62,12 @@
 #include "scene/geometry_sink.h"
 #include "scene/placement.h"
 
-class SceneObjWriter final : public GeometrySink {
+class ObjWriter final : public GeometrySink {
  public:
   // `materialLibrary` is the .mtl file's name as the OBJ refers to it
   // (next to it); empty for no materials. `vertexColors` false ignores
   // the colours of shapes whose material goes per vertex.
-  explicit SceneObjWriter(OutputBuffer& out, std::string materialLibrary = {}, bool vertexColors = true)
+  explicit ObjWriter(OutputBuffer& out, std::string materialLibrary = {}, bool vertexColors = true)
       : out_(out), libraryName_(std::move(materialLibrary)), vertexColors_(vertexColors) {}
 
   // "# korvel VERSION from SOURCE": SOURCE is the input's base name, or
