@@ -46,6 +46,55 @@ bool IsTrs(const Matrix& model) {
   return true;
 }
 
+// The inverse of `matrix` in binary64, or nothing when it has none (or one
+// too far from finite to use): Gauss-Jordan with partial pivoting.
+std::optional<std::array<double, 16>> Inverse(const Matrix& matrix) {
+  double a[4][8];
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      a[row][column] = matrix.m[size_t(row)][size_t(column)];
+      a[row][column + 4] = row == column ? 1 : 0;
+    }
+  }
+  for (int column = 0; column < 4; ++column) {
+    int pivot = column;
+    for (int row = column + 1; row < 4; ++row) {
+      if (std::fabs(a[row][column]) > std::fabs(a[pivot][column])) pivot = row;
+    }
+    if (!(std::fabs(a[pivot][column]) > 1e-300)) return std::nullopt;
+    if (pivot != column) std::swap(a[pivot], a[column]);
+    const double scale = 1 / a[column][column];
+    for (double& value : a[column]) value *= scale;
+    for (int row = 0; row < 4; ++row) {
+      if (row == column || a[row][column] == 0) continue;
+      const double factor = a[row][column];
+      for (int k = 0; k < 8; ++k) a[row][k] -= factor * a[column][k];
+    }
+  }
+  std::array<double, 16> inverse;
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      inverse[size_t(row * 4 + column)] = a[row][column + 4];
+      if (!std::isfinite(a[row][column + 4])) return std::nullopt;
+    }
+  }
+  return inverse;
+}
+
+// `model` · `inverse` (row vectors, as Inventor's matrices are), computed
+// in binary64 and rounded once.
+Matrix Times(const Matrix& model, const std::array<double, 16>& inverse) {
+  Matrix product;
+  for (size_t row = 0; row < 4; ++row) {
+    for (size_t column = 0; column < 4; ++column) {
+      double sum = 0;
+      for (size_t k = 0; k < 4; ++k) sum += double{model.m[row][k]} * inverse[k * 4 + column];
+      product.m[row][column] = float(sum);
+    }
+  }
+  return product;
+}
+
 // A hash of `bytes` eight at a time; equal hashes are compared byte for byte.
 uint64_t HashBytes(uint64_t hash, std::string_view bytes) {
   size_t at = 0;
@@ -285,14 +334,60 @@ void GltfWriter::Point(uint32_t corner) {
   ++points_;
 }
 
+void GltfWriter::BeginGroup(std::string_view name, const Matrix& model) {
+  if (settings_.flatten) return;  // every shape in world space, under the root
+  const Group* parent = groups_.empty() ? nullptr : &groups_.back();
+  Group group{uint32_t(nodes_.size()), parent ? parent->anchor : Matrix{}, parent ? parent->inverse : std::nullopt};
+  Matrix local;
+  // A group where no transform came since its parent's stands where it
+  // does (the common case, and exact); one under a matrix glTF holds
+  // stands at that matrix; any other stands where its parent does, and
+  // its shapes carry the rest.
+  if (!(model == group.anchor) && IsTrs(model)) {
+    const Matrix candidate = LocalMatrix(model);
+    std::optional<std::array<double, 16>> inverse = Inverse(model);
+    if (inverse && IsTrs(candidate)) {
+      local = candidate;
+      group.anchor = model;
+      group.inverse = inverse;
+    }
+  }
+  AddNode(Node{std::string(name), kNoMesh, local, {}});
+  groups_.push_back(std::move(group));
+}
+
+void GltfWriter::EndGroup() {
+  if (settings_.flatten || groups_.empty()) return;
+  const uint32_t node = groups_.back().node;
+  groups_.pop_back();
+  // A group that drew nothing is not kept: it is the last node, and the last child of its parent.
+  if (nodes_[node].children.empty()) {
+    nodes_.pop_back();
+    (groups_.empty() ? rootChildren_ : nodes_[groups_.back().node].children).pop_back();
+  }
+}
+
+Matrix GltfWriter::LocalMatrix(const Matrix& model) const {
+  if (groups_.empty() || !groups_.back().inverse) return model;
+  return Times(model, *groups_.back().inverse);
+}
+
+void GltfWriter::AddNode(Node node) {
+  const auto number = uint32_t(nodes_.size());
+  (groups_.empty() ? rootChildren_ : nodes_[groups_.back().node].children).push_back(number);
+  nodes_.push_back(std::move(node));
+}
+
 void GltfWriter::EndShape() {
   // The table of first vertices is the next shape's too: only what this one set is cleared.
   for (const Corner& corner : corners_) vertexOfPoint_[corner.point] = kNoVertex;
   otherCorners_.clear();
   if (mesh_.primitives.empty()) return;
-  const bool world = settings_.flatten || !IsTrs(model_);
+  // The node's matrix: the shape's own, from where its group's node stands.
+  const Matrix local = settings_.flatten ? model_ : LocalMatrix(model_);
+  const bool world = settings_.flatten || !IsTrs(local);
   AddIndexAccessors();
-  AddVertexAccessors(world);
+  AddVertexAccessors(world ? local : Matrix{});
   // A large shape's vertices are not kept for the next one.
   if (corners_.capacity() > 65536) {
     std::vector<Corner>().swap(corners_);
@@ -313,14 +408,14 @@ void GltfWriter::EndShape() {
       if (SameMesh(meshes_[it->second])) {
         buffer_.resize(shapeStart_);
         accessors_.resize(shapeAccessors_);
-        nodes_.push_back(Node{name_, it->second, model_});
+        AddNode(Node{name_, it->second, local, {}});
         return;
       }
     }
   }
   const auto number = uint32_t(meshes_.size());
   if (!world) meshesByHash_.emplace(hash, number);
-  nodes_.push_back(Node{name_, number, world ? Matrix{} : model_});
+  AddNode(Node{name_, number, world ? Matrix{} : local, {}});
   const uint32_t vertexCount = accessors_[mesh_.position - 1].count;
   vertices_ += vertexCount;
   if (hasNormals_) normals_ += vertexCount;
@@ -386,8 +481,7 @@ void GltfWriter::AddIndexAccessors() {
   buffer_.resize(to);
 }
 
-void GltfWriter::AddVertexAccessors(bool world) {
-  const Matrix& model = world ? model_ : Matrix{};
+void GltfWriter::AddVertexAccessors(const Matrix& model) {
   const auto count = uint32_t(corners_.size());
   // Room for `perVertex` floats a vertex at the buffer's end (4-byte aligned).
   auto room = [&](const char* type, size_t perVertex) {
@@ -485,20 +579,31 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
   if (unlit) json += ",\"extensionsUsed\":[\"KHR_materials_unlit\"]";
   json += ",\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":";
   AppendString(json, source);
-  if (!nodes_.empty()) {
-    json += ",\"children\":[";
-    for (size_t i = 0; i < nodes_.size(); ++i) {
+  // The root is node 0; the others follow it, each one on.
+  auto appendChildren = [&json](const std::vector<uint32_t>& children, bool first) {
+    if (children.empty()) return;
+    json += first ? "\"children\":[" : ",\"children\":[";
+    for (size_t i = 0; i < children.size(); ++i) {
       if (i > 0) json += ',';
-      AppendNumber(json, uint64_t(i + 1));
+      AppendNumber(json, uint64_t(children[i]) + 1);
     }
     json += ']';
-  }
+  };
+  appendChildren(rootChildren_, false);
   json += '}';
   for (const Node& node : nodes_) {
-    json += ",{\"name\":";
-    AppendString(json, node.name);
-    json += ",\"mesh\":";
-    AppendNumber(json, uint64_t(node.mesh));
+    // A group's node may have no name; every node has a mesh or children.
+    json += ",{";
+    if (!node.name.empty()) {
+      json += "\"name\":";
+      AppendString(json, node.name);
+      json += ',';
+    }
+    if (node.mesh != kNoMesh) {
+      json += "\"mesh\":";
+      AppendNumber(json, uint64_t(node.mesh));
+    }
+    appendChildren(node.children, node.mesh == kNoMesh);
     if (!node.matrix.IsIdentity()) {
       // Column-major with column vectors is Inventor's row-vector matrix read row by row.
       json += ",\"matrix\":[";

@@ -40,7 +40,9 @@
 // (its indices go to the buffer as they come).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -60,6 +62,8 @@ class GltfWriter final : public GeometrySink {
   explicit GltfWriter(Settings settings) : settings_(settings) {}
 
   void ShapeAt(Place place) override { shapePlace_ = place; }
+  void BeginGroup(std::string_view name, const Matrix& model) override;
+  void EndGroup() override;
   void BeginShape(std::string_view name, const PointList& points, const Matrix& model,
                   VertexLists lists = {}) override;
   void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals = {},
@@ -136,10 +140,24 @@ class GltfWriter final : public GeometrySink {
   };
   struct Node {
     std::string name;
-    uint32_t mesh;
-    Matrix matrix;
+    uint32_t mesh;                   // kNoMesh for a group's node
+    Matrix matrix;                   // from its parent's
+    std::vector<uint32_t> children;  // by number in nodes_
+  };
+  // A Separator being drawn, and the world matrix its node stands for
+  // (with its inverse; nothing for the identity).
+  struct Group {
+    uint32_t node;
+    Matrix anchor;
+    std::optional<std::array<double, 16>> inverse;
   };
   static constexpr uint32_t kNoVertex = UINT32_MAX;
+  static constexpr uint32_t kNoMesh = UINT32_MAX;
+
+  // `model` from where the innermost group's node stands.
+  Matrix LocalMatrix(const Matrix& model) const;
+  // A node under the innermost group (or the root).
+  void AddNode(Node node);
 
   // The library's number - 1 of the material's texture; UINT32_MAX for none.
   uint32_t TextureOf(const SurfaceMaterial& material) const;
@@ -149,8 +167,9 @@ class GltfWriter final : public GeometrySink {
   void AddIndex(uint32_t index);
   // The shape's indices as accessors, 16-bit where they fit.
   void AddIndexAccessors();
-  // Its positions, then normals, coordinates and colours where it has them.
-  void AddVertexAccessors(bool world);
+  // Its positions (placed by `model`), then normals, coordinates and
+  // colours where it has them.
+  void AddVertexAccessors(const Matrix& model);
   // True when `mesh` holds the very bytes and materials of the shape's.
   bool SameMesh(const Mesh& mesh) const;
   // The accessors, buffer views and the buffer in the JSON.
@@ -165,7 +184,9 @@ class GltfWriter final : public GeometrySink {
   std::vector<Accessor> accessors_;
   std::vector<Mesh> meshes_;
   std::unordered_multimap<uint64_t, uint32_t> meshesByHash_;
-  std::vector<Node> nodes_;
+  std::vector<Node> nodes_;            // the root's (node 0) are not among them
+  std::vector<uint32_t> rootChildren_;
+  std::vector<Group> groups_;          // the Separators being drawn, innermost last
   std::unordered_map<const TextureImage*, uint32_t> embedded_;  // image -> buffer view, once Json ran
 
   // The shape in progress.
