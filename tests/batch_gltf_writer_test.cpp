@@ -78,6 +78,50 @@ TEST(GltfWriterTest, ShapesDrawnAgainShareTheirMeshAndKeepTheirMatrix) {
   EXPECT_NE(flatJson.find("\"min\":[5,0,0],\"max\":[6,1,0]"), std::string::npos) << flatJson;
 }
 
+TEST(GltfWriterTest, SeparatorsBecomeNodesThatHoldTheirOwnMatrix) {
+  GltfWriter writer({});
+  const auto points = Triangle(1);
+  const Matrix moved = TranslationMatrix({5, 0, 0});
+  Matrix movedAndScaled = moved;
+  PreMultiply(movedAndScaled, ScaleMatrix({2, 2, 2}));  // a Scale within the moved group
+  writer.BeginGroup("Outer", Matrix{});
+  writer.BeginGroup("Inner", moved);
+  DrawTriangle(writer, *points, movedAndScaled, "Leaf");
+  writer.EndGroup();
+  writer.BeginGroup("", moved);  // draws nothing: dropped
+  writer.EndGroup();
+  writer.EndGroup();
+  const std::string json = writer.Json("scene.iv", {}, {});
+  EXPECT_NE(json.find("\"nodes\":[{\"name\":\"scene.iv\",\"children\":[1]},"
+                      "{\"name\":\"Outer\",\"children\":[2]},"
+                      "{\"name\":\"Inner\",\"children\":[3],\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,5,0,0,1]},"
+                      "{\"name\":\"Leaf\",\"mesh\":0,\"matrix\":[2,0,0,0,0,2,0,0,0,0,2,0,0,0,0,1]}]"),
+            std::string::npos)
+      << json;
+
+  // A group under a shear stands where its parent does; its shapes carry
+  // the whole matrix, placed in world space as the OBJ places them.
+  Matrix shear = ScaleMatrix({2, 1, 1});
+  PreMultiply(shear, RotationMatrix({0, 0, 1}, 0.785398163f));
+  GltfWriter sheared({});
+  sheared.BeginGroup("Bent", shear);
+  DrawTriangle(sheared, *points, shear);
+  sheared.EndGroup();
+  const std::string shearedJson = sheared.Json("s", {}, {});
+  EXPECT_EQ(Count(shearedJson, "\"matrix\""), 0u) << shearedJson;
+  const std::vector<float> placed = Floats(sheared.Buffer(), ViewOffset(shearedJson, 1), 3);
+  const Vec3 expected = PlacePoint(points->points[0], shear);
+  EXPECT_EQ(placed[0], expected.x);
+
+  // Flattened, groups are not kept.
+  GltfWriter flat({.flatten = true});
+  flat.BeginGroup("Outer", moved);
+  DrawTriangle(flat, *points, moved);
+  flat.EndGroup();
+  EXPECT_NE(flat.Json("s", {}, {}).find("\"nodes\":[{\"name\":\"s\",\"children\":[1]},{\"name\":\"Body\",\"mesh\":0}]"),
+            std::string::npos);
+}
+
 TEST(GltfWriterTest, AMatrixGltfCannotHoldPlacesThatShapeInWorldSpace) {
   // A scale, then a rotation by 45 degrees, then a scale across: a shear,
   // which no translation, rotation and scale make.
