@@ -548,6 +548,7 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
   std::vector<std::string> imageUris;
   std::unordered_map<std::string, uint32_t> imageByUri;
   std::vector<int64_t> imageView;  // per image: the view's number among imageViews, or -1 for a URI
+  std::vector<std::string> imageMime;  // per embedded image
   for (size_t i = 0; i < images.size(); ++i) {
     const ImageSource& source_ = images[i];
     if (!source_.uri.empty()) {
@@ -555,18 +556,25 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
       if (isNew) {
         imageUris.push_back(source_.uri);
         imageView.push_back(-1);
+        imageMime.emplace_back();
       }
       imageOfTexture[i] = entry->second;
-    } else if (source_.image) {
-      const auto [entry, isNew] = embedded_.try_emplace(source_.image.get(), uint32_t(imageUris.size()));
+    } else if (source_.image || source_.file) {
+      const void* key = source_.image ? static_cast<const void*>(source_.image.get()) : source_.file.get();
+      const auto [entry, isNew] = embedded_.try_emplace(key, uint32_t(imageUris.size()));
       if (isNew) {
-        std::optional<std::string> png = PngBytes(*source_.image);
-        if (!png) throw std::bad_alloc();
+        std::optional<std::string> png;
+        if (source_.image) {
+          png = PngBytes(*source_.image);
+          if (!png) throw std::bad_alloc();
+        }
+        const std::string& bytes = png ? *png : *source_.file;
         Pad(buffer_, '\0');
         imageView.push_back(int64_t(imageViews.size()));
-        imageViews.emplace_back(buffer_.size(), png->size());
-        buffer_ += *png;
+        imageViews.emplace_back(buffer_.size(), bytes.size());
+        buffer_ += bytes;
         imageUris.emplace_back();
+        imageMime.push_back(png ? "image/png" : source_.mimeType);
       }
       imageOfTexture[i] = entry->second;
     }
@@ -733,7 +741,9 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
       } else {
         json += "{\"bufferView\":";
         AppendNumber(json, uint64_t(accessors_.size()) + uint64_t(imageView[i]));
-        json += ",\"mimeType\":\"image/png\"}";
+        json += ",\"mimeType\":";
+        AppendString(json, imageMime[i]);
+        json += '}';
       }
     }
     json += ']';

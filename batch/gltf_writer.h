@@ -77,10 +77,13 @@ class GltfWriter final : public GeometrySink {
   // The textures the materials name, by number - 1 (texture_files.h plans them).
   const std::vector<std::shared_ptr<const Texture>>& textures() const { return library_.textures(); }
 
-  // How a texture's image is reached: embedded (PNG bytes) or by a URI.
+  // How a texture's image is reached: by a URI, or embedded: an image
+  // (as a PNG) or the bytes of an image file (as they are).
   struct ImageSource {
     std::string uri;                             // empty: embedded
-    std::shared_ptr<const TextureImage> image;  // what is embedded; null with a URI
+    std::shared_ptr<const TextureImage> image;  // written as a PNG
+    std::shared_ptr<const std::string> file;    // or a PNG or JPEG file's bytes
+    std::string mimeType;                        // the file's
   };
   // The JSON; `bufferUri` names the .bin (empty: the buffer is the .glb's
   // own), `images` the image of each texture (by number - 1; empty uri and
@@ -187,7 +190,7 @@ class GltfWriter final : public GeometrySink {
   std::vector<Node> nodes_;            // the root's (node 0) are not among them
   std::vector<uint32_t> rootChildren_;
   std::vector<Group> groups_;          // the Separators being drawn, innermost last
-  std::unordered_map<const TextureImage*, uint32_t> embedded_;  // image -> buffer view, once Json ran
+  std::unordered_map<const void*, uint32_t> embedded_;  // image or file -> image number, once Json ran
 
   // The shape in progress.
   std::string name_;

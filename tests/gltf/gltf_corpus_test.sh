@@ -50,7 +50,7 @@ while IFS= read -r file; do
   fi
   judged+=("$file")
   pairs+=("$base.glb" "$base.glb.obj")
-done < <(find "$corpus${part:+/$part}" -name '*.iv' | sort)
+done < <(find "$corpus${part:+/$part}" "$here/scenes" -name '*.iv' | sort)
 echo "gltf_corpus_test: ${#judged[@]} files converted"
 
 node "$here/validate.mjs" "$work"/*.glb "$work"/*.gltf || { echo "FAILED: the validator found errors or warnings"; exit 1; }
