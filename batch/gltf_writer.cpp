@@ -46,37 +46,28 @@ bool IsTrs(const Matrix& model) {
   return true;
 }
 
-// The inverse of `matrix` in binary64, or nothing when it has none (or one
-// too far from finite to use): Gauss-Jordan with partial pivoting.
+// The inverse of an affine `matrix` (IsTrs) in binary64: its 3 x 3 part
+// through the cofactors, its translation turned back, so that a pure
+// translation's inverse is exact. Nothing when the inverse is not finite.
 std::optional<std::array<double, 16>> Inverse(const Matrix& matrix) {
-  double a[4][8];
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      a[row][column] = matrix.m[size_t(row)][size_t(column)];
-      a[row][column + 4] = row == column ? 1 : 0;
-    }
+  auto m = [&matrix](size_t row, size_t column) { return double{matrix.m[row][column]}; };
+  auto cofactor = [&m](size_t row, size_t column) {
+    const size_t r0 = (row + 1) % 3, r1 = (row + 2) % 3, c0 = (column + 1) % 3, c1 = (column + 2) % 3;
+    return m(r0, c0) * m(r1, c1) - m(r0, c1) * m(r1, c0);
+  };
+  const double determinant = m(0, 0) * cofactor(0, 0) + m(0, 1) * cofactor(0, 1) + m(0, 2) * cofactor(0, 2);
+  std::array<double, 16> inverse{};
+  for (size_t row = 0; row < 3; ++row) {
+    for (size_t column = 0; column < 3; ++column) inverse[row * 4 + column] = cofactor(column, row) / determinant;
   }
-  for (int column = 0; column < 4; ++column) {
-    int pivot = column;
-    for (int row = column + 1; row < 4; ++row) {
-      if (std::fabs(a[row][column]) > std::fabs(a[pivot][column])) pivot = row;
-    }
-    if (!(std::fabs(a[pivot][column]) > 1e-300)) return std::nullopt;
-    if (pivot != column) std::swap(a[pivot], a[column]);
-    const double scale = 1 / a[column][column];
-    for (double& value : a[column]) value *= scale;
-    for (int row = 0; row < 4; ++row) {
-      if (row == column || a[row][column] == 0) continue;
-      const double factor = a[row][column];
-      for (int k = 0; k < 8; ++k) a[row][k] -= factor * a[column][k];
-    }
+  for (size_t column = 0; column < 3; ++column) {
+    double sum = 0;
+    for (size_t k = 0; k < 3; ++k) sum += m(3, k) * inverse[k * 4 + column];
+    inverse[12 + column] = -sum;
   }
-  std::array<double, 16> inverse;
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      inverse[size_t(row * 4 + column)] = a[row][column + 4];
-      if (!std::isfinite(a[row][column + 4])) return std::nullopt;
-    }
+  inverse[15] = 1;
+  for (const double value : inverse) {
+    if (!std::isfinite(value)) return std::nullopt;
   }
   return inverse;
 }

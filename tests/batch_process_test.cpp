@@ -553,10 +553,14 @@ TEST_F(BatchProcessTest, ColoursPerVertexGoOnTheVertexLinesUnlessTurnedOff) {
 namespace {
 
 // A shape drawn `copies` times, each under its own translation.
+// A DEF'd Separator of three shapes (one in a Separator of its own, one
+// moved within it), USE'd `copies` times in all, each under another matrix.
 std::string UsedAgain(int copies) {
   std::string model = "#Inventor V2.0 ascii\nSeparator {\n  DEF Leaf Separator {\n"
                       "    Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0, 2 1 0, 2 0 0 ] }\n"
-                      "    IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 1, 3, 2, -1, 1, 5, 4, 3, -1 ] }\n  }\n";
+                      "    IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 1, 3, 2, -1, 1, 5, 4, 3, -1 ] }\n"
+                      "    DEF Stem Separator { Translation { translation 0 -1 0 } Cube { width 0.2 } }\n"
+                      "    Rotation { rotation 0 0 1 0.5 } Sphere { radius 0.3 }\n  }\n";
   for (int i = 1; i < copies; ++i) model += "  Translation { translation 3 0 0 }\n  USE Leaf\n";
   return model + "}\n";
 }
@@ -595,18 +599,23 @@ TEST_F(BatchProcessTest, GltfIsChosenByTheExtensionOrByFormat) {
   EXPECT_NE(unknown.err.find("option '--format' takes obj|gltf|glb, not 'ply'"), std::string::npos) << unknown.err;
 }
 
-TEST_F(BatchProcessTest, AShapeUsedAHundredTimesIsOneMeshUnderAHundredNodes) {
+TEST_F(BatchProcessTest, ASeparatorUsedAHundredTimesIsWrittenOnceAndReferredToAgain) {
   dir.Write("leaf.iv", UsedAgain(100));
   ASSERT_EQ(RunBatchProcess(dir, {"leaf.iv", "-o", "shared.glb"}).status, 0);
   ASSERT_EQ(RunBatchProcess(dir, {"leaf.iv", "--flatten", "-o", "flat.glb"}).status, 0);
   const std::string shared = dir.Read("shared.glb");
   const std::string flat = dir.Read("flat.glb");
-  EXPECT_EQ(Occurrences(shared, "\"mesh\":0,"), 99u) << "one node without a matrix, 99 with";
-  EXPECT_EQ(Occurrences(shared, "\"mesh\":"), 100u);
-  EXPECT_EQ(Occurrences(shared, "{\"primitives\""), 1u);
-  EXPECT_EQ(Occurrences(flat, "{\"primitives\""), 100u);
+  // Each use is a Leaf node (99 moved from the first) holding a Stem node
+  // and the shapes' nodes, which name the same three meshes every time.
+  EXPECT_EQ(Occurrences(shared, "{\"name\":\"Leaf\",\"children\":["), 100u);
+  EXPECT_EQ(Occurrences(shared, "{\"name\":\"Stem\",\"children\":["), 100u);
+  EXPECT_EQ(Occurrences(shared, "\"mesh\":"), 300u);
+  EXPECT_EQ(Occurrences(shared, "{\"primitives\""), 3u);
+  EXPECT_EQ(Occurrences(shared, "\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,297,0,0,1]"), 1u) << "the last Leaf";
+  EXPECT_EQ(Occurrences(flat, "{\"primitives\""), 300u);
   EXPECT_EQ(Occurrences(flat, "\"matrix\""), 0u);
-  EXPECT_LT(shared.size(), flat.size());
+  EXPECT_EQ(Occurrences(flat, "\"name\":\"Leaf\""), 0u) << "no groups when flattened";
+  EXPECT_LT(shared.size() * 10, flat.size());
 }
 
 TEST_F(BatchProcessTest, GltfAndItsBinAppearTogetherOrNotAtAll) {
