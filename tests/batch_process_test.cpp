@@ -618,6 +618,50 @@ TEST_F(BatchProcessTest, ASeparatorUsedAHundredTimesIsWrittenOnceAndReferredToAg
   EXPECT_LT(shared.size() * 10, flat.size());
 }
 
+// A verbatim SGI image of 2 x 1 pixels, one channel.
+std::string SgiImage(uint8_t bytesPerChannel) {
+  std::string image(512, '\0');
+  const uint8_t header[] = {0x01, 0xda, 0, bytesPerChannel, 0, 2, 0, 2, 0, 1, 0, 1};
+  image.replace(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
+  return image + "\x10\x20";
+}
+
+TEST_F(BatchProcessTest, TextureFilesAreEmbeddedInAGlbWhereGltfCanTakeThem) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of a png";
+  dir.Write("a.png", png);
+  dir.Write("b.jpg", "\xff\xd8\xff\xe0 a jpeg");
+  dir.Write("c.rgb", SgiImage(1));
+  dir.Write("d.rgb", SgiImage(2));
+  dir.Write("e.txt", "no image");
+  std::string scene = "#Inventor V2.1 ascii\n";
+  for (const char* file : {"a.png", "b.jpg", "c.rgb", "d.rgb", "e.txt", "a.png"}) {
+    scene += "Separator { Texture2 { filename \"" + std::string(file) + "\" } Cube {} }\n";
+  }
+  dir.Write("tex.iv", scene);
+  const BatchExit glb = RunBatchProcess(dir, {"tex.iv", "-o", "tex.glb"});
+  ASSERT_EQ(glb.status, 0) << glb.err;
+  EXPECT_EQ(glb.err,
+            "korvel: tex.iv:5:13: warning: Texture2 image 'd.rgb' is an SGI image of 16-bit channels or damaged, "
+            "which glTF cannot hold: the .glb refers to it by name\n"
+            "korvel: tex.iv:6:13: warning: Texture2 image 'e.txt' is neither PNG, JPEG nor an SGI image, which "
+            "glTF cannot hold: the .glb refers to it by name\n");
+  const std::string bytes = dir.Read("tex.glb");
+  EXPECT_EQ(Occurrences(bytes, "\"mimeType\":\"image/png\""), 2u) << "a.png once, and c.rgb's pixels";
+  EXPECT_EQ(Occurrences(bytes, "\"mimeType\":\"image/jpeg\""), 1u);
+  EXPECT_EQ(Occurrences(bytes, png), 1u) << "as it is";
+  EXPECT_NE(bytes.find("{\"uri\":\"d.rgb\"},{\"uri\":\"e.txt\"}"), std::string::npos);
+  EXPECT_EQ(Listing(dir), "a.png b.jpg c.rgb d.rgb e.txt tex.glb tex.iv");
+
+  SCOPED_TRACE("a .gltf names the files where they are, and writes the SGI image's PNG beside it");
+  ASSERT_EQ(RunBatchProcess(dir, {"-q", "tex.iv", "-o", "tex.gltf"}).status, 0);
+  const std::string json = dir.Read("tex.gltf");
+  EXPECT_NE(json.find("\"images\":[{\"uri\":\"a.png\"},{\"uri\":\"b.jpg\"},{\"uri\":\"tex_1.png\"},"
+                      "{\"uri\":\"d.rgb\"},{\"uri\":\"e.txt\"}]"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(dir.Read("tex_1.png").substr(0, 8), png.substr(0, 8));
+}
+
 TEST_F(BatchProcessTest, GltfAndItsBinAppearTogetherOrNotAtAll) {
   {
     SCOPED_TRACE("a scene cut short: the old files stay, no temporary file");
