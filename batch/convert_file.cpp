@@ -11,6 +11,7 @@
 #include "batch/font_files.h"
 #include "batch/included_files.h"
 #include "batch/decompressing_source.h"
+#include "batch/gltf_images.h"
 #include "batch/gltf_writer.h"
 #include "batch/input_file.h"
 #include "batch/obj_format.h"
@@ -340,22 +341,14 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   const bool binary = format == OutputFormat::kGlb;
   const std::string named = files.out.direct() ? std::string("image.glb") : FollowedOutput(job.output.path()).string();
   const TexturePlan plan = PlanTextures(writer.textures(), named, warnings);
+  GltfImages images = GltfImageSources(writer.textures(), plan, binary, named, warnings);
   result.warnings = warnings.all();
   WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
-  std::vector<GltfWriter::ImageSource> images(plan.mapNames.size());
   OutputSet set;
-  for (size_t i = 0; i < plan.mapNames.size(); ++i) {
-    images[i].uri = plan.mapNames[i];
-    for (const ImageFile& image : plan.images) {
-      if (std::filesystem::path(image.path).filename() != plan.mapNames[i]) continue;
-      // The scene's own image: inside a .glb, a PNG beside a .gltf.
-      if (binary) {
-        images[i] = {{}, image.image};
-      }
-    }
-  }
   if (!binary) {
-    for (const ImageFile& image : plan.images) {
+    std::vector<ImageFile> pngs = plan.images;
+    pngs.insert(pngs.end(), images.pngs.begin(), images.pngs.end());
+    for (const ImageFile& image : pngs) {
       std::optional<std::string> png = PngBytes(*image.image);
       if (!png) throw std::bad_alloc();
       result.bytesWritten += png->size();
@@ -369,12 +362,12 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
     }
   }
   if (binary) {
-    files.buffer.Append(writer.GlbStart(SourceForHeader(job), images));
+    files.buffer.Append(writer.GlbStart(SourceForHeader(job), images.sources));
     files.buffer.Append(writer.Buffer());
   } else {
     const std::string binPath = BesideGltf(job, ".bin");
     const std::string json =
-        writer.Json(SourceForHeader(job), std::filesystem::path(binPath).filename().string(), images);
+        writer.Json(SourceForHeader(job), std::filesystem::path(binPath).filename().string(), images.sources);
     result.bytesWritten += writer.Buffer().size();
     // A scene without shapes has an empty buffer: the JSON names none, and none is made.
     if (!writer.Buffer().empty()) {

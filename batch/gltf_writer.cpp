@@ -46,6 +46,46 @@ bool IsTrs(const Matrix& model) {
   return true;
 }
 
+// The inverse of an affine `matrix` (IsTrs) in binary64: its 3 x 3 part
+// through the cofactors, its translation turned back, so that a pure
+// translation's inverse is exact. Nothing when the inverse is not finite.
+std::optional<std::array<double, 16>> Inverse(const Matrix& matrix) {
+  auto m = [&matrix](size_t row, size_t column) { return double{matrix.m[row][column]}; };
+  auto cofactor = [&m](size_t row, size_t column) {
+    const size_t r0 = (row + 1) % 3, r1 = (row + 2) % 3, c0 = (column + 1) % 3, c1 = (column + 2) % 3;
+    return m(r0, c0) * m(r1, c1) - m(r0, c1) * m(r1, c0);
+  };
+  const double determinant = m(0, 0) * cofactor(0, 0) + m(0, 1) * cofactor(0, 1) + m(0, 2) * cofactor(0, 2);
+  std::array<double, 16> inverse{};
+  for (size_t row = 0; row < 3; ++row) {
+    for (size_t column = 0; column < 3; ++column) inverse[row * 4 + column] = cofactor(column, row) / determinant;
+  }
+  for (size_t column = 0; column < 3; ++column) {
+    double sum = 0;
+    for (size_t k = 0; k < 3; ++k) sum += m(3, k) * inverse[k * 4 + column];
+    inverse[12 + column] = -sum;
+  }
+  inverse[15] = 1;
+  for (const double value : inverse) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
+  return inverse;
+}
+
+// `model` · `inverse` (row vectors, as Inventor's matrices are), computed
+// in binary64 and rounded once.
+Matrix Times(const Matrix& model, const std::array<double, 16>& inverse) {
+  Matrix product;
+  for (size_t row = 0; row < 4; ++row) {
+    for (size_t column = 0; column < 4; ++column) {
+      double sum = 0;
+      for (size_t k = 0; k < 4; ++k) sum += double{model.m[row][k]} * inverse[k * 4 + column];
+      product.m[row][column] = float(sum);
+    }
+  }
+  return product;
+}
+
 // A hash of `bytes` eight at a time; equal hashes are compared byte for byte.
 uint64_t HashBytes(uint64_t hash, std::string_view bytes) {
   size_t at = 0;
@@ -285,14 +325,60 @@ void GltfWriter::Point(uint32_t corner) {
   ++points_;
 }
 
+void GltfWriter::BeginGroup(std::string_view name, const Matrix& model) {
+  if (settings_.flatten) return;  // every shape in world space, under the root
+  const Group* parent = groups_.empty() ? nullptr : &groups_.back();
+  Group group{uint32_t(nodes_.size()), parent ? parent->anchor : Matrix{}, parent ? parent->inverse : std::nullopt};
+  Matrix local;
+  // A group where no transform came since its parent's stands where it
+  // does (the common case, and exact); one under a matrix glTF holds
+  // stands at that matrix; any other stands where its parent does, and
+  // its shapes carry the rest.
+  if (!(model == group.anchor) && IsTrs(model)) {
+    const Matrix candidate = LocalMatrix(model);
+    std::optional<std::array<double, 16>> inverse = Inverse(model);
+    if (inverse && IsTrs(candidate)) {
+      local = candidate;
+      group.anchor = model;
+      group.inverse = inverse;
+    }
+  }
+  AddNode(Node{std::string(name), kNoMesh, local, {}});
+  groups_.push_back(std::move(group));
+}
+
+void GltfWriter::EndGroup() {
+  if (settings_.flatten || groups_.empty()) return;
+  const uint32_t node = groups_.back().node;
+  groups_.pop_back();
+  // A group that drew nothing is not kept: it is the last node, and the last child of its parent.
+  if (nodes_[node].children.empty()) {
+    nodes_.pop_back();
+    (groups_.empty() ? rootChildren_ : nodes_[groups_.back().node].children).pop_back();
+  }
+}
+
+Matrix GltfWriter::LocalMatrix(const Matrix& model) const {
+  if (groups_.empty() || !groups_.back().inverse) return model;
+  return Times(model, *groups_.back().inverse);
+}
+
+void GltfWriter::AddNode(Node node) {
+  const auto number = uint32_t(nodes_.size());
+  (groups_.empty() ? rootChildren_ : nodes_[groups_.back().node].children).push_back(number);
+  nodes_.push_back(std::move(node));
+}
+
 void GltfWriter::EndShape() {
   // The table of first vertices is the next shape's too: only what this one set is cleared.
   for (const Corner& corner : corners_) vertexOfPoint_[corner.point] = kNoVertex;
   otherCorners_.clear();
   if (mesh_.primitives.empty()) return;
-  const bool world = settings_.flatten || !IsTrs(model_);
+  // The node's matrix: the shape's own, from where its group's node stands.
+  const Matrix local = settings_.flatten ? model_ : LocalMatrix(model_);
+  const bool world = settings_.flatten || !IsTrs(local);
   AddIndexAccessors();
-  AddVertexAccessors(world);
+  AddVertexAccessors(world ? local : Matrix{});
   // A large shape's vertices are not kept for the next one.
   if (corners_.capacity() > 65536) {
     std::vector<Corner>().swap(corners_);
@@ -313,14 +399,14 @@ void GltfWriter::EndShape() {
       if (SameMesh(meshes_[it->second])) {
         buffer_.resize(shapeStart_);
         accessors_.resize(shapeAccessors_);
-        nodes_.push_back(Node{name_, it->second, model_});
+        AddNode(Node{name_, it->second, local, {}});
         return;
       }
     }
   }
   const auto number = uint32_t(meshes_.size());
   if (!world) meshesByHash_.emplace(hash, number);
-  nodes_.push_back(Node{name_, number, world ? Matrix{} : model_});
+  AddNode(Node{name_, number, world ? Matrix{} : local, {}});
   const uint32_t vertexCount = accessors_[mesh_.position - 1].count;
   vertices_ += vertexCount;
   if (hasNormals_) normals_ += vertexCount;
@@ -386,8 +472,7 @@ void GltfWriter::AddIndexAccessors() {
   buffer_.resize(to);
 }
 
-void GltfWriter::AddVertexAccessors(bool world) {
-  const Matrix& model = world ? model_ : Matrix{};
+void GltfWriter::AddVertexAccessors(const Matrix& model) {
   const auto count = uint32_t(corners_.size());
   // Room for `perVertex` floats a vertex at the buffer's end (4-byte aligned).
   auto room = [&](const char* type, size_t perVertex) {
@@ -454,6 +539,7 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
   std::vector<std::string> imageUris;
   std::unordered_map<std::string, uint32_t> imageByUri;
   std::vector<int64_t> imageView;  // per image: the view's number among imageViews, or -1 for a URI
+  std::vector<std::string> imageMime;  // per embedded image
   for (size_t i = 0; i < images.size(); ++i) {
     const ImageSource& source_ = images[i];
     if (!source_.uri.empty()) {
@@ -461,18 +547,25 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
       if (isNew) {
         imageUris.push_back(source_.uri);
         imageView.push_back(-1);
+        imageMime.emplace_back();
       }
       imageOfTexture[i] = entry->second;
-    } else if (source_.image) {
-      const auto [entry, isNew] = embedded_.try_emplace(source_.image.get(), uint32_t(imageUris.size()));
+    } else if (source_.image || source_.file) {
+      const void* key = source_.image ? static_cast<const void*>(source_.image.get()) : source_.file.get();
+      const auto [entry, isNew] = embedded_.try_emplace(key, uint32_t(imageUris.size()));
       if (isNew) {
-        std::optional<std::string> png = PngBytes(*source_.image);
-        if (!png) throw std::bad_alloc();
+        std::optional<std::string> png;
+        if (source_.image) {
+          png = PngBytes(*source_.image);
+          if (!png) throw std::bad_alloc();
+        }
+        const std::string& bytes = png ? *png : *source_.file;
         Pad(buffer_, '\0');
         imageView.push_back(int64_t(imageViews.size()));
-        imageViews.emplace_back(buffer_.size(), png->size());
-        buffer_ += *png;
+        imageViews.emplace_back(buffer_.size(), bytes.size());
+        buffer_ += bytes;
         imageUris.emplace_back();
+        imageMime.push_back(png ? "image/png" : source_.mimeType);
       }
       imageOfTexture[i] = entry->second;
     }
@@ -485,20 +578,31 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
   if (unlit) json += ",\"extensionsUsed\":[\"KHR_materials_unlit\"]";
   json += ",\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":";
   AppendString(json, source);
-  if (!nodes_.empty()) {
-    json += ",\"children\":[";
-    for (size_t i = 0; i < nodes_.size(); ++i) {
+  // The root is node 0; the others follow it, each one on.
+  auto appendChildren = [&json](const std::vector<uint32_t>& children, bool first) {
+    if (children.empty()) return;
+    json += first ? "\"children\":[" : ",\"children\":[";
+    for (size_t i = 0; i < children.size(); ++i) {
       if (i > 0) json += ',';
-      AppendNumber(json, uint64_t(i + 1));
+      AppendNumber(json, uint64_t(children[i]) + 1);
     }
     json += ']';
-  }
+  };
+  appendChildren(rootChildren_, false);
   json += '}';
   for (const Node& node : nodes_) {
-    json += ",{\"name\":";
-    AppendString(json, node.name);
-    json += ",\"mesh\":";
-    AppendNumber(json, uint64_t(node.mesh));
+    // A group's node may have no name; every node has a mesh or children.
+    json += ",{";
+    if (!node.name.empty()) {
+      json += "\"name\":";
+      AppendString(json, node.name);
+      json += ',';
+    }
+    if (node.mesh != kNoMesh) {
+      json += "\"mesh\":";
+      AppendNumber(json, uint64_t(node.mesh));
+    }
+    appendChildren(node.children, node.mesh == kNoMesh);
     if (!node.matrix.IsIdentity()) {
       // Column-major with column vectors is Inventor's row-vector matrix read row by row.
       json += ",\"matrix\":[";
@@ -628,7 +732,9 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
       } else {
         json += "{\"bufferView\":";
         AppendNumber(json, uint64_t(accessors_.size()) + uint64_t(imageView[i]));
-        json += ",\"mimeType\":\"image/png\"}";
+        json += ",\"mimeType\":";
+        AppendString(json, imageMime[i]);
+        json += '}';
       }
     }
     json += ']';

@@ -1,9 +1,11 @@
 // batch/gltf_writer.h - a scene as glTF 2.0, binary (.glb) or JSON (.gltf
 // with its .bin).
 //
-// Each shape with at least one face, line or point becomes a node under
-// one root node (named after the source), named as the OBJ names its
-// object, and a mesh: its points in object space (POSITION, with min and
+// The Separator tree is kept: under one root node (named after the
+// source), each Separator drawn (BeginGroup) is a node named by its DEF
+// name, and each shape with at least one face, line or point a node under
+// the innermost one, named as the OBJ names its object, with a mesh: its
+// points in object space (POSITION, with min and
 // max), a NORMAL where the OBJ would have vn, a TEXCOORD_0 where it would
 // have vt (t as 1 - t: glTF's images start at the top), a COLOR_0 where
 // its material goes per vertex. One vertex per distinct corner (point,
@@ -12,17 +14,25 @@
 // lines or points of one material, in the order drawn; indices
 // UNSIGNED_SHORT below 65535 vertices, else UNSIGNED_INT. Normals of
 // lines and points (which glTF asks to be of length 1 like any other) and
-// zero normals are written as +z.
+// zero normals are written as +z. A Separator that draws nothing leaves
+// no node.
 //
-// The node's matrix is the shape's model matrix, so a shape drawn again
-// under another matrix (a USE, an Array) adds only a node that names the
-// same mesh: a mesh is shared when its bytes (positions, attributes,
-// indices) and materials equal those of one written before, which are
-// compared in the buffer itself. A matrix glTF cannot hold
-// (a projection, a shear, a zero scale: glTF asks for translation,
-// rotation and scale) places that shape's points in world space instead,
-// as --flatten places every shape, exactly as the OBJ does (placement.h).
-// (The Separator tree is not kept: the nodes stand in one flat list.)
+// Each node's matrix is its own: a group's node stands at the matrix in
+// force where the Separator begins, so its matrix is that one from its
+// parent's (model · parent⁻¹, in binary64, rounded once; the identity,
+// exactly, where no transform came between them), and a shape's is its
+// model matrix from its group's. A shape drawn again under another matrix
+// (a USE, an Array) adds only a node that names the same mesh: a mesh is
+// shared when its bytes (positions, attributes, indices) and materials
+// equal those of one written before, which are compared in the buffer
+// itself. A USE'd Separator thus gets its nodes again at each use (glTF
+// lets a node have one parent) over the meshes of the first. A matrix
+// glTF cannot hold (a projection, a shear, a zero scale: glTF asks for
+// translation, rotation and scale) makes a group stand where its parent
+// does, and places a shape's points in its group's space instead (in
+// world space under groups that stand at the identity, exactly as the
+// OBJ does: placement.h); --flatten places every shape in world space,
+// under the root, with no groups and no sharing.
 //
 // Materials are pbrMetallicRoughness: baseColorFactor the diffuse colour
 // with alpha 1 - transparency (alphaMode BLEND below 1), metallicFactor 0,
@@ -30,9 +40,8 @@
 // Blinn-Phong exponent (so alpha = roughness² is the exponent's usual
 // equivalent), emissiveFactor the emissive colour; a surface drawn unlit
 // (LightModel BASE_COLOR) has KHR_materials_unlit. The texture in force is
-// baseColorTexture, with its wrapping as the sampler's: an image given in
-// the scene is embedded in a .glb (PNG) and a file beside a .gltf; a file
-// the scene names is referred to by its name, relative to the output.
+// baseColorTexture, with its wrapping as the sampler's; how each image is
+// reached (embedded, or a URI) is the caller's choice (gltf_images.h).
 //
 // Nothing can be written before the scene ends (the JSON comes first and
 // says where everything is), so the whole output is held in memory: about
@@ -40,7 +49,9 @@
 // (its indices go to the buffer as they come).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -60,6 +71,8 @@ class GltfWriter final : public GeometrySink {
   explicit GltfWriter(Settings settings) : settings_(settings) {}
 
   void ShapeAt(Place place) override { shapePlace_ = place; }
+  void BeginGroup(std::string_view name, const Matrix& model) override;
+  void EndGroup() override;
   void BeginShape(std::string_view name, const PointList& points, const Matrix& model,
                   VertexLists lists = {}) override;
   void Face(std::span<const uint32_t> corners, std::span<const uint32_t> normals = {},
@@ -73,10 +86,13 @@ class GltfWriter final : public GeometrySink {
   // The textures the materials name, by number - 1 (texture_files.h plans them).
   const std::vector<std::shared_ptr<const Texture>>& textures() const { return library_.textures(); }
 
-  // How a texture's image is reached: embedded (PNG bytes) or by a URI.
+  // How a texture's image is reached: by a URI, or embedded: an image
+  // (as a PNG) or the bytes of an image file (as they are).
   struct ImageSource {
     std::string uri;                             // empty: embedded
-    std::shared_ptr<const TextureImage> image;  // what is embedded; null with a URI
+    std::shared_ptr<const TextureImage> image;  // written as a PNG
+    std::shared_ptr<const std::string> file;    // or a PNG or JPEG file's bytes
+    std::string mimeType;                        // the file's
   };
   // The JSON; `bufferUri` names the .bin (empty: the buffer is the .glb's
   // own), `images` the image of each texture (by number - 1; empty uri and
@@ -136,10 +152,24 @@ class GltfWriter final : public GeometrySink {
   };
   struct Node {
     std::string name;
-    uint32_t mesh;
-    Matrix matrix;
+    uint32_t mesh;                   // kNoMesh for a group's node
+    Matrix matrix;                   // from its parent's
+    std::vector<uint32_t> children;  // by number in nodes_
+  };
+  // A Separator being drawn, and the world matrix its node stands for
+  // (with its inverse; nothing for the identity).
+  struct Group {
+    uint32_t node;
+    Matrix anchor;
+    std::optional<std::array<double, 16>> inverse;
   };
   static constexpr uint32_t kNoVertex = UINT32_MAX;
+  static constexpr uint32_t kNoMesh = UINT32_MAX;
+
+  // `model` from where the innermost group's node stands.
+  Matrix LocalMatrix(const Matrix& model) const;
+  // A node under the innermost group (or the root).
+  void AddNode(Node node);
 
   // The library's number - 1 of the material's texture; UINT32_MAX for none.
   uint32_t TextureOf(const SurfaceMaterial& material) const;
@@ -149,8 +179,9 @@ class GltfWriter final : public GeometrySink {
   void AddIndex(uint32_t index);
   // The shape's indices as accessors, 16-bit where they fit.
   void AddIndexAccessors();
-  // Its positions, then normals, coordinates and colours where it has them.
-  void AddVertexAccessors(bool world);
+  // Its positions (placed by `model`), then normals, coordinates and
+  // colours where it has them.
+  void AddVertexAccessors(const Matrix& model);
   // True when `mesh` holds the very bytes and materials of the shape's.
   bool SameMesh(const Mesh& mesh) const;
   // The accessors, buffer views and the buffer in the JSON.
@@ -165,8 +196,10 @@ class GltfWriter final : public GeometrySink {
   std::vector<Accessor> accessors_;
   std::vector<Mesh> meshes_;
   std::unordered_multimap<uint64_t, uint32_t> meshesByHash_;
-  std::vector<Node> nodes_;
-  std::unordered_map<const TextureImage*, uint32_t> embedded_;  // image -> buffer view, once Json ran
+  std::vector<Node> nodes_;            // the root's (node 0) are not among them
+  std::vector<uint32_t> rootChildren_;
+  std::vector<Group> groups_;          // the Separators being drawn, innermost last
+  std::unordered_map<const void*, uint32_t> embedded_;  // image or file -> image number, once Json ran
 
   // The shape in progress.
   std::string name_;

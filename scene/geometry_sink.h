@@ -33,6 +33,16 @@ class GeometrySink {
   // shape's points (a vertex placed at infinity). Ignored by default.
   virtual void ShapeAt(Place /*place*/) {}
 
+  // A Separator is entered: the shapes and groups that come before its
+  // EndGroup are drawn inside it, so a sink can keep the scene's tree.
+  // `name` is its DEF name (empty for none); `model` the matrix in force
+  // where it begins, which its shapes' matrices start from. A USE'd
+  // Separator is entered again at every use. Calls nest as the Separators
+  // do, and every BeginGroup has its EndGroup, even when drawing stops.
+  // Ignored by default.
+  virtual void BeginGroup(std::string_view /*name*/, const Matrix& /*model*/) {}
+  virtual void EndGroup() {}
+
   // A shape begins. `name` is a name for it (its DEF name, or its nearest
   // DEF'd ancestor's with a number, or its node kind with a number), made of
   // bytes above 0x20. Its faces, lines and points index `points`, which the reader keeps alive

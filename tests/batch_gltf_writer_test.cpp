@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/sgi_image.h"
 #include "scene/transforms.h"
 
 namespace {
@@ -76,6 +77,50 @@ TEST(GltfWriterTest, ShapesDrawnAgainShareTheirMeshAndKeepTheirMatrix) {
   EXPECT_EQ(flat.meshes(), 2u);
   EXPECT_EQ(Count(flatJson, "\"matrix\""), 0u);
   EXPECT_NE(flatJson.find("\"min\":[5,0,0],\"max\":[6,1,0]"), std::string::npos) << flatJson;
+}
+
+TEST(GltfWriterTest, SeparatorsBecomeNodesThatHoldTheirOwnMatrix) {
+  GltfWriter writer({});
+  const auto points = Triangle(1);
+  const Matrix moved = TranslationMatrix({5, 0, 0});
+  Matrix movedAndScaled = moved;
+  PreMultiply(movedAndScaled, ScaleMatrix({2, 2, 2}));  // a Scale within the moved group
+  writer.BeginGroup("Outer", Matrix{});
+  writer.BeginGroup("Inner", moved);
+  DrawTriangle(writer, *points, movedAndScaled, "Leaf");
+  writer.EndGroup();
+  writer.BeginGroup("", moved);  // draws nothing: dropped
+  writer.EndGroup();
+  writer.EndGroup();
+  const std::string json = writer.Json("scene.iv", {}, {});
+  EXPECT_NE(json.find("\"nodes\":[{\"name\":\"scene.iv\",\"children\":[1]},"
+                      "{\"name\":\"Outer\",\"children\":[2]},"
+                      "{\"name\":\"Inner\",\"children\":[3],\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,5,0,0,1]},"
+                      "{\"name\":\"Leaf\",\"mesh\":0,\"matrix\":[2,0,0,0,0,2,0,0,0,0,2,0,0,0,0,1]}]"),
+            std::string::npos)
+      << json;
+
+  // A group under a shear stands where its parent does; its shapes carry
+  // the whole matrix, placed in world space as the OBJ places them.
+  Matrix shear = ScaleMatrix({2, 1, 1});
+  PreMultiply(shear, RotationMatrix({0, 0, 1}, 0.785398163f));
+  GltfWriter sheared({});
+  sheared.BeginGroup("Bent", shear);
+  DrawTriangle(sheared, *points, shear);
+  sheared.EndGroup();
+  const std::string shearedJson = sheared.Json("s", {}, {});
+  EXPECT_EQ(Count(shearedJson, "\"matrix\""), 0u) << shearedJson;
+  const std::vector<float> placed = Floats(sheared.Buffer(), ViewOffset(shearedJson, 1), 3);
+  const Vec3 expected = PlacePoint(points->points[0], shear);
+  EXPECT_EQ(placed[0], expected.x);
+
+  // Flattened, groups are not kept.
+  GltfWriter flat({.flatten = true});
+  flat.BeginGroup("Outer", moved);
+  DrawTriangle(flat, *points, moved);
+  flat.EndGroup();
+  EXPECT_NE(flat.Json("s", {}, {}).find("\"nodes\":[{\"name\":\"s\",\"children\":[1]},{\"name\":\"Body\",\"mesh\":0}]"),
+            std::string::npos);
 }
 
 TEST(GltfWriterTest, AMatrixGltfCannotHoldPlacesThatShapeInWorldSpace) {
@@ -225,6 +270,44 @@ TEST(GltfWriterTest, ASceneWithoutShapesNamesNoBufferAndNamesAreUtf8) {
   const std::string names = named.Json("s", {}, {});
   EXPECT_NE(names.find("\"name\":\"na\xc3\xafve\""), std::string::npos) << names;
   EXPECT_NE(names.find("\"name\":\"Caf\\u00e9\\\"\\u0001\""), std::string::npos) << names;
+}
+
+TEST(SgiImageTest, RunsAndVerbatimRowsBecomeInterleavedPixelsBottomRowFirst) {
+  // 2 x 2 pixels, 2 channels, run-length: a table of 4 row starts and
+  // lengths, then the rows (channel by channel, bottom row first).
+  std::string header(512, '\0');
+  const uint8_t fields[] = {0x01, 0xda, 1, 1, 0, 3, 0, 2, 0, 2, 0, 2};
+  header.replace(0, sizeof fields, reinterpret_cast<const char*>(fields), sizeof fields);
+  const std::string rows[] = {std::string("\x02\x0a\x00", 3), std::string("\x82\x0b\x0c\x00", 4),
+                              std::string("\x02\x14\x00", 3), std::string("\x82\x15\x16\x00", 4)};
+  std::string table, data;
+  uint32_t at = 512 + 4 * 8;
+  auto word = [](uint32_t value) {
+    return std::string{char(value >> 24), char(value >> 16 & 0xff), char(value >> 8 & 0xff), char(value & 0xff)};
+  };
+  for (const std::string& row : rows) table += word(at), at += uint32_t(row.size()), data += row;
+  for (const std::string& row : rows) table += word(uint32_t(row.size()));
+  const std::string file = header + table + data;
+  const std::optional<TextureImage> image = DecodeSgiImage(file);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 2u);
+  EXPECT_EQ(image->components, 2u);
+  EXPECT_EQ(image->pixels, (std::vector<uint8_t>{10, 20, 10, 20, 11, 21, 12, 22}));
+
+  // A run past its row, a table past the file, 16-bit channels: refused.
+  std::string overfull = file;
+  overfull[512 + 32] = '\x03';
+  EXPECT_FALSE(DecodeSgiImage(overfull));
+  EXPECT_FALSE(DecodeSgiImage(header));
+  std::string wide = file;
+  wide[3] = 2;
+  EXPECT_FALSE(DecodeSgiImage(wide));
+  // Verbatim: the rows as they are.
+  std::string verbatim = header;
+  verbatim[2] = 0;
+  EXPECT_FALSE(DecodeSgiImage(verbatim)) << "too short";
+  verbatim += std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+  EXPECT_EQ(DecodeSgiImage(verbatim)->pixels, (std::vector<uint8_t>{1, 5, 2, 6, 3, 7, 4, 8}));
 }
 
 }  // namespace

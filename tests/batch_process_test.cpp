@@ -553,10 +553,14 @@ TEST_F(BatchProcessTest, ColoursPerVertexGoOnTheVertexLinesUnlessTurnedOff) {
 namespace {
 
 // A shape drawn `copies` times, each under its own translation.
+// A DEF'd Separator of three shapes (one in a Separator of its own, one
+// moved within it), USE'd `copies` times in all, each under another matrix.
 std::string UsedAgain(int copies) {
   std::string model = "#Inventor V2.0 ascii\nSeparator {\n  DEF Leaf Separator {\n"
                       "    Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0, 2 1 0, 2 0 0 ] }\n"
-                      "    IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 1, 3, 2, -1, 1, 5, 4, 3, -1 ] }\n  }\n";
+                      "    IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 1, 3, 2, -1, 1, 5, 4, 3, -1 ] }\n"
+                      "    DEF Stem Separator { Translation { translation 0 -1 0 } Cube { width 0.2 } }\n"
+                      "    Rotation { rotation 0 0 1 0.5 } Sphere { radius 0.3 }\n  }\n";
   for (int i = 1; i < copies; ++i) model += "  Translation { translation 3 0 0 }\n  USE Leaf\n";
   return model + "}\n";
 }
@@ -595,18 +599,67 @@ TEST_F(BatchProcessTest, GltfIsChosenByTheExtensionOrByFormat) {
   EXPECT_NE(unknown.err.find("option '--format' takes obj|gltf|glb, not 'ply'"), std::string::npos) << unknown.err;
 }
 
-TEST_F(BatchProcessTest, AShapeUsedAHundredTimesIsOneMeshUnderAHundredNodes) {
+TEST_F(BatchProcessTest, ASeparatorUsedAHundredTimesIsWrittenOnceAndReferredToAgain) {
   dir.Write("leaf.iv", UsedAgain(100));
   ASSERT_EQ(RunBatchProcess(dir, {"leaf.iv", "-o", "shared.glb"}).status, 0);
   ASSERT_EQ(RunBatchProcess(dir, {"leaf.iv", "--flatten", "-o", "flat.glb"}).status, 0);
   const std::string shared = dir.Read("shared.glb");
   const std::string flat = dir.Read("flat.glb");
-  EXPECT_EQ(Occurrences(shared, "\"mesh\":0,"), 99u) << "one node without a matrix, 99 with";
-  EXPECT_EQ(Occurrences(shared, "\"mesh\":"), 100u);
-  EXPECT_EQ(Occurrences(shared, "{\"primitives\""), 1u);
-  EXPECT_EQ(Occurrences(flat, "{\"primitives\""), 100u);
+  // Each use is a Leaf node (99 moved from the first) holding a Stem node
+  // and the shapes' nodes, which name the same three meshes every time.
+  EXPECT_EQ(Occurrences(shared, "{\"name\":\"Leaf\",\"children\":["), 100u);
+  EXPECT_EQ(Occurrences(shared, "{\"name\":\"Stem\",\"children\":["), 100u);
+  EXPECT_EQ(Occurrences(shared, "\"mesh\":"), 300u);
+  EXPECT_EQ(Occurrences(shared, "{\"primitives\""), 3u);
+  EXPECT_EQ(Occurrences(shared, "\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,297,0,0,1]"), 1u) << "the last Leaf";
+  EXPECT_EQ(Occurrences(flat, "{\"primitives\""), 300u);
   EXPECT_EQ(Occurrences(flat, "\"matrix\""), 0u);
-  EXPECT_LT(shared.size(), flat.size());
+  EXPECT_EQ(Occurrences(flat, "\"name\":\"Leaf\""), 0u) << "no groups when flattened";
+  EXPECT_LT(shared.size() * 10, flat.size());
+}
+
+// A verbatim SGI image of 2 x 1 pixels, one channel.
+std::string SgiImage(uint8_t bytesPerChannel) {
+  std::string image(512, '\0');
+  const uint8_t header[] = {0x01, 0xda, 0, bytesPerChannel, 0, 2, 0, 2, 0, 1, 0, 1};
+  image.replace(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
+  return image + "\x10\x20";
+}
+
+TEST_F(BatchProcessTest, TextureFilesAreEmbeddedInAGlbWhereGltfCanTakeThem) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of a png";
+  dir.Write("a.png", png);
+  dir.Write("b.jpg", "\xff\xd8\xff\xe0 a jpeg");
+  dir.Write("c.rgb", SgiImage(1));
+  dir.Write("d.rgb", SgiImage(2));
+  dir.Write("e.txt", "no image");
+  std::string scene = "#Inventor V2.1 ascii\n";
+  for (const char* file : {"a.png", "b.jpg", "c.rgb", "d.rgb", "e.txt", "a.png"}) {
+    scene += "Separator { Texture2 { filename \"" + std::string(file) + "\" } Cube {} }\n";
+  }
+  dir.Write("tex.iv", scene);
+  const BatchExit glb = RunBatchProcess(dir, {"tex.iv", "-o", "tex.glb"});
+  ASSERT_EQ(glb.status, 0) << glb.err;
+  EXPECT_EQ(glb.err,
+            "korvel: tex.iv:5:13: warning: Texture2 image 'd.rgb' is an SGI image of 16-bit channels or damaged, "
+            "which glTF cannot hold: the .glb refers to it by name\n"
+            "korvel: tex.iv:6:13: warning: Texture2 image 'e.txt' is neither PNG, JPEG nor an SGI image, which "
+            "glTF cannot hold: the .glb refers to it by name\n");
+  const std::string bytes = dir.Read("tex.glb");
+  EXPECT_EQ(Occurrences(bytes, "\"mimeType\":\"image/png\""), 2u) << "a.png once, and c.rgb's pixels";
+  EXPECT_EQ(Occurrences(bytes, "\"mimeType\":\"image/jpeg\""), 1u);
+  EXPECT_EQ(Occurrences(bytes, png), 1u) << "as it is";
+  EXPECT_NE(bytes.find("{\"uri\":\"d.rgb\"},{\"uri\":\"e.txt\"}"), std::string::npos);
+  EXPECT_EQ(Listing(dir), "a.png b.jpg c.rgb d.rgb e.txt tex.glb tex.iv");
+
+  SCOPED_TRACE("a .gltf names the files where they are, and writes the SGI image's PNG beside it");
+  ASSERT_EQ(RunBatchProcess(dir, {"-q", "tex.iv", "-o", "tex.gltf"}).status, 0);
+  const std::string json = dir.Read("tex.gltf");
+  EXPECT_NE(json.find("\"images\":[{\"uri\":\"a.png\"},{\"uri\":\"b.jpg\"},{\"uri\":\"tex_1.png\"},"
+                      "{\"uri\":\"d.rgb\"},{\"uri\":\"e.txt\"}]"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(dir.Read("tex_1.png").substr(0, 8), png.substr(0, 8));
 }
 
 TEST_F(BatchProcessTest, GltfAndItsBinAppearTogetherOrNotAtAll) {

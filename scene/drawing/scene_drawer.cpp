@@ -80,6 +80,10 @@ GroupScope::GroupScope(const SceneNode& group, TraversalState* outer, std::optio
   switch (group.kind->role) {
     case NodeRole::kSeparator:
       inner_ = *outer_;
+      if (outer_->groups) {
+        groups_ = outer_->groups;
+        groups_->BeginGroup(group.name, outer_->model);
+      }
       break;
     case NodeRole::kTransformSeparator:
       savedMatrix_ = outer_->model;
@@ -125,6 +129,7 @@ GroupScope::GroupScope(const SceneNode& group, TraversalState* outer, std::optio
 }
 
 GroupScope::~GroupScope() {
+  if (groups_) groups_->EndGroup();
   if (savedMatrix_) outer_->model = *savedMatrix_;
 }
 
@@ -156,6 +161,7 @@ std::shared_ptr<PointList> SceneDrawer::NewPointList() {
 TraversalState SceneDrawer::InitialState() {
   TraversalState state;
   state.coordinates = origin_;  // the coordinates before any are given
+  state.groups = &sink_;
   return state;
 }
 

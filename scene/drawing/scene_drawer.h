@@ -61,6 +61,7 @@ class GroupScope {
   TraversalState* outer_;
   std::optional<TraversalState> inner_;  // a Separator's copy
   std::optional<Matrix> savedMatrix_;    // a TransformSeparator's
+  GeometrySink* groups_ = nullptr;       // told of a drawn Separator's end
   bool drawsChildren_ = true;
   int32_t chosen_ = -3;                  // a Switch's child, or -3 for all
   bool needsChildCount_ = false;

@@ -15,6 +15,8 @@
 #include "scene/geometry.h"
 #include "scene/texture.h"
 
+class GeometrySink;
+
 // DrawStyle's style: what a shape's faces become.
 enum class DrawStyle : uint8_t {
   kFilled,     // faces
@@ -43,4 +45,5 @@ struct TraversalState {
   TextureMapping textureMapping;           // the texture matrix and coordinate function (texture_coordinates.h)
   std::string fontName = "defaultFont";  // the Font or FontStyle in force: what text is drawn in
   float fontSize = 10;
+  GeometrySink* groups = nullptr;  // told where each drawn Separator begins and ends
 };

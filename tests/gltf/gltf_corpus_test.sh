@@ -2,21 +2,22 @@
 # The glTF corpus test: every file of the Debian-made corpus that korvel
 # converts comes out as a .glb and a .gltf that the Khronos validator
 # passes with no error and no warning, and whose triangles, lines and
-# points as three.js's GLTFLoader places them are the reference library's
-# wherever the OBJ's are.
+# points as three.js's GLTFLoader and as assimp place them are the
+# reference library's wherever the OBJ's are. The scenes of tests/gltf/scenes
+# (textures named by file) are judged with the corpus.
 #
-#   tests/gltf/gltf_corpus_test.sh KORVEL COIN_TRIANGLES COMPARE_TRIANGLES CORPUS_DIR WORK_DIR NPM_DIR [PART]
+#   tests/gltf/gltf_corpus_test.sh KORVEL COIN_TRIANGLES COMPARE_TRIANGLES ASSIMP_GLTF_TO_OBJ CORPUS_DIR WORK_DIR NPM_DIR [PART]
 #
 # The validator and three.js come from npm, pinned, installed once into
 # NPM_DIR; without npm or the registry the test is skipped (exit 77), as it
 # is while the corpus is not made (the corpus test makes it). PART names
 # one folder of the corpus to judge instead of all of it.
 set -uo pipefail
-if [ $# -ne 6 ] && [ $# -ne 7 ]; then
-  echo "usage: gltf_corpus_test.sh KORVEL COIN_TRIANGLES COMPARE_TRIANGLES CORPUS_DIR WORK_DIR NPM_DIR [PART]" >&2
+if [ $# -ne 7 ] && [ $# -ne 8 ]; then
+  echo "usage: gltf_corpus_test.sh KORVEL COIN_TRIANGLES COMPARE_TRIANGLES ASSIMP_GLTF_TO_OBJ CORPUS_DIR WORK_DIR NPM_DIR [PART]" >&2
   exit 2
 fi
-korvel=$1 coin=$2 compare=$3 corpus=$4 work=$5 npm_dir=$6 part=${7:-}
+korvel=$1 coin=$2 compare=$3 assimp=$4 corpus=$5 work=$6 npm_dir=$7 part=${8:-}
 here=$(cd "$(dirname "$0")" && pwd)
 packages=(gltf-validator@2.0.0-dev.3.10 three@0.187.0)
 if [ ! -f "$npm_dir/node_modules/gltf-validator/package.json" ] || [ ! -f "$npm_dir/node_modules/three/package.json" ]; then
@@ -37,7 +38,7 @@ fi
 export KORVEL_NPM_DIR=$npm_dir
 rm -rf "$work"
 mkdir -p "$work"
-judged=() pairs=()
+judged=() pairs=() assimp_pairs=()
 number=0
 while IFS= read -r file; do
   number=$((number + 1))
@@ -50,11 +51,17 @@ while IFS= read -r file; do
   fi
   judged+=("$file")
   pairs+=("$base.glb" "$base.glb.obj")
-done < <(find "$corpus${part:+/$part}" -name '*.iv' | sort)
+  assimp_pairs+=("$base.glb" "$base.assimp.obj")
+done < <(find "$corpus${part:+/$part}" "$here/scenes" -name '*.iv' | sort)
 echo "gltf_corpus_test: ${#judged[@]} files converted"
 
 node "$here/validate.mjs" "$work"/*.glb "$work"/*.gltf || { echo "FAILED: the validator found errors or warnings"; exit 1; }
+# The two readers side by side, one core each: assimp spends seconds on a
+# shape of thousands of primitives (it copies the shared vertices into each).
+"$assimp" "${assimp_pairs[@]}" > "$work/assimp.log" 2>&1 &
+assimp_pid=$!
 node "$here/gltf_to_obj.mjs" "${pairs[@]}" || { echo "FAILED: three.js could not read every .glb"; exit 1; }
+wait "$assimp_pid" || { cat "$work/assimp.log"; echo "FAILED: assimp could not read every .glb"; exit 1; }
 
 equal=0 unequal=0 failed=0
 number=0
@@ -64,15 +71,19 @@ for file in "${judged[@]}"; do
   timeout 300 "$coin" "$file" > "$base.coin" 2> /dev/null || continue
   # The OBJ's verdict is the corpus test's; the glTF must match it.
   if "$compare" "$base.coin" "$base.obj" > /dev/null 2>&1; then
-    if "$compare" "$base.coin" "$base.glb.obj" > "$base.verdict" 2>&1; then
-      equal=$((equal + 1))
-    else
-      failed=$((failed + 1))
-      echo "FAILED: $file: the OBJ is Coin's, the .glb as three.js reads it is not: $(head -c 300 "$base.verdict")"
-    fi
+    verdict=equal
+    for reader in three.js assimp; do
+      read_back=$base.glb.obj
+      [ "$reader" = assimp ] && read_back=$base.assimp.obj
+      if ! "$compare" "$base.coin" "$read_back" > "$base.verdict" 2>&1; then
+        verdict=failed
+        echo "FAILED: $file: the OBJ is Coin's, the .glb as $reader reads it is not: $(head -c 300 "$base.verdict")"
+      fi
+    done
+    if [ "$verdict" = equal ]; then equal=$((equal + 1)); else failed=$((failed + 1)); fi
   else
     unequal=$((unequal + 1))
   fi
 done
-echo "gltf_corpus_test: $equal equal to Coin through three.js, $unequal where the OBJ differs too, $failed failed"
+echo "gltf_corpus_test: $equal equal to Coin through three.js and assimp, $unequal where the OBJ differs too, $failed failed"
 [ "$failed" -eq 0 ]

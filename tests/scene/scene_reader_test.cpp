@@ -369,6 +369,36 @@ TEST(SceneReaderTest, UsedGroupsDrawAgainUnderTheStateWhereTheyAreUsed) {
   EXPECT_EQ(result.sink.shapes[0].listId, result.sink.shapes[2].listId);  // the same list, not a copy
 }
 
+TEST(SceneReaderTest, TheSinkLearnsTheSeparatorTreeAsItIsDrawn) {
+  struct Case {
+    const char* why;
+    std::string body;
+    std::string tree;
+  } const kCases[] = {
+      {"nested and streamed; a Group, a TransformSeparator and an empty Separator are no groups",
+       "Separator { Translation { translation 1 0 0 } DEF In Separator { Cube {} } Group { Cone {} } "
+       "TransformSeparator { Sphere {} } Separator { } }",
+       "(@0 (In@1 In_1 ) Cone_1 Sphere_1 (@1 ) ) "},
+      {"a USE'd Separator is entered at every use, under the matrix of each",
+       "DEF Arm Separator { Cube {} } Translation { translation 10 0 0 } USE Arm",
+       "(Arm@0 Arm_1 ) (Arm@10 Arm_2 ) "},
+      {"the children of an Array are drawn again for each copy, groups and all",
+       "Array { numElements1 2 separation1 5 0 0 numElements2 1 numElements3 1 Separator { Cube {} } }",
+       "(@0 Cube_1 ) (@5 Cube_2 ) "},
+      {"a Switch enters only the chosen child",
+       "Switch { whichChild 1 DEF A Separator { Cube {} } DEF B Separator { Cone {} } }",
+       "(B@0 B_1 ) "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    Result result = ReadBody(c.body);
+    ASSERT_EQ(result.Error(), "none");
+    EXPECT_EQ(result.sink.tree, c.tree);
+  }
+  // A read that fails within groups still ends each one (ReadFromMemory checks).
+  EXPECT_NE(ReadBody("Separator { Separator { Cube {} Cube { width } } }").Error(), "none");
+}
+
 TEST(SceneReaderTest, ShapeNamesAreUniqueWithinAFile) {
   Result result = ReadBody(std::string(kTenPoints) +
                            "DEF Wing IndexedFaceSet { coordIndex [0 1 2] } USE Wing "

@@ -80,6 +80,7 @@ class RecordingSink : public GeometrySink {
     shape.hasTexCoords = lists.texCoords != nullptr;
     if (lists.normals) shape.normals = lists.normals->points;
     if (lists.texCoords) shape.texCoords = lists.texCoords->points;
+    tree += std::string(name) + ' ';
     shapes.push_back(std::move(shape));
     material = "-";
     open = true;
@@ -103,6 +104,14 @@ class RecordingSink : public GeometrySink {
   }
   void Point(uint32_t corner) override { shapes.back().drawnPoints.push_back(corner); }
   void EndShape() override { open = false; }
+  void BeginGroup(std::string_view name, const Matrix& model) override {
+    tree += "(" + std::string(name) + "@" + std::to_string(int(model.m[3][0])) + " ";
+    ++openGroups;
+  }
+  void EndGroup() override {
+    tree += ") ";
+    --openGroups;
+  }
 
   // "name: faces with attributes; ...".
   std::string AttributeSummary() const {
@@ -128,4 +137,8 @@ class RecordingSink : public GeometrySink {
   std::vector<SurfaceMaterial> materials;  // every Material call, in order
   std::string material = "-";
   bool open = false;
+  // The shapes' names within the groups drawn: "(Name@X Shape_1 ) ", X the
+  // x of the matrix's translation where the group begins.
+  std::string tree;
+  int openGroups = 0;
 };

@@ -50,6 +50,7 @@ Result ReadFromMemory(std::string_view file, const ReadOptions& options, size_t 
   MemorySource source(file, blockBytes);
   result.error = ReadScene(source, options, result.sink, result.warnings);
   EXPECT_FALSE(result.sink.open) << "a shape was begun and never ended";
+  EXPECT_EQ(result.sink.openGroups, 0) << "a group was begun and never ended";
   return result;
 }
 
