@@ -291,18 +291,14 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   }
   if (files.control.waitingForDisk) files.control.waitingForDisk();
   if (Undone(result, files, scene)) return result;
-  if (writer.materials().empty()) {
-    if (std::optional<OutputFailure> failure = out.Commit()) {
-      result.error = FileError{OutputName(job), {}, failure->message};
-    } else {
-      result.converted = true;
-    }
-    return result;
-  }
   // The OBJ last: it never names a library (or a library an image) not yet there.
   OutputSet set;
-  std::optional<OutputFailure> failure = WriteFilesBeside(writer.materials(), materialPath, SourceForHeader(job),
-                                                          &files.in.status(), stop, *files.control.fileCalls, set, result);
+  const bool withLibrary = !writer.materials().empty();
+  std::optional<OutputFailure> failure;
+  if (withLibrary) {
+    failure = WriteFilesBeside(writer.materials(), materialPath, SourceForHeader(job), &files.in.status(), stop,
+                               *files.control.fileCalls, set, result);
+  }
   if (!failure) {
     set.Add(std::move(out));
     failure = set.Commit(FolderOf(job.output.path()), stop);
@@ -312,7 +308,7 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
     result.imageFiles.clear();
   } else {
     result.converted = true;
-    result.materialFile = materialPath;
+    if (withLibrary) result.materialFile = materialPath;
   }
   return result;  // an output not committed is abandoned with `out`
 }
@@ -333,8 +329,13 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   GltfWriter writer({settings.flatten, settings.vertexColors});
   Warnings warnings;
   const SceneRead scene = ReadInto(writer, files, read, warnings);
-  result.warnings = warnings.all();
-  WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
+  // The read's warnings, and later the images' too, with the one about
+  // vertices placed at infinity.
+  const auto takeWarnings = [&] {
+    result.warnings = warnings.all();
+    WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
+  };
+  takeWarnings();
   if (Undone(result, files, scene)) return result;
 
   // Images and files beside the output are named after it, as the .mtl's are.
@@ -342,10 +343,12 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   const std::string named = files.out.direct() ? std::string("image.glb") : FollowedOutput(job.output.path()).string();
   const TexturePlan plan = PlanTextures(writer.textures(), named, warnings);
   GltfImages images = GltfImageSources(writer.textures(), plan, binary, named, warnings);
-  result.warnings = warnings.all();
-  WarnNonFinite(result, writer.nonFiniteVertices(), writer.firstNonFinitePlace());
+  takeWarnings();
   OutputSet set;
-  if (!binary) {
+  if (binary) {
+    files.buffer.Append(writer.GlbStart(SourceForHeader(job), images.sources));
+    files.buffer.Append(writer.Buffer());
+  } else {
     std::vector<ImageFile> pngs = plan.images;
     pngs.insert(pngs.end(), images.pngs.begin(), images.pngs.end());
     for (const ImageFile& image : pngs) {
@@ -360,11 +363,6 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
       set.Add(std::move(std::get<OutputFile>(written)));
       result.imageFiles.push_back(image.path);
     }
-  }
-  if (binary) {
-    files.buffer.Append(writer.GlbStart(SourceForHeader(job), images.sources));
-    files.buffer.Append(writer.Buffer());
-  } else {
     const std::string binPath = BesideGltf(job, ".bin");
     const std::string json =
         writer.Json(SourceForHeader(job), std::filesystem::path(binPath).filename().string(), images.sources);
