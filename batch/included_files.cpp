@@ -43,7 +43,10 @@ class IncludedSource final : public ByteSource {
   DecompressingSource text_;
 };
 
-std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+// Appended, not "'" + ...: see Quoted in texture_files.cpp (GCC 12, -Wrestrict).
+std::string Quote(const std::filesystem::path& path) {
+  return std::string("'").append(path.string()).append("'");
+}
 
 // Empty when `path`, its links resolved, lies inside `folder`; else why not.
 std::string OutsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder) {

@@ -10,7 +10,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(std::string_view text) { return "'" + ShownText(text, kShownPieceBytes) + "'"; }
+// Built by appending: "'" + text inserts at the front, which GCC 12 misreads
+// as an overlapping copy (-Wrestrict) once inlined.
+std::string Quoted(std::string_view text) {
+  return std::string("'").append(ShownText(text, kShownPieceBytes)).append("'");
+}
 
 bool IsFile(const fs::path& path) {
   std::error_code error;
