@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -42,19 +43,22 @@ const Option* FindShort(char name) {
   return nullptr;
 }
 
-// An exact name, or the one option the prefix starts; `ambiguous` when
-// several start with it.
-const Option* FindLong(std::string_view name, bool& ambiguous) {
-  const Option* found = nullptr;
-  ambiguous = false;
+// An exact name, or the one option the prefix starts. Null when none or
+// several start with it; `candidates` then names those several ("--format,
+// --flatten or --follow-links"), so that the message says what to type.
+const Option* FindLong(std::string_view name, std::string& candidates) {
+  std::vector<const Option*> found;
   for (const Option& option : kOptions) {
     if (option.longName == name) return &option;
-    if (option.longName.starts_with(name)) {
-      ambiguous = found != nullptr;
-      found = &option;
-    }
+    if (option.longName.starts_with(name)) found.push_back(&option);
   }
-  return ambiguous ? nullptr : found;
+  if (found.size() == 1) return found.front();
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (i > 0) candidates += i + 1 == found.size() ? " or " : ", ";
+    candidates += "--";
+    candidates += found[i]->longName;
+  }
+  return nullptr;
 }
 
 // "123", "64K", "512M", "16G" (powers of 1024), at least 1; nothing when
@@ -108,11 +112,12 @@ class Reader {
   void ReadLong(std::string_view body) {
     const size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
-    bool ambiguous = false;
-    const Option* option = FindLong(name, ambiguous);
-    if (option == nullptr) {
-      return Fail((ambiguous ? "ambiguous option '--" : "unknown option '--") + std::string(name) + "'");
+    std::string candidates;
+    const Option* option = FindLong(name, candidates);
+    if (option == nullptr && !candidates.empty()) {
+      return Fail("ambiguous option '--" + std::string(name) + "': " + candidates + "?");
     }
+    if (option == nullptr) return Fail("unknown option '--" + std::string(name) + "'");
     if (equals != std::string_view::npos) {
       if (!option->takesValue) return Fail("option '" + Shown(*option, true) + "' takes no value");
       return Apply(*option, true, body.substr(equals + 1));
