@@ -456,10 +456,10 @@ FileResult ConvertFile(const Job& job, const ConversionSettings& settings, JobCo
     result = ConvertUnlessStopped(job, settings, control, read);
   } catch (const std::bad_alloc&) {
     result = FileResult{};
-    result.error = FileError{job.input.word(), {}, "out of memory"};
+    result.error = FileError{InputName(job), {}, "out of memory"};
   } catch (const std::exception& exception) {
     result = FileResult{};
-    result.error = FileError{job.input.word(), {}, exception.what()};
+    result.error = FileError{InputName(job), {}, exception.what()};
   }
   // What failed after a stop failed because of it (an interrupted open of a
   // FIFO, a cancelled read): the stop is the news, not the failure.

@@ -4,6 +4,7 @@
 // no temporary file is left, and the old target stays.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,13 +77,15 @@ const std::string kColouredModel =
     "#Inventor V2.0 ascii\nMaterial { diffuseColor 1 0 0 }\n"
     "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\nFaceSet { numVertices 3 }\n";
 
-FileResult Convert(const TempDir& dir, FileCalls& calls, ReadSceneFunction read = ReadScene) {
+FileResult Convert(const TempDir& dir, FileCalls& calls, ReadSceneFunction read = ReadScene,
+                   Endpoint input = Endpoint()) {
   std::atomic<int> stop{0};
   JobControl control;
   control.stop = &stop;
   ConversionSettings settings;
   control.fileCalls = &calls;
-  return ConvertFile(Job{dir.Path("m.iv"), dir.Path("m.obj")}, settings, control, read);
+  if (input == Endpoint()) input = Endpoint(dir.Path("m.iv"));
+  return ConvertFile(Job{input, dir.Path("m.obj")}, settings, control, read);
 }
 
 TEST(BatchOutputFaultsTest, AFailingCallKeepsTheOldTargets) {
@@ -237,17 +240,30 @@ std::optional<ReadError> DrawThenExhaust(ByteSource&, const ReadOptions&, Geomet
   return std::nullopt;
 }
 
+// Standard input is named as every other message names it, not as "-".
 TEST(BatchOutputFaultsTest, OutOfMemoryAfterTheReadIsThatFilesError) {
-  TempDir dir;
-  dir.Write("m.iv", kColouredModel);
-  dir.Write("m.obj", "old obj");
-  const FileResult result = Convert(dir, SystemFileCalls(), DrawThenExhaust);
-  gFailNextAllocation = false;
-  EXPECT_FALSE(result.converted);
-  ASSERT_TRUE(result.error.has_value());
-  EXPECT_EQ(result.error->message, "out of memory");
-  EXPECT_EQ(dir.Read("m.obj"), "old obj");
-  EXPECT_EQ(Listing(dir), "m.iv m.obj");
+  for (const bool standardInput : {false, true}) {
+    SCOPED_TRACE(standardInput ? "standard input" : "a file");
+    TempDir dir;
+    dir.Write("m.iv", kColouredModel);
+    dir.Write("m.obj", "old obj");
+    const int savedInput = dup(STDIN_FILENO);
+    const int model = open(dir.Path("m.iv").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(model, 0);
+    if (standardInput) dup2(model, STDIN_FILENO);
+    const FileResult result =
+        Convert(dir, SystemFileCalls(), DrawThenExhaust, standardInput ? Endpoint::Standard() : Endpoint());
+    gFailNextAllocation = false;
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+    close(model);
+    EXPECT_FALSE(result.converted);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->file, standardInput ? "<stdin>" : dir.Path("m.iv"));
+    EXPECT_EQ(result.error->message, "out of memory");
+    EXPECT_EQ(dir.Read("m.obj"), "old obj");
+    EXPECT_EQ(Listing(dir), "m.iv m.obj");
+  }
 }
 
 }  // namespace
