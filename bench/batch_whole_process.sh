@@ -34,6 +34,7 @@
 #   BW_PARALLEL_RUNS=N  alternating -j1 and -j2 runs, of which the medians
 #                   are compared (7)
 #   BW_ONLY=parallel    measures the parallel files only
+#   TMPDIR=DIR      works in DIR (a tmpfs, say, to see -j without the disk)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -148,13 +149,20 @@ row "small files x triangles" "$files" "$small_triangles" ""
 if [ -n "$has_korvel" ]; then
   # Alternating runs, so that a change in the machine's load falls on both;
   # the median of each, which one lucky or unlucky run does not move.
+  # -j1 once more on one of the cores alone: what -j1 gains from the second
+  # core is the syncs and renames of earlier files, done beside the next.
+  one_core=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
   : > j1.times
   : > j2.times
+  : > j1one.times
   for _ in $(seq "$parallel_runs"); do
     "$timer" time t.txt "$korvel" -j 1 -o out1/ small/*.iv > /dev/null || die "korvel -j 1 failed"
     cat t.txt >> j1.times
     "$timer" time t.txt "$korvel" -j 2 -o out2/ small/*.iv > /dev/null || die "korvel -j 2 failed"
     cat t.txt >> j2.times
+    "$timer" time t.txt taskset -c "$one_core" "$korvel" -j 1 -o out1/ small/*.iv > /dev/null ||
+      die "korvel -j 1 on one core failed"
+    cat t.txt >> j1one.times
   done
   [ "$(ls out2 | wc -l)" -eq "$files" ] || die "korvel -j 2 did not write $files files"
   j1=$(cut -d' ' -f1 j1.times | median)
@@ -166,6 +174,7 @@ if [ -n "$has_korvel" ]; then
   row "-j2 wall s (median of $parallel_runs)" "$j2" "" ""
   # -j1 already overlaps its syncs with the next file (CPU above wall);
   # -j2 can at best halve its CPU: 2 x (-j1 wall) / (-j2 CPU) bounds the gain.
+  row "-j1 on core $one_core alone wall s (median)" "$(cut -d' ' -f1 j1one.times | median)" "" ""
   row "-j1 CPU s (median)" "$j1_cpu" "" ""
   row "-j2 CPU s (median)" "$j2_cpu" "" ""
   row "-j1 / -j2 wall" "$gain" ">= 1.8" "$(verdict "$gain" '>=' 1.8)"
