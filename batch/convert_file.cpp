@@ -2,6 +2,7 @@
 // abandon the output.
 #include "batch/convert_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -127,6 +128,10 @@ std::optional<OutputFailure> WriteFilesBeside(const MaterialLibrary& library, co
     files.Add(std::move(std::get<OutputFile>(written)));
     result.imageFiles.push_back(image.path);
   }
+  std::vector<std::string> named = plan.mapNames;
+  std::erase(named, std::string());  // no map_Kd line
+  std::sort(named.begin(), named.end());
+  result.textures = static_cast<uint64_t>(std::unique(named.begin(), named.end()) - named.begin());
   const std::string text = library.Text(source, plan.mapNames);
   result.bytesWritten += text.size();
   auto written = WriteBeside(materialPath, "the materials go", "convert with --no-mtl", text, input, stop, calls);
@@ -384,6 +389,7 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   }
   files.buffer.Flush();
   CountWritten(writer, writer.materialCount(), result);
+  result.textures = writer.images();
   result.bytesWritten += files.buffer.written();
   if (files.control.waitingForDisk) files.control.waitingForDisk();
   std::optional<OutputFailure> failure;

@@ -39,6 +39,7 @@ struct FileResult {
   uint64_t lines = 0;
   uint64_t points = 0;
   uint64_t materials = 0;
+  uint64_t textures = 0;           // the images the outputs name: the .mtl's map_Kd files, the glTF's images
   uint64_t bytesWritten = 0;       // the OBJ's and the .mtl's, committed or not
   std::string materialFile;        // the .mtl made beside the OBJ; empty for none
   std::vector<std::string> imageFiles;  // the PNGs made beside it for the .mtl's (or .gltf's) textures

@@ -721,6 +721,7 @@ std::string GltfWriter::Json(std::string_view source, std::string_view bufferUri
     }
     json += ']';
   }
+  images_ = imageUris.size();
   if (!imageUris.empty()) {
     json += ",\"images\":[";
     for (size_t i = 0; i < imageUris.size(); ++i) {

@@ -107,6 +107,8 @@ class GltfWriter final : public GeometrySink {
 
   // What has been written, for the summary of a file.
   uint64_t vertices() const { return vertices_; }
+  // The images the JSON names, once Json (or GlbStart) has made it.
+  uint64_t images() const { return images_; }
   uint64_t faces() const { return faces_; }
   uint64_t lines() const { return lines_; }
   uint64_t points() const { return points_; }
@@ -220,5 +222,6 @@ class GltfWriter final : public GeometrySink {
   uint64_t vertices_ = 0, faces_ = 0, lines_ = 0, points_ = 0, normals_ = 0, texCoords_ = 0;
   uint64_t nonFinite_ = 0;
   Place shapePlace_, firstNonFinitePlace_;
+  uint64_t images_ = 0;
   bool sawTextures_ = false;
 };

@@ -112,6 +112,8 @@ std::string Line(std::string_view input, std::string_view outputs, const FileRes
   AppendMember(json, "points", result.points);
   json += ',';
   AppendMember(json, "materials", result.materials);
+  json += ',';
+  AppendMember(json, "textures", result.textures);
   json += "},\"messages\":[";
   const char* separator = "";
   for (const Warning& warning : result.warnings) {

@@ -169,7 +169,7 @@ TEST_F(BatchTreeTest, TheReportHasALinePerInputThatAgreesWithTheOutputs) {
   const auto counts = [](int vertices, int materials) {
     return "\"counts\":{\"vertices\":" + std::to_string(vertices) +
            ",\"normals\":0,\"texture_coordinates\":0,\"faces\":1,\"lines\":0,\"points\":0,\"materials\":" +
-           std::to_string(materials) + "}";
+           std::to_string(materials) + ",\"textures\":0}";
   };
   EXPECT_EQ(lines[0], "{\"input\":\"models/square.iv\",\"outputs\":[\"out/square.obj\"],\"status\":\"converted\"," +
                           counts(4, 0) + ",\"messages\":[],\"bytes_in\":" + size("models/square.iv") +
@@ -197,7 +197,7 @@ TEST_F(BatchTreeTest, TheReportHasALinePerInputThatAgreesWithTheOutputs) {
   const auto passedOver = [](const std::string& input) {
     return "{\"input\":\"" + input + "\",\"outputs\":[],\"status\":\"skipped\",\"reason\":\"not an Inventor file\","
            "\"counts\":{\"vertices\":0,\"normals\":0,\"texture_coordinates\":0,\"faces\":0,\"lines\":0,\"points\":0,"
-           "\"materials\":0},\"messages\":[],\"bytes_in\":0,\"bytes_out\":0}";
+           "\"materials\":0,\"textures\":0},\"messages\":[],\"bytes_in\":0,\"bytes_out\":0}";
   };
   EXPECT_EQ(passedOverLines[0], passedOver("models/sub/deeper/old.obj"));
   EXPECT_EQ(passedOverLines[1], passedOver("models/sub/readme.txt"));

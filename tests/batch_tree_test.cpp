@@ -115,13 +115,14 @@ TEST(ReportTest, ALineHoldsTheOutputsCountsAndEveryMessage) {
   converted.lines = 1;
   converted.points = 4;
   converted.materials = 2;
+  converted.textures = 1;
   converted.bytesWritten = 512;
   converted.materialFile = "out/a.mtl";
   converted.warnings = {{"node:Text3", "Text3 node not converted", {4, 3}, 2}};
   EXPECT_EQ(ReportLine({"models/a.iv", "out/a.obj"}, converted, 0.25, 431),
             "{\"input\":\"models/a.iv\",\"outputs\":[\"out/a.obj\",\"out/a.mtl\"],\"status\":\"converted\","
             "\"counts\":{\"vertices\":8,\"normals\":2,\"texture_coordinates\":3,\"faces\":6,\"lines\":1,\"points\":4,"
-            "\"materials\":2},\"messages\":[{\"severity\":\"warning\",\"file\":\"models/a.iv\",\"line\":4,"
+            "\"materials\":2,\"textures\":1},\"messages\":[{\"severity\":\"warning\",\"file\":\"models/a.iv\",\"line\":4,"
             "\"column\":3,\"message\":\"Text3 node not converted\",\"count\":2}],\"seconds\":0.250000,"
             "\"bytes_in\":431,\"bytes_out\":512}\n");
 
@@ -130,7 +131,7 @@ TEST(ReportTest, ALineHoldsTheOutputsCountsAndEveryMessage) {
   failed.bytesWritten = 100;  // into a temporary file that is gone
   EXPECT_EQ(ReportLine({"-", "-"}, failed, 0, 7),
             "{\"input\":\"<stdin>\",\"outputs\":[],\"status\":\"failed\",\"counts\":{\"vertices\":0,\"normals\":0,"
-            "\"texture_coordinates\":0,\"faces\":0,\"lines\":0,\"points\":0,\"materials\":0},\"messages\":["
+            "\"texture_coordinates\":0,\"faces\":0,\"lines\":0,\"points\":0,\"materials\":0,\"textures\":0},\"messages\":["
             "{\"severity\":\"error\",\"file\":\"-\",\"line\":0,\"column\":0,\"message\":\"cannot write: No space "
             "left on device\",\"count\":1}],\"seconds\":0.000000,\"bytes_in\":7,\"bytes_out\":0}\n");
 

@@ -5,8 +5,9 @@
 
 Every line must parse as one JSON object with the members and types below;
 for a converted input every output must exist, the counts must equal the
-lines of each kind in the OBJ (v, vn, vt, f, l, p) and the newmtl entries of
-the .mtl, and bytes_out the outputs' sizes; a failed input names an error,
+lines of each kind in the OBJ (v, vn, vt, f, l, p), the newmtl entries of
+the .mtl and the distinct images its map_Kd lines name, and bytes_out the
+outputs' sizes; a failed input names an error,
 a skipped one (its output newer, or a file -r passed over) a reason.
 With INPUT_ROOT, every input must lie under it and no input may appear
 twice. Prints one line of totals; exits 1 with a line per fault.
@@ -16,7 +17,7 @@ import os
 import sys
 
 COUNTS = {"vertices": "v", "normals": "vn", "texture_coordinates": "vt", "faces": "f", "lines": "l",
-          "points": "p", "materials": None}
+          "points": "p", "materials": None, "textures": None}
 MEMBERS = {"input": str, "outputs": list, "status": str, "counts": dict, "messages": list, "seconds": float,
            "bytes_in": int, "bytes_out": int}
 MESSAGE = {"severity": str, "file": str, "line": int, "column": int, "message": str, "count": int}
@@ -33,9 +34,18 @@ def obj_counts(path):
     return counts
 
 
-def mtl_count(path):
+def mtl_counts(path):
+    """The materials and the distinct images of a .mtl ("map_Kd [-clamp on] NAME")."""
+    materials = 0
+    images = set()
     with open(path, "rb") as mtl:
-        return sum(1 for line in mtl if line.startswith(b"newmtl "))
+        for line in mtl:
+            if line.startswith(b"newmtl "):
+                materials += 1
+            elif line.startswith(b"map_Kd "):
+                name = line[len(b"map_Kd "):].rstrip(b"\n")
+                images.add(name.removeprefix(b"-clamp on "))
+    return materials, len(images)
 
 
 def check_entry(entry, faults, where):
@@ -73,7 +83,7 @@ def check_entry(entry, faults, where):
         return
     found = obj_counts(outputs[0])
     mtls = [path for path in outputs[1:] if path.endswith(".mtl")]
-    found["materials"] = mtl_count(mtls[0]) if mtls else 0
+    found["materials"], found["textures"] = mtl_counts(mtls[0]) if mtls else (0, 0)
     if found != entry["counts"]:
         faults.append(f"{where}: counts {entry['counts']} but the outputs hold {found}")
     size = sum(os.path.getsize(path) for path in outputs)
