@@ -7,17 +7,17 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "batch/command_line.h"
+#include "batch/commit_queue.h"
+#include "batch/convert_file.h"
 #include "batch/error_stream.h"
 #include "batch/job_pool.h"
 #include "batch/malloc_arenas.h"
@@ -38,56 +38,9 @@ constexpr int kUsageError = 2;
 constexpr std::chrono::milliseconds kTick{100};
 // Runs shorter than this show no progress line: it would only flicker.
 constexpr std::chrono::milliseconds kProgressDelay{500};
-// -j N converts N files at once, but a file's last step, syncing its
-// outputs to disk, waits on the device and not on a core: on ext4 a sync
-// takes longer than converting a model of 5,000 triangles. So the pool has
-// this many threads more than N, and a thread holds one of the N core slots
-// only while it converts: the others sync meanwhile, and the file system
-// commits their syncs together (one journal commit for many files).
-constexpr unsigned kFilesSyncingAtOnce = 16;
-
-// N slots for the N files converting at once. The threads waiting for one
-// sleep on a condition variable: a semaphore's waiters spin first, and with
-// many files syncing, that spinning took the cores from the files converting
-// (a tenth of the CPU time of -j1 over 200 small files).
-class CoreSlots {
- public:
-  explicit CoreSlots(unsigned slots) : free_(slots) {}
-
-  // Takes a slot, waiting for one; gives it back once, at Release or at the end.
-  class Hold {
-   public:
-    explicit Hold(CoreSlots& slots) : slots_(slots) { slots_.Take(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-    ~Hold() { Release(); }
-    void Release() {
-      if (std::exchange(held_, false)) slots_.Give();
-    }
-
-   private:
-    CoreSlots& slots_;
-    bool held_ = true;
-  };
-
- private:
-  void Take() {
-    std::unique_lock lock(mutex_);
-    freed_.wait(lock, [this] { return free_ > 0; });
-    --free_;
-  }
-  void Give() {
-    {
-      const std::lock_guard lock(mutex_);
-      ++free_;
-    }
-    freed_.notify_one();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable freed_;
-  unsigned free_;
-};
+// Threads that commit the converted files (commit_queue.h): as many syncs
+// at once as the file system and the device take together.
+constexpr unsigned kCommitThreads = 16;
 
 bool IsFolder(const std::string& name) {
   struct stat status;
@@ -179,39 +132,60 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
   conversion.standardOutputClosed = standardOutputClosed;
   const auto start = std::chrono::steady_clock::now();
   const unsigned converting = settings.jobs != 0 ? settings.jobs : std::min(DefaultJobs(), kMaxJobs);
-  CoreSlots cores(converting);
+  std::vector<std::chrono::steady_clock::time_point> jobStarts(jobs.size());
+  std::atomic<size_t> finished{0};
+  // As each file finishes, like a compiler: its lines stay together.
+  const auto finish = [&](size_t i) {
+    try {
+      errors.Print(FileMessages(jobs[i], results[i], settings.verbosity));
+    } catch (const std::exception&) {
+      // No memory for the lines: say so without any, and go on.
+      errors.Print("korvel: error: out of memory for the messages of a file\n");
+    }
+    if (report && !results[i].stopped) {
+      const uint64_t bytesIn = controls[i].bytesRead.load(std::memory_order_relaxed);
+      report->Write(ReportLine(jobs[i], results[i], SecondsSince(jobStarts[i]), bytesIn));
+    }
+    finished.fetch_add(1, std::memory_order_relaxed);
+  };
   {
-    JobPool pool(jobs.size(), converting + kFilesSyncingAtOnce, [&](size_t i) {
+    CommitQueue commits(static_cast<unsigned>(std::min<size_t>(kCommitThreads, jobs.size())),
+                        [&](size_t i, PendingCommit& commit) {
+                          FinishCommit(jobs[i], commit, stop, results[i]);
+                          finish(i);
+                        });
+    JobPool pool(jobs.size(), converting, [&](size_t i) {
       if (stop.load() != 0) {
         results[i].stopped = true;
+        finished.fetch_add(1, std::memory_order_relaxed);
         return;
       }
-      CoreSlots::Hold core(cores);
-      controls[i].waitingForDisk = [&core] { core.Release(); };
-      const auto jobStart = std::chrono::steady_clock::now();
-      std::optional<FileResult> prepared = PrepareJob(jobs[i], settings);
-      results[i] = prepared ? std::move(*prepared) : ConvertFile(jobs[i], conversion, controls[i], read);
-      core.Release();
-      // As each file finishes, like a compiler: its lines stay together.
-      try {
-        errors.Print(FileMessages(jobs[i], results[i], settings.verbosity));
-      } catch (const std::exception&) {
-        // No memory for the lines: say so without any, and go on.
-        errors.Print("korvel: error: out of memory for the messages of a file\n");
+      jobStarts[i] = std::chrono::steady_clock::now();
+      if (std::optional<FileResult> prepared = PrepareJob(jobs[i], settings)) {
+        results[i] = std::move(*prepared);
+        return finish(i);
       }
-      if (report && !results[i].stopped) {
-        const uint64_t bytesIn = controls[i].bytesRead.load(std::memory_order_relaxed);
-        report->Write(ReportLine(jobs[i], results[i], SecondsSince(jobStart), bytesIn));
-      }
+      Conversion converted = ConvertUntilCommit(jobs[i], conversion, controls[i], read);
+      results[i] = std::move(converted.result);
+      if (!converted.commit) return finish(i);
+      commits.Add(i, std::move(*converted.commit));
     });
     const Progress progress{jobs, controls, start};
-    while (!pool.WaitFor(kTick)) {
-      if (const int signal = stop.load()) {
-        pool.Interrupt(signal);
-      } else if (errors.showsProgress() && std::chrono::steady_clock::now() - start > kProgressDelay) {
-        errors.ShowProgress(progress.Line(pool.done(), errors.Width()));
+    const auto watch = [&](auto&& done, auto&& interrupt) {
+      while (!done()) {
+        if (const int signal = stop.load()) {
+          interrupt(signal);
+        } else if (errors.showsProgress() && std::chrono::steady_clock::now() - start > kProgressDelay) {
+          errors.ShowProgress(progress.Line(finished.load(std::memory_order_relaxed), errors.Width()));
+        }
       }
-    }
+    };
+    // The conversions first; the last commits follow them.
+    watch([&] { return pool.WaitFor(kTick); }, [&](int signal) {
+      pool.Interrupt(signal);
+      commits.Interrupt(signal);
+    });
+    watch([&] { return commits.WaitFor(kTick); }, [&](int signal) { commits.Interrupt(signal); });
   }
   errors.Finish();
   errors.Print(TreeNotes(tree, settings.verbosity));

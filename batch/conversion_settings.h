@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "batch/file_calls.h"
@@ -54,10 +53,6 @@ struct JobControl {
   const std::atomic<int>* stop = nullptr;  // non-zero once a stop signal arrived
   std::atomic<uint64_t> bytesRead{0};      // of the input, so far
   std::atomic<uint64_t> inputSize{0};      // known when the input is a regular file; else 0
-  // Called once the job's work on a core is done and only the syncing of
-  // its outputs to disk is left, which waits on the device: the caller may
-  // start converting another file meanwhile. May be empty.
-  std::function<void()> waitingForDisk;
   // The calls that make the output files (tests make them fail).
   FileCalls* fileCalls = &SystemFileCalls();
 };

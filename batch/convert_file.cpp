@@ -264,7 +264,7 @@ void WarnNonFinite(FileResult& result, uint64_t count, Place first) {
       {"placed-non-finite", "vertices are infinite or not a number after their model matrix", first, count});
 }
 
-FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
+Conversion ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   const Job& job = files.job;
   const ConversionSettings& settings = files.settings;
   const std::atomic<int>& stop = *files.control.stop;
@@ -294,28 +294,22 @@ FileResult ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
                                                       job.output.standard())) {
     result.warnings.push_back({"texture-nowhere", WhyNoTextures(settings), {}, 1});
   }
-  if (files.control.waitingForDisk) files.control.waitingForDisk();
   if (Undone(result, files, scene)) return result;
   // The OBJ last: it never names a library (or a library an image) not yet there.
-  OutputSet set;
-  const bool withLibrary = !writer.materials().empty();
-  std::optional<OutputFailure> failure;
-  if (withLibrary) {
-    failure = WriteFilesBeside(writer.materials(), materialPath, SourceForHeader(job), &files.in.status(), stop,
-                               *files.control.fileCalls, set, result);
+  PendingCommit commit{{}, FolderOf(job.output.path())};
+  if (!writer.materials().empty()) {
+    const std::optional<OutputFailure> failure =
+        WriteFilesBeside(writer.materials(), materialPath, SourceForHeader(job), &files.in.status(), stop,
+                         *files.control.fileCalls, commit.files, result);
+    if (failure) {
+      result.error = FileError{OutputName(job), {}, failure->message};
+      result.imageFiles.clear();
+      return result;  // what was written is abandoned with the set and `out`
+    }
+    result.materialFile = materialPath;
   }
-  if (!failure) {
-    set.Add(std::move(out));
-    failure = set.Commit(FolderOf(job.output.path()), stop);
-  }
-  if (failure) {
-    result.error = FileError{OutputName(job), {}, failure->message};
-    result.imageFiles.clear();
-  } else {
-    result.converted = true;
-    if (withLibrary) result.materialFile = materialPath;
-  }
-  return result;  // an output not committed is abandoned with `out`
+  commit.files.Add(std::move(out));
+  return {std::move(result), std::move(commit)};
 }
 
 // A file beside a glTF output, named after it: robot.gltf -> robot.bin.
@@ -325,7 +319,7 @@ std::string BesideGltf(const Job& job, std::string_view extension) {
   return path.string();
 }
 
-FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFunction read) {
+Conversion ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFunction read) {
   const Job& job = files.job;
   const ConversionSettings& settings = files.settings;
   const std::atomic<int>& stop = *files.control.stop;
@@ -391,30 +385,22 @@ FileResult ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   CountWritten(writer, writer.materialCount(), result);
   result.textures = writer.images();
   result.bytesWritten += files.buffer.written();
-  if (files.control.waitingForDisk) files.control.waitingForDisk();
-  std::optional<OutputFailure> failure;
   if (stop.load() != 0) {
     result.stopped = true;
     return result;
   }
   if (files.buffer.error() != 0) {
-    failure = OutputFailure{"cannot write: " + Why(files.buffer.error())};
-  } else {
-    // The .gltf last: it never names a buffer or an image not yet there.
-    set.Add(std::move(files.out));
-    failure = set.Commit(FolderOf(job.output.path()), stop);
-  }
-  if (failure) {
-    result.error = FileError{OutputName(job), {}, failure->message};
+    result.error = FileError{OutputName(job), {}, "cannot write: " + Why(files.buffer.error())};
     result.imageFiles.clear();
     result.bufferFile.clear();
-  } else {
-    result.converted = true;
+    return result;
   }
-  return result;
+  // The .gltf last: it never names a buffer or an image not yet there.
+  set.Add(std::move(files.out));
+  return {std::move(result), PendingCommit{std::move(set), FolderOf(job.output.path())}};
 }
 
-FileResult ConvertUnlessStopped(const Job& job, const ConversionSettings& settings, JobControl& control,
+Conversion ConvertUnlessStopped(const Job& job, const ConversionSettings& settings, JobControl& control,
                                 ReadSceneFunction read) {
   FileResult result;
   const std::atomic<int>& stop = *control.stop;
@@ -451,27 +437,61 @@ FileResult ConvertUnlessStopped(const Job& job, const ConversionSettings& settin
   return ConvertToGltf(files, format, read);
 }
 
+// What failed after a stop failed because of it (an interrupted open of a
+// FIFO, a cancelled read): the stop is the news, not the failure.
+void StopIsTheNews(FileResult& result, const std::atomic<int>& stop) {
+  if (!result.converted && stop.load() != 0) {
+    result.stopped = true;
+    result.error.reset();
+  }
+}
+
 }  // namespace
 
-FileResult ConvertFile(const Job& job, const ConversionSettings& settings, JobControl& control, ReadSceneFunction read) {
-  FileResult result;
+Conversion ConvertUntilCommit(const Job& job, const ConversionSettings& settings, JobControl& control,
+                              ReadSceneFunction read) {
+  Conversion conversion;
   // Past the reader, allocation can still fail (the .mtl text, path work):
   // that is this file's failure, never the end of the other jobs. The
   // outputs were abandoned on the way out.
   try {
-    result = ConvertUnlessStopped(job, settings, control, read);
+    conversion = ConvertUnlessStopped(job, settings, control, read);
   } catch (const std::bad_alloc&) {
-    result = FileResult{};
-    result.error = FileError{InputName(job), {}, "out of memory"};
+    conversion = Conversion{};
+    conversion.result.error = FileError{InputName(job), {}, "out of memory"};
   } catch (const std::exception& exception) {
-    result = FileResult{};
-    result.error = FileError{InputName(job), {}, exception.what()};
+    conversion = Conversion{};
+    conversion.result.error = FileError{InputName(job), {}, exception.what()};
   }
-  // What failed after a stop failed because of it (an interrupted open of a
-  // FIFO, a cancelled read): the stop is the news, not the failure.
-  if (!result.converted && control.stop->load() != 0) {
-    result.stopped = true;
-    result.error.reset();
+  StopIsTheNews(conversion.result, *control.stop);
+  if (conversion.result.stopped) conversion.commit.reset();
+  return conversion;
+}
+
+void FinishCommit(const Job& job, PendingCommit& commit, const std::atomic<int>& stop, FileResult& result) {
+  std::optional<OutputFailure> failure;
+  if (stop.load() == 0) {
+    try {
+      failure = commit.files.Commit(commit.folder, stop);
+    } catch (const std::bad_alloc&) {
+      failure = OutputFailure{"out of memory"};
+    }
+    if (!failure) result.converted = true;
   }
-  return result;
+  if (failure) {
+    result.error = FileError{OutputName(job), {}, failure->message};
+  }
+  if (!result.converted) {
+    result.materialFile.clear();
+    result.imageFiles.clear();
+    result.bufferFile.clear();
+  }
+  StopIsTheNews(result, stop);
+  commit.files = OutputSet();  // what did not commit is abandoned now, not when the caller lets go
+}
+
+FileResult ConvertFile(const Job& job, const ConversionSettings& settings, JobControl& control, ReadSceneFunction read) {
+  Conversion conversion = ConvertUntilCommit(job, settings, control, read);
+  if (conversion.commit) FinishCommit(job, *conversion.commit, *control.stop, conversion.result);
+  return std::move(conversion.result);
 }

@@ -14,6 +14,7 @@
 
 #include "batch/conversion_settings.h"
 #include "batch/output_names.h"
+#include "batch/output_set.h"
 #include "scene/read_scene.h"
 
 // The reading function: ReadScene in the program, a stand-in in tests.
@@ -46,6 +47,34 @@ struct FileResult {
   std::string bufferFile;          // the .bin made beside a .gltf
   bool skipped = false;            // left alone on purpose (--skip-existing); not a failure
 };
+
+// The last step of a conversion, kept apart from the rest: the output's
+// files, each written in full to its temporary file, to sync and rename
+// (output_set.h). That step waits on the device, not on a core, so a caller
+// converting many files hands it to threads of its own (commit_queue.h) and
+// goes on converting.
+struct PendingCommit {
+  OutputSet files;     // the main output last
+  std::string folder;  // where they go: the renames hold its lock
+};
+
+struct Conversion {
+  Conversion() = default;
+  // Done: failed or stopped, with nothing to commit.
+  Conversion(FileResult done) : result(std::move(done)) {}  // NOLINT: a result is a conversion that ended
+  Conversion(FileResult written, PendingCommit pending) : result(std::move(written)), commit(std::move(pending)) {}
+
+  FileResult result;                    // all but `converted`, while a commit is pending
+  std::optional<PendingCommit> commit;  // none after a failure or a stop
+};
+
+// ConvertFile up to the commit. Never throws.
+Conversion ConvertUntilCommit(const Job& job, const ConversionSettings& settings, JobControl& control,
+                              ReadSceneFunction read);
+// Commits what ConvertUntilCommit left, unless `stop` is set; `result` then
+// says converted, or the error (and names no files beside the output), or
+// stopped. Never throws.
+void FinishCommit(const Job& job, PendingCommit& commit, const std::atomic<int>& stop, FileResult& result);
 
 // Converts `job.input` into `job.output` (see output_file.h for how the
 // output is made whole or not at all), and its materials, if it has any,

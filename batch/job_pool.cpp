@@ -5,19 +5,12 @@
 
 #include <algorithm>
 #include <csignal>
-#include <system_error>
+
+#include "batch/thread_start.h"
 
 JobPool::JobPool(size_t count, unsigned threads, std::function<void(size_t)> work)
     : count_(count), work_(std::move(work)) {
-  const size_t wanted = std::max<size_t>(1, std::min<size_t>(threads, count));
-  threads_.reserve(wanted);
-  for (size_t i = 0; i < wanted; ++i) {
-    try {
-      threads_.emplace_back([this] { RunJobs(); });
-    } catch (const std::system_error&) {
-      break;  // no more threads (a process or address-space limit): those started share the jobs
-    }
-  }
+  threads_ = StartThreads(std::max<size_t>(1, std::min<size_t>(threads, count)), [this] { RunJobs(); });
   // Not even one: the jobs run here, one after another, before anyone
   // watches. A stop still ends them through the stop flag; only the
   // progress line is not drawn.
