@@ -3,6 +3,7 @@
 #include "batch/obj_numbers.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cstring>
@@ -30,7 +31,24 @@ constexpr std::array<uint64_t, kIndexRoom> kPowersOfTen = [] {
   return powers;
 }();
 
+uint64_t EightDigits(uint32_t value) {
+  const uint64_t fours = (value / 10000) | (uint64_t{value % 10000} << 32);
+  const uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007F;
+  const uint64_t twos = ((fours - hundreds * 100) << 16) | hundreds;
+  const uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000F;
+  return ((twos - tens * 10) << 8) | tens;
+}
+
 }  // namespace
+
+ShortIndexText ShortIndexDigits(uint64_t value) {
+  assert(value >= 1 && value < kShortIndexLimit);
+  const uint64_t digits = EightDigits(static_cast<uint32_t>(value));
+  // The leading zeros are the low bytes that are zero; there is a digit
+  // that is not, as value >= 1.
+  const int zeros = std::countr_zero(digits) / 8;
+  return {(digits + 0x3030303030303030) >> (8 * zeros), static_cast<size_t>(8 - zeros)};
+}
 
 char* WriteCoordinate(char* out, float value) {
   // The plain overload is the shortest round-trip form, choosing fixed or
