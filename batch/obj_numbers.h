@@ -10,9 +10,9 @@
 
 // Room a coordinate's writer may touch: its text is at most 15 bytes
 // ("-1.1754942e-38" is 14: a sign, nine significant digits, a point and a
-// four-byte exponent are the most any shortest form needs), but it goes
-// out as overlapping 8-byte stores, the last of which may end 26 bytes on.
-inline constexpr size_t kCoordinateRoom = 26;
+// four-byte exponent are the most any shortest form needs), but the digits
+// go out as 8-byte stores, the last of which may end 18 bytes on.
+inline constexpr size_t kCoordinateRoom = 18;
 // Room a vertex number may take: 2^64 - 1 has 20 digits.
 inline constexpr size_t kIndexRoom = 20;
 
