@@ -148,10 +148,12 @@ uint64_t EightDigits(uint32_t value) {
   return ((twos - tens * 10) << 8) | tens;
 }
 
-// Digits of `value` (1 <= value < 10^9).
+// Digits of `value` (1 <= value < 10^9): from its bit length, corrected by
+// one comparison.
 int DecimalLength(uint32_t value) {
-  return 1 + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) + (value >= 100000) +
-         (value >= 1000000) + (value >= 10000000) + (value >= 100000000);
+  static constexpr uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  const int guess = (std::bit_width(value) * 1233) >> 12;
+  return guess + (value >= kPowers[guess] ? 1 : 0);
 }
 
 void Store8(char* at, uint64_t bytes) { std::memcpy(at, &bytes, 8); }
@@ -227,11 +229,11 @@ char* WriteUnusual(char* out, uint32_t bits) {
 
 ShortIndexText ShortIndexDigits(uint64_t value) {
   assert(value >= 1 && value < kShortIndexLimit);
-  const uint64_t digits = EightDigits(static_cast<uint32_t>(value));
-  // The leading zeros are the low bytes that are zero; there is a digit
-  // that is not, as value >= 1.
-  const int zeros = std::countr_zero(digits) / 8;
-  return {(digits + 0x3030303030303030) >> (8 * zeros), static_cast<size_t>(8 - zeros)};
+  // The length from comparisons, not from the digits, so that where the
+  // next number goes is known before them.
+  const int length = DecimalLength(static_cast<uint32_t>(value));
+  const uint64_t digits = EightDigits(static_cast<uint32_t>(value)) + 0x3030303030303030;
+  return {digits >> (8 * (8 - length)), static_cast<size_t>(length)};
 }
 
 char* WriteCoordinate(char* out, float value) {
@@ -241,9 +243,10 @@ char* WriteCoordinate(char* out, float value) {
   if (biased == 0xFF || (bits << 1) == 0) return WriteUnusual(out, bits);
   *out = '-';
   out += bits >> 31;
-  if (biased == 0) return WriteDecimal(out, ShortestDecimal(fraction, -149, false), fraction, -149);
-  const uint32_t c = fraction | 0x800000;
-  const int q = static_cast<int>(biased) - 150;
+  // c 2^q; a subnormal's c has no hidden bit, and its q is the smallest
+  // normal's. One path for both keeps the work in one piece.
+  const uint32_t c = biased == 0 ? fraction : fraction | 0x800000;
+  const int q = biased == 0 ? -149 : static_cast<int>(biased) - 150;
   return WriteDecimal(out, ShortestDecimal(c, q, fraction == 0 && biased > 1), c, q);
 }
 
