@@ -128,9 +128,10 @@ Decimal ShortestDecimal(uint32_t c, int q, bool lowerIsCloser) {
   const bool sReads = lower <= s << 2;
   const bool tReads = t << 2 <= upper;
   const auto fromMiddle = static_cast<int32_t>(middle - ((s + t) << 1));
-  const bool sNearer = fromMiddle < 0 || (fromMiddle == 0 && (s & 1) == 0);
+  // Bitwise, not short-circuit, operators: each && or || would be a branch.
+  const bool sNearer = (fromMiddle < 0) | ((fromMiddle == 0) & ((s & 1) == 0));
   const uint32_t tens = Select(belowReads, tensBelow, tensAbove);
-  const uint32_t unit = Select(sReads && (!tReads || sNearer), s, t);
+  const uint32_t unit = Select(sReads & (!tReads | sNearer), s, t);
   return {Select(belowReads != aboveReads, tens, unit), k};
 }
 
