@@ -85,8 +85,13 @@ CornerAttributes::CornerAttributes(const ShapeAttributes& attributes, ShapeForm 
     SetUp(materials_, state.materialBinding, attributes.materialIndex, state.materials->diffuse.size(), false);
   }
   active_ = normals_.on || texCoords_.on || materials_.on;
+  coordsOnly_ = true;
   for (Channel* channel : {&normals_, &texCoords_, &materials_}) {
-    if (channel->on && channel->step == Step::kVertex && !channel->byCoord) pushed_[pushedCount_++] = channel;
+    if (!channel->on) continue;
+    const bool byCoord = channel->step == Step::kVertex && channel->byCoord;
+    if (channel->step == Step::kVertex && !channel->byCoord) pushed_[pushedCount_++] = channel;
+    coordsOnly_ = coordsOnly_ && byCoord;
+    if (byCoord && !channel->clamps) coordsBelow_ = std::min(coordsBelow_, channel->count);
   }
 }
 
@@ -188,16 +193,13 @@ void CornerAttributes::WarnBeyondList(const Channel& channel) {
                     std::to_string(channel.count) + " in force; the face is written without them");
 }
 
-CornerValues CornerAttributes::EndFace(bool drawn, std::span<const uint32_t> coords) {
+CornerValues CornerAttributes::EndFaceSlowly(bool drawn, std::span<const uint32_t> coords) {
   CornerValues values;
   values.normals = Finish(normals_, drawn, coords);
   values.texCoords = Finish(texCoords_, drawn, coords);
   values.materials = Finish(materials_, drawn, coords);
   values.normalsPerTriangle = normals_.step == Step::kTriangle;
   values.materialsPerTriangle = materials_.step == Step::kTriangle;
-  ++faces_;
-  triangles_ += corners_ >= 2 ? corners_ - 2 : 0;
-  corners_ = 0;
-  largestCoord_ = -1;
+  NextFace();
   return values;
 }

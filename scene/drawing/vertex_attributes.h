@@ -139,7 +139,19 @@ class CornerAttributes {
   // corners' coordinate indices as added (an indexed shape's face; counted
   // shapes, which never take coordIndex for an attribute, give none). The
   // values stay valid until the next AddCorner, or as long as `coords`.
-  CornerValues EndFace(bool drawn, std::span<const uint32_t> coords = {});
+  CornerValues EndFace(bool drawn, std::span<const uint32_t> coords = {}) {
+    // Most shapes that carry attributes carry them by coordIndex: then a
+    // drawn face within the lists takes its coords as they are.
+    if (drawn && coordsOnly_ && (largestCoord_ < 0 || uint64_t(largestCoord_) < coordsBelow_)) [[likely]] {
+      CornerValues values;
+      if (normals_.on) values.normals = coords;
+      if (texCoords_.on) values.texCoords = coords;
+      if (materials_.on) values.materials = coords;
+      NextFace();
+      return values;
+    }
+    return EndFaceSlowly(drawn, coords);
+  }
 
  private:
   enum class Step : uint8_t { kOverall, kPart, kFace, kTriangle, kVertex };
@@ -160,6 +172,13 @@ class CornerAttributes {
   void StartFace();
   void Push(Channel& channel, uint64_t counter, uint64_t position, int64_t coord);
   std::span<const uint32_t> Finish(Channel& channel, bool drawn, std::span<const uint32_t> coords);
+  CornerValues EndFaceSlowly(bool drawn, std::span<const uint32_t> coords);
+  void NextFace() {
+    ++faces_;
+    triangles_ += corners_ >= 2 ? corners_ - 2 : 0;
+    corners_ = 0;
+    largestCoord_ = -1;
+  }
   void WarnBeyondList(const Channel& channel);
 
   ShapeForm form_;
@@ -173,4 +192,8 @@ class CornerAttributes {
   // The channels that keep a value per corner, as AddCorner works them out.
   Channel* pushed_[3] = {};
   size_t pushedCount_ = 0;
+  // Every channel in use takes coordIndex itself; coords below coordsBelow_
+  // are within all their lists.
+  bool coordsOnly_ = false;
+  uint64_t coordsBelow_ = UINT64_MAX;
 };
