@@ -32,7 +32,6 @@ constexpr std::array<uint64_t, kIndexRoom> kPowersOfTen = [] {
   return powers;
 }();
 
-
 // ---- The shortest decimal of a binary32 value ----------------------------
 //
 // A finite nonzero float is c 2^q (c < 2^24). Every decimal strictly
@@ -51,8 +50,9 @@ constexpr std::array<uint64_t, kIndexRoom> kPowersOfTen = [] {
 // multiplied by g, 10^-k rounded up to 63 bits, and the product's high
 // part rounded to odd: an inexact quotient lands strictly between the
 // integers around it, which keeps every comparison with a whole number of
-// quarters exact (the rounding error of g stays below one part in 2^32 of
-// the quotient's fraction for every c and q a binary32 has).
+// quarters exact as long as g's own rounding never carries the quotient
+// across one; that it does not, for every c and q a binary32 has, is what
+// bench/coordinate_text_sweep.sh checks over all 2^32 patterns.
 
 constexpr int kMinDecimalExponent = -45;  // k of the smallest subnormal
 constexpr int kMaxDecimalExponent = 31;   // k of the largest float
@@ -230,8 +230,8 @@ char* WriteUnusual(char* out, uint32_t bits) {
 
 ShortIndexText ShortIndexDigits(uint64_t value) {
   assert(value >= 1 && value < kShortIndexLimit);
-  // The length from comparisons, not from the digits, so that where the
-  // next number goes is known before them.
+  // The length from the value's bit length, not from its digits, so that
+  // where the next number goes is known before them.
   const int length = DecimalLength(static_cast<uint32_t>(value));
   const uint64_t digits = EightDigits(static_cast<uint32_t>(value)) + 0x3030303030303030;
   return {digits >> (8 * (8 - length)), static_cast<size_t>(length)};
