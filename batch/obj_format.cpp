@@ -23,14 +23,25 @@ constexpr size_t kCornerRoom = 1 + kIndexRoom;
 // "v 1/2/3" forms: a corner's room with all three numbers.
 constexpr size_t kFullCornerRoom = 1 + 3 * kIndexRoom + 2;
 
-// Writes `value`; when it equals `written`, whose `length` digits are in
-// `digits` (kIndexRoom bytes), copies them instead: a copy of a fixed
-// size is a couple of moves, where one of the exact length is a call. The
-// bytes past the number lie within the corner's room and are overwritten.
-char* WriteSameIndex(char* out, uint64_t value, uint64_t written, const char* digits, size_t length) {
-  if (value != written) return WriteIndex(out, value);
-  std::memcpy(out, digits, kIndexRoom);
-  return out + length;
+// A corner whose texture coordinate and normal (those it has) take the
+// vertex's own number, as lists laid out like the points give: the digits
+// are worked out once and stored from a register at each place, "7/7/7",
+// "7//7" or "7/7". The bytes stored past the number lie within the
+// corner's room and are overwritten.
+char* WriteSameCorner(char* at, ShortIndexText digits, bool texCoord, bool normal) {
+  std::memcpy(at, &digits.text, 8);
+  at += digits.length;
+  *at++ = '/';
+  if (texCoord) {
+    std::memcpy(at, &digits.text, 8);
+    at += digits.length;
+  }
+  if (normal) {
+    *at++ = '/';
+    std::memcpy(at, &digits.text, 8);
+    at += digits.length;
+  }
+  return at;
 }
 
 }  // namespace
@@ -122,17 +133,18 @@ void ObjWriter::WriteCornerFace(std::span<const uint32_t> corners, std::span<con
     }
     *at++ = ' ';
     const uint64_t vertex = base_ + corners[i];
-    char digits[kIndexRoom];
-    const size_t length = size_t(WriteIndex(digits, vertex) - digits);
-    std::memcpy(at, digits, kIndexRoom);
-    at += length;
-    *at++ = '/';
-    // Per-vertex lists laid out like the points give the same number
-    // three times: its digits are copied rather than worked out again.
-    if (!texCoords.empty()) at = WriteSameIndex(at, texCoordBase_ + texCoords[i], vertex, digits, length);
-    if (!normals.empty()) {
+    const bool sameTexCoord = texCoords.empty() || texCoordBase_ + texCoords[i] == vertex;
+    const bool sameNormal = normals.empty() || normalBase_ + normals[i] == vertex;
+    if (sameTexCoord && sameNormal && vertex < kShortIndexLimit) {
+      at = WriteSameCorner(at, ShortIndexDigits(vertex), !texCoords.empty(), !normals.empty());
+    } else {
+      at = WriteIndex(at, vertex);
       *at++ = '/';
-      at = WriteSameIndex(at, normalBase_ + normals[i], vertex, digits, length);
+      if (!texCoords.empty()) at = WriteIndex(at, texCoordBase_ + texCoords[i]);
+      if (!normals.empty()) {
+        *at++ = '/';
+        at = WriteIndex(at, normalBase_ + normals[i]);
+      }
     }
     ++inRun;
   }

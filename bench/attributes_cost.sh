@@ -39,27 +39,30 @@ cd "$work"
 "$grid" --attributes "$triangles" attributes.iv
 
 best() { sort -g | head -1; }
-cpu() {  # model: best CPU seconds of korvel on it; leaves its OBJ as MODEL.obj
-  : > times.txt
-  for _ in $(seq "$repeat"); do
-    "$timer" time t.txt "$korvel" --no-mtl "$1" -o "${1%.iv}.obj" > /dev/null || die "korvel failed on $1"
-    cat t.txt >> times.txt
-  done
-  cut -d' ' -f2 times.txt | best
+# The two models alternate, so that a change in the machine's load moves
+# both measurements alike instead of only the one being taken.
+run() {  # model: one run; appends its CPU seconds to MODEL.times, leaves MODEL.obj and its peak
+  "$timer" time t.txt "$korvel" --no-mtl "$1" -o "${1%.iv}.obj" > /dev/null || die "korvel failed on $1"
+  cut -d' ' -f2 t.txt >> "${1%.iv}.times"
+  awk '{ printf "%.1f", $3 / 1024 }' t.txt > "${1%.iv}.peak"
 }
-peak() { awk '{ printf "%.1f", $3 / 1024 }' t.txt; }
-
-plain=$(cpu plain.iv)
-plain_peak=$(peak)
-with=$(cpu attributes.iv)
-with_peak=$(peak)
+: > plain.times
+: > attributes.times
+for _ in $(seq "$repeat"); do
+  run plain.iv
+  run attributes.iv
+done
+plain=$(best < plain.times)
+plain_peak=$(cat plain.peak)
+with=$(best < attributes.times)
+with_peak=$(cat attributes.peak)
 grep -q '^f [0-9]*/[0-9]*/[0-9]* ' attributes.obj || die "the attributes' OBJ has no v/t/n corners"
 [ "$(grep -c '^vn ' attributes.obj)" -eq "$(grep -c '^v ' attributes.obj)" ] || die "not one vn per v"
 ratio=$(awk -v a="$with" -v b="$plain" 'BEGIN { printf "%.2f", a / b }')
 verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 2 ? "ok" : "MISSED") }')
 mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 
-echo "korvel with and without normals and texture coordinates, $triangles triangles, best of $repeat runs"
+echo "korvel with and without normals and texture coordinates, $triangles triangles, best of $repeat alternating runs"
 echo "(CPU = user + system seconds of the whole process; peak = largest resident set of the last run)"
 echo
 printf '%-36s %10s %10s %10s %10s\n' model "input MB" "OBJ MB" "CPU s" "peak MiB"

@@ -85,6 +85,11 @@ TEST(CoordinateTextTest, ShortestFormsOfBinary32Values) {
       {0x7f7fffff, "3.4028235e+38", "largest finite"},
       {0xff7fffff, "-3.4028235e+38", "longest text of all"},
       {0x7f800000, "inf", "infinity, from a w of 0"},
+      {0x4b000000, "8388608", "2^23: the float below is half as far as the one above"},
+      {0x4ceb79a3, "123456792", "above 2^24 the fixed form spells the value, not the shortest digits 12345679"},
+      {0x51b7f707, "98765430784", "eleven digits of fixed form are shorter than 9.876543e+10"},
+      {0x3901742d, "0.00012345678", "four zeros after the point tie with the exponent form: fixed"},
+      {0x38d1b716, "9.999999e-05", "one zero more: the exponent form"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.reason);
@@ -92,22 +97,15 @@ TEST(CoordinateTextTest, ShortestFormsOfBinary32Values) {
   }
 }
 
-TEST(CoordinateTextTest, RandomValuesReadBackAndHaveDigitsAroundThePoint) {
+// The text must be std::to_chars's to the byte (bench/coordinate_text_sweep.sh
+// checks all 2^32 patterns; here a million random ones).
+TEST(CoordinateTextTest, RandomPatternsAreTheBytesOfToChars) {
   std::mt19937 random(20261216);
   for (int i = 0; i < 1000000; ++i) {
     const float value = std::bit_cast<float>(static_cast<uint32_t>(random()));
-    if (!std::isfinite(value)) continue;
-    const std::string text = CoordinateText(value);
-    ASSERT_LE(text.size(), 15u) << text;
-    float back = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
-    ASSERT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
-    ASSERT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(value)) << text;
-    const size_t point = text.find('.');
-    if (point != std::string::npos) {
-      ASSERT_TRUE(point > 0 && std::isdigit(static_cast<unsigned char>(text[point - 1]))) << text;
-      ASSERT_TRUE(point + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[point + 1]))) << text;
-    }
+    char expected[kCoordinateRoom];
+    const std::string_view reference(expected, std::to_chars(expected, expected + sizeof expected, value).ptr);
+    ASSERT_EQ(CoordinateText(value), reference) << std::hex << std::bit_cast<uint32_t>(value);
   }
 }
 
@@ -121,6 +119,10 @@ TEST(IndexTextTest, DigitsOfEveryLength) {
   for (const uint64_t value : values) {
     char text[kIndexRoom];
     EXPECT_EQ(std::string(text, WriteIndex(text, value)), std::to_string(value));
+    if (value >= 1 && value < kShortIndexLimit) {
+      const ShortIndexText digits = ShortIndexDigits(value);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&digits.text), digits.length), std::to_string(value));
+    }
   }
 }
 

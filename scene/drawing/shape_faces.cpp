@@ -350,7 +350,7 @@ void WarnShort(Warnings& warnings, Place place, size_t corners, bool strips) {
 
 void IndexedFaceDecoder::Close() {
   const bool drawn = !outOfRange_ && face_.size() >= 3;
-  const CornerValues values = attributes_ ? attributes_->EndFace(drawn) : CornerValues{};
+  const CornerValues values = attributes_ ? attributes_->EndFace(drawn, face_) : CornerValues{};
   if (outOfRange_) {
     WarnOutOfRange(warnings_, badPlace_, badIndex_, pointCount_, strips_);
   } else if (face_.size() < 3) {

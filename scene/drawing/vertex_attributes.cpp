@@ -3,6 +3,7 @@
 #include "scene/drawing/vertex_attributes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 namespace {
@@ -84,6 +85,14 @@ CornerAttributes::CornerAttributes(const ShapeAttributes& attributes, ShapeForm 
     SetUp(materials_, state.materialBinding, attributes.materialIndex, state.materials->diffuse.size(), false);
   }
   active_ = normals_.on || texCoords_.on || materials_.on;
+  coordsOnly_ = true;
+  for (Channel* channel : {&normals_, &texCoords_, &materials_}) {
+    if (!channel->on) continue;
+    const bool byCoord = channel->step == Step::kVertex && channel->byCoord;
+    if (channel->step == Step::kVertex && !channel->byCoord) pushed_[pushedCount_++] = channel;
+    coordsOnly_ = coordsOnly_ && byCoord;
+    if (byCoord && !channel->clamps) coordsBelow_ = std::min(coordsBelow_, channel->count);
+  }
 }
 
 void CornerAttributes::SetUp(Channel& channel, Binding binding, std::span<const int32_t> index, uint64_t count,
@@ -134,22 +143,28 @@ void CornerAttributes::Push(Channel& channel, uint64_t counter, uint64_t positio
   channel.values.push_back(uint32_t(value < 0 ? 0 : value));
 }
 
-void CornerAttributes::AddCorner(uint64_t position, int64_t coord) {
-  for (Channel* channel : {&normals_, &texCoords_, &materials_}) {
-    if (!channel->on || channel->step != Step::kVertex) continue;
-    if (corners_ == 0) channel->values.clear();  // a new face
-    Push(*channel, vertices_, position, coord);
-  }
-  ++vertices_;
-  ++corners_;
+void CornerAttributes::StartFace() {
+  for (size_t i = 0; i < pushedCount_; ++i) pushed_[i]->values.clear();
 }
 
-std::span<const uint32_t> CornerAttributes::Finish(Channel& channel, bool drawn) {
+std::span<const uint32_t> CornerAttributes::Finish(Channel& channel, bool drawn, std::span<const uint32_t> coords) {
   if (!channel.on) return {};
   const size_t corners = corners_;
   const size_t triangles = corners >= 2 ? corners - 2 : 0;
+  bool fromCoords = false;
   switch (channel.step) {
-    case Step::kVertex: break;
+    case Step::kVertex:
+      if (!channel.byCoord) break;
+      // The coords themselves. A list shorter than the largest is named by
+      // the first coord beyond it, as Push finds the first bad index.
+      assert(coords.size() == corners);
+      fromCoords = true;
+      if (!channel.clamps && largestCoord_ >= 0 && uint64_t(largestCoord_) >= channel.count) {
+        channel.bad = true;
+        channel.badIndex = *std::find_if(coords.begin(), coords.end(),
+                                         [&](uint32_t coord) { return coord >= channel.count; });
+      }
+      break;
     case Step::kOverall: channel.values.assign(corners, 0); break;
     case Step::kPart:
     case Step::kFace: {
@@ -163,26 +178,28 @@ std::span<const uint32_t> CornerAttributes::Finish(Channel& channel, bool drawn)
       for (size_t t = 0; t < triangles; ++t) Push(channel, triangles_ + t, triangles_ + t, 0);
       break;
   }
-  if (channel.bad && drawn) {
-    warnings_.Add(std::string(channel.what) + "-range", place_,
-                  std::string(channel.what) + " index " + std::to_string(channel.badIndex) + " is beyond the " +
-                      std::to_string(channel.count) + " in force; the face is written without them");
+  if (channel.bad) [[unlikely]] {
+    channel.bad = false;
+    if (drawn) WarnBeyondList(channel);
+    return {};
   }
-  bool bad = channel.bad;
-  channel.bad = false;
-  if (bad || !drawn) return {};
-  return channel.values;
+  if (!drawn) return {};
+  return fromCoords ? coords : std::span<const uint32_t>(channel.values);
 }
 
-CornerValues CornerAttributes::EndFace(bool drawn) {
+void CornerAttributes::WarnBeyondList(const Channel& channel) {
+  warnings_.Add(std::string(channel.what) + "-range", place_,
+                std::string(channel.what) + " index " + std::to_string(channel.badIndex) + " is beyond the " +
+                    std::to_string(channel.count) + " in force; the face is written without them");
+}
+
+CornerValues CornerAttributes::EndFaceSlowly(bool drawn, std::span<const uint32_t> coords) {
   CornerValues values;
-  values.normals = Finish(normals_, drawn);
-  values.texCoords = Finish(texCoords_, drawn);
-  values.materials = Finish(materials_, drawn);
+  values.normals = Finish(normals_, drawn, coords);
+  values.texCoords = Finish(texCoords_, drawn, coords);
+  values.materials = Finish(materials_, drawn, coords);
   values.normalsPerTriangle = normals_.step == Step::kTriangle;
   values.materialsPerTriangle = materials_.step == Step::kTriangle;
-  ++faces_;
-  triangles_ += corners_ >= 2 ? corners_ - 2 : 0;
-  corners_ = 0;
+  NextFace();
   return values;
 }

@@ -126,12 +126,32 @@ class CornerAttributes {
   // False when the shape has no attributes: then nothing else need be called.
   bool active() const { return active_; }
   // One corner: `position` is its place in coordIndex (counted shapes: its
-  // number from the first vertex), `coord` its coordinate index.
-  void AddCorner(uint64_t position, int64_t coord);
+  // number from the first vertex), `coord` its coordinate index (>= 0).
+  void AddCorner(uint64_t position, int64_t coord) {
+    if (corners_ == 0) StartFace();
+    if (coord > largestCoord_) largestCoord_ = coord;
+    for (size_t i = 0; i < pushedCount_; ++i) Push(*pushed_[i], vertices_, position, coord);
+    ++vertices_;
+    ++corners_;
+  }
   // The face or strip whose corners were added since the last call is
-  // complete; `drawn` is false when it is skipped. The values stay valid
-  // until the next AddCorner.
-  CornerValues EndFace(bool drawn);
+  // complete; `drawn` is false when it is skipped. `coords` are its
+  // corners' coordinate indices as added (an indexed shape's face; counted
+  // shapes, which never take coordIndex for an attribute, give none). The
+  // values stay valid until the next AddCorner, or as long as `coords`.
+  CornerValues EndFace(bool drawn, std::span<const uint32_t> coords = {}) {
+    // Most shapes that carry attributes carry them by coordIndex: then a
+    // drawn face within the lists takes its coords as they are.
+    if (drawn && coordsOnly_ && (largestCoord_ < 0 || uint64_t(largestCoord_) < coordsBelow_)) [[likely]] {
+      CornerValues values;
+      if (normals_.on) values.normals = coords;
+      if (texCoords_.on) values.texCoords = coords;
+      if (materials_.on) values.materials = coords;
+      NextFace();
+      return values;
+    }
+    return EndFaceSlowly(drawn, coords);
+  }
 
  private:
   enum class Step : uint8_t { kOverall, kPart, kFace, kTriangle, kVertex };
@@ -139,7 +159,7 @@ class CornerAttributes {
     bool on = false;
     Step step = Step::kOverall;
     bool indexed = false;  // looks up `index` (or the coordinate itself when `byCoord`)
-    bool byCoord = false;
+    bool byCoord = false;  // per vertex by coordIndex: the values are the face's coords, not kept apart
     bool clamps = false;   // materials: beyond the list takes its last entry
     std::span<const int32_t> index;
     uint64_t count = 0;    // entries in the list
@@ -149,8 +169,17 @@ class CornerAttributes {
     int64_t badIndex = 0;
   };
   void SetUp(Channel& channel, Binding binding, std::span<const int32_t> index, uint64_t count, bool texture);
+  void StartFace();
   void Push(Channel& channel, uint64_t counter, uint64_t position, int64_t coord);
-  std::span<const uint32_t> Finish(Channel& channel, bool drawn);
+  std::span<const uint32_t> Finish(Channel& channel, bool drawn, std::span<const uint32_t> coords);
+  CornerValues EndFaceSlowly(bool drawn, std::span<const uint32_t> coords);
+  void NextFace() {
+    ++faces_;
+    triangles_ += corners_ >= 2 ? corners_ - 2 : 0;
+    corners_ = 0;
+    largestCoord_ = -1;
+  }
+  void WarnBeyondList(const Channel& channel);
 
   ShapeForm form_;
   Warnings& warnings_;
@@ -158,5 +187,13 @@ class CornerAttributes {
   bool active_ = false;
   Channel normals_, texCoords_, materials_;
   uint64_t vertices_ = 0, faces_ = 0, triangles_ = 0;
-  size_t corners_ = 0;  // of the face in progress
+  size_t corners_ = 0;       // of the face in progress
+  int64_t largestCoord_ = -1;  // of the face in progress
+  // The channels that keep a value per corner, as AddCorner works them out.
+  Channel* pushed_[3] = {};
+  size_t pushedCount_ = 0;
+  // Every channel in use takes coordIndex itself; coords below coordsBelow_
+  // are within all their lists.
+  bool coordsOnly_ = false;
+  uint64_t coordsBelow_ = UINT64_MAX;
 };

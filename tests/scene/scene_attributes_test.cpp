@@ -322,6 +322,21 @@ TEST(SceneAttributesTest, IndicesBeyondTheListsDropThatFacesValuesWithAWarning) 
   EXPECT_EQ(result.sink.materials.back().diffuse, (Vec3{9, 0, 0}));  // the last of ten
 }
 
+// Without normalIndex, the normals follow coordIndex: a list shorter than a
+// face's coordinates drops that face's normals, and the warning names the
+// first coordinate beyond it (not the largest), as it does for an index
+// field. Faces within the list keep theirs.
+TEST(SceneAttributesTest, NormalsByCoordIndexBeyondTheListDropThatFacesNormals) {
+  Result result = Read("Normal { vector [ 0 0 1, 0 1 0, 1 0 0 ] } "
+                       "IndexedFaceSet { coordIndex [ 0 1 2 -1 0 4 5 3 -1 2 1 0 -1 ] }");
+  EXPECT_FALSE(result.error);
+  EXPECT_EQ(result.sink.AttributeSummary(),
+            "IndexedFaceSet_1: (0 1 2 n0 1 2 t0 1 2 m0) (0 4 5 3 t0 4 5 3 m0) (2 1 0 n2 1 0 t2 1 0 m0)");
+  ASSERT_EQ(result.warnings.all().size(), 1u);
+  EXPECT_EQ(result.warnings.all()[0].kind, "normal-range");
+  EXPECT_EQ(result.warnings.all()[0].message, "normal index 4 is beyond the 3 in force; the face is written without them");
+}
+
 // Under a texture, a function that makes no coordinates leaves face sets
 // without, with one warning; a primitive keeps its own mapping except
 // under the environment, which replaces it as it does a face set's.
