@@ -12,6 +12,10 @@ namespace {
 
 __extension__ typedef unsigned __int128 Uint128;
 
+// Digits are made in a 64-bit word whose lowest byte is the first in
+// memory (EightDigits, Store8).
+static_assert(std::endian::native == std::endian::little, "the digit words assume a little-endian machine");
+
 // "00" "01" ... "99": one table lookup yields two digits, which halves the
 // divisions of a vertex number (most have 5 to 8 digits).
 constexpr std::array<char, 200> MakeDigitPairs() {
