@@ -165,7 +165,7 @@ int ConvertAll(const BatchSettings& settings, const TreePlan& tree, ReadSceneFun
         results[i] = std::move(*prepared);
         return finish(i);
       }
-      Conversion converted = ConvertUntilCommit(jobs[i], conversion, controls[i], read);
+      StagedConversion converted = ConvertUntilCommit(jobs[i], conversion, controls[i], read);
       results[i] = std::move(converted.result);
       if (!converted.commit) return finish(i);
       commits.Add(i, std::move(*converted.commit));

@@ -264,7 +264,7 @@ void WarnNonFinite(FileResult& result, uint64_t count, Place first) {
       {"placed-non-finite", "vertices are infinite or not a number after their model matrix", first, count});
 }
 
-Conversion ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
+StagedConversion ConvertToObj(const JobFiles& files, ReadSceneFunction read) {
   const Job& job = files.job;
   const ConversionSettings& settings = files.settings;
   const std::atomic<int>& stop = *files.control.stop;
@@ -319,7 +319,7 @@ std::string BesideGltf(const Job& job, std::string_view extension) {
   return path.string();
 }
 
-Conversion ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFunction read) {
+StagedConversion ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFunction read) {
   const Job& job = files.job;
   const ConversionSettings& settings = files.settings;
   const std::atomic<int>& stop = *files.control.stop;
@@ -400,8 +400,8 @@ Conversion ConvertToGltf(const JobFiles& files, OutputFormat format, ReadSceneFu
   return {std::move(result), PendingCommit{std::move(set), FolderOf(job.output.path())}};
 }
 
-Conversion ConvertUnlessStopped(const Job& job, const ConversionSettings& settings, JobControl& control,
-                                ReadSceneFunction read) {
+StagedConversion ConvertUnlessStopped(const Job& job, const ConversionSettings& settings, JobControl& control,
+                                      ReadSceneFunction read) {
   FileResult result;
   const std::atomic<int>& stop = *control.stop;
   auto input = InputFile::Open(job.input);
@@ -448,19 +448,19 @@ void StopIsTheNews(FileResult& result, const std::atomic<int>& stop) {
 
 }  // namespace
 
-Conversion ConvertUntilCommit(const Job& job, const ConversionSettings& settings, JobControl& control,
-                              ReadSceneFunction read) {
-  Conversion conversion;
+StagedConversion ConvertUntilCommit(const Job& job, const ConversionSettings& settings, JobControl& control,
+                                    ReadSceneFunction read) {
+  StagedConversion conversion;
   // Past the reader, allocation can still fail (the .mtl text, path work):
   // that is this file's failure, never the end of the other jobs. The
   // outputs were abandoned on the way out.
   try {
     conversion = ConvertUnlessStopped(job, settings, control, read);
   } catch (const std::bad_alloc&) {
-    conversion = Conversion{};
+    conversion = StagedConversion{};
     conversion.result.error = FileError{InputName(job), {}, "out of memory"};
   } catch (const std::exception& exception) {
-    conversion = Conversion{};
+    conversion = StagedConversion{};
     conversion.result.error = FileError{InputName(job), {}, exception.what()};
   }
   StopIsTheNews(conversion.result, *control.stop);
@@ -491,7 +491,7 @@ void FinishCommit(const Job& job, PendingCommit& commit, const std::atomic<int>&
 }
 
 FileResult ConvertFile(const Job& job, const ConversionSettings& settings, JobControl& control, ReadSceneFunction read) {
-  Conversion conversion = ConvertUntilCommit(job, settings, control, read);
+  StagedConversion conversion = ConvertUntilCommit(job, settings, control, read);
   if (conversion.commit) FinishCommit(job, *conversion.commit, *control.stop, conversion.result);
   return std::move(conversion.result);
 }

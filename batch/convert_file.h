@@ -58,19 +58,21 @@ struct PendingCommit {
   std::string folder;  // where they go: the renames hold its lock
 };
 
-struct Conversion {
-  Conversion() = default;
+// A conversion up to its commit.
+struct StagedConversion {
+  StagedConversion() = default;
   // Done: failed or stopped, with nothing to commit.
-  Conversion(FileResult done) : result(std::move(done)) {}  // NOLINT: a result is a conversion that ended
-  Conversion(FileResult written, PendingCommit pending) : result(std::move(written)), commit(std::move(pending)) {}
+  StagedConversion(FileResult done) : result(std::move(done)) {}  // NOLINT: a result is a conversion that ended
+  StagedConversion(FileResult written, PendingCommit pending)
+      : result(std::move(written)), commit(std::move(pending)) {}
 
   FileResult result;                    // all but `converted`, while a commit is pending
   std::optional<PendingCommit> commit;  // none after a failure or a stop
 };
 
 // ConvertFile up to the commit. Never throws.
-Conversion ConvertUntilCommit(const Job& job, const ConversionSettings& settings, JobControl& control,
-                              ReadSceneFunction read);
+StagedConversion ConvertUntilCommit(const Job& job, const ConversionSettings& settings, JobControl& control,
+                                    ReadSceneFunction read);
 // Commits what ConvertUntilCommit left, unless `stop` is set; `result` then
 // says converted, or the error (and names no files beside the output), or
 // stopped. Never throws.
