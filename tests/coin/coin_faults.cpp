@@ -98,23 +98,66 @@ bool NoOwnIndices(const SoMFInt32& indices) {
   return indices.getNum() == 0 || (indices.getNum() == 1 && indices[0] < 0);
 }
 
+// The bindings of a shape, its own VertexProperty's where that gives the
+// values they bind.
+int MaterialBindingOf(SoCallbackAction* action, const SoIndexedShape* shape) {
+  const SoVertexProperty* own = OwnProperties(shape);
+  return own != nullptr && own->orderedRGBA.getNum() > 0 ? own->materialBinding.getValue()
+                                                         : action->getMaterialBinding();
+}
+int NormalBindingOf(SoCallbackAction* action, const SoIndexedShape* shape) {
+  const SoVertexProperty* own = OwnProperties(shape);
+  return own != nullptr && own->normal.getNum() > 0 ? own->normalBinding.getValue() : action->getNormalBinding();
+}
+
+// PER_VERTEX_INDEXED reads the index list beside coordIndex, one entry per
+// corner, and a point set reads it so under every indexed binding: a list
+// of its own that is shorter is read past its end (the library crashes on
+// point and line sets, and reads garbage elsewhere).
+void CheckIndexLengths(SoCallbackAction* action, const SoIndexedShape* shape, bool points, FaultList& faults) {
+  const int corners = shape->coordIndex.getNum();
+  const auto check = [&](int binding, const SoMFInt32& indices, const char* name) {
+    const bool perCorner = binding == SoMaterialBinding::PER_VERTEX_INDEXED || (points && IndexedBinding(binding));
+    if (perCorner && !NoOwnIndices(indices) && indices.getNum() < corners) {
+      faults.Add(Kind(shape) + " " + name + " of " + std::to_string(indices.getNum()) + " beside " +
+                 std::to_string(corners) + " coordIndex entries: the library reads past it");
+    }
+  };
+  check(MaterialBindingOf(action, shape), shape->materialIndex, "materialIndex");
+  // Without normals in force the library makes its own and reads no index.
+  if (CoordinatesOf(action, shape).normals) check(NormalBindingOf(action, shape), shape->normalIndex, "normalIndex");
+}
+
+// An IndexedLineSet drawing its segments one colour or normal each
+// (PER_PART, PER_PART_INDEXED) leaves its VertexProperty's values in force
+// for the nodes after it, or crashes: a later shape takes the vertices of
+// this one.
+void CheckLineSetProperties(SoCallbackAction* action, const SoIndexedShape* shape, FaultList& faults) {
+  if (OwnProperties(shape) == nullptr) return;
+  const auto perSegment = [](int binding) {
+    return binding == SoMaterialBinding::PER_PART || binding == SoMaterialBinding::PER_PART_INDEXED;
+  };
+  if (perSegment(MaterialBindingOf(action, shape)) || perSegment(NormalBindingOf(action, shape))) {
+    faults.Add(Kind(shape) + " with a VertexProperty under a per-segment binding: the library leaves the "
+                             "VertexProperty's values in force after it, or crashes");
+  }
+}
+
 void CheckIndexedShape(SoCallbackAction* action, const SoIndexedShape* shape, FaultList& faults) {
   const std::string kind = Kind(shape);
   const Coordinates coordinates = CoordinatesOf(action, shape);
   if (coordinates.homogeneous && !coordinates.normals) {
     faults.Add(kind + " under Coordinate4 without normals: the library crashes");
   }
-  const SoVertexProperty* own = OwnProperties(shape);
-  const int material = own != nullptr && own->orderedRGBA.getNum() > 0 ? own->materialBinding.getValue()
-                                                                         : action->getMaterialBinding();
-  const int normal = own != nullptr && own->normal.getNum() > 0 ? own->normalBinding.getValue()
-                                                                 : action->getNormalBinding();
+  const int material = MaterialBindingOf(action, shape);
+  const int normal = NormalBindingOf(action, shape);
   if (IndexedBinding(material) && NoOwnIndices(shape->materialIndex)) {
     faults.Add(kind + " with an indexed per-face material binding and no materialIndex: the library crashes");
   }
   if (IndexedBinding(normal) && NoOwnIndices(shape->normalIndex)) {
     faults.Add(kind + " with an indexed per-face normal binding and no normalIndex: the library crashes");
   }
+  CheckIndexLengths(action, shape, false, faults);
 
   const bool strips = shape->isOfType(SoIndexedTriangleStripSet::getClassTypeId());
   const int32_t* index = shape->coordIndex.getValues(0);
@@ -177,6 +220,8 @@ void CheckCountedShape(SoCallbackAction* action, const SoNonIndexedShape* shape,
 // polylines too short to be lines with more after them.
 void CheckIndexedLines(SoCallbackAction* action, const SoIndexedShape* shape, bool points, FaultList& faults) {
   const std::string kind = Kind(shape);
+  CheckIndexLengths(action, shape, points, faults);
+  if (!points) CheckLineSetProperties(action, shape, faults);
   const int32_t* index = shape->coordIndex.getValues(0);
   const int count = shape->coordIndex.getNum();
   int32_t highest = -1;
