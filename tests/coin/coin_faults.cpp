@@ -32,7 +32,9 @@
 #include <Inventor/nodes/SoShape.h>
 #include <Inventor/nodes/SoPointSet.h>
 #include <Inventor/nodes/SoQuadMesh.h>
+#include <Inventor/elements/SoSwitchElement.h>
 #include <Inventor/nodes/SoSphere.h>
+#include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/nodes/SoText3.h>
 #include <Inventor/nodes/SoAsciiText.h>
 #include <Inventor/elements/SoFontNameElement.h>
@@ -110,17 +112,45 @@ int NormalBindingOf(SoCallbackAction* action, const SoIndexedShape* shape) {
   return own != nullptr && own->normal.getNum() > 0 ? own->normalBinding.getValue() : action->getNormalBinding();
 }
 
-// PER_VERTEX_INDEXED reads the index list beside coordIndex, one entry per
-// corner, and a point set reads it so under every indexed binding: a list
-// of its own that is shorter is read past its end (the library crashes on
-// point and line sets, and reads garbage elsewhere).
+// How many entries of an index list a binding reads: one per corner
+// (counting the -1 between faces, as the library steps through both lists
+// together) for PER_VERTEX_INDEXED and on point sets, else one per face,
+// strip, triangle, polyline or segment as the shape counts its parts and
+// faces.
+long IndicesRead(const SoIndexedShape* shape, int binding, bool points) {
+  const int32_t* index = shape->coordIndex.getValues(0);
+  const int count = shape->coordIndex.getNum();
+  if (binding == SoMaterialBinding::PER_VERTEX_INDEXED || points) return count;
+  const bool strips = shape->isOfType(SoIndexedTriangleStripSet::getClassTypeId());
+  const bool lines = shape->isOfType(SoIndexedLineSet::getClassTypeId());
+  const bool perPart = binding == SoMaterialBinding::PER_PART_INDEXED;
+  long read = 0;
+  int run = 0;
+  for (int i = 0; i <= count; ++i) {
+    if (i < count && index[i] >= 0) {
+      ++run;
+      continue;
+    }
+    if (run > 0) {
+      if (strips) read += perPart ? 1 : std::max(run - 2, 0);
+      else if (lines) read += perPart ? std::max(run - 1, 0) : 1;
+      else read += 1;
+    }
+    run = 0;
+  }
+  return read;
+}
+
+// An index list of the shape's own that is shorter than its binding reads
+// is read past its end: the library crashes on point and line sets, and
+// reads garbage elsewhere.
 void CheckIndexLengths(SoCallbackAction* action, const SoIndexedShape* shape, bool points, FaultList& faults) {
-  const int corners = shape->coordIndex.getNum();
   const auto check = [&](int binding, const SoMFInt32& indices, const char* name) {
-    const bool perCorner = binding == SoMaterialBinding::PER_VERTEX_INDEXED || (points && IndexedBinding(binding));
-    if (perCorner && !NoOwnIndices(indices) && indices.getNum() < corners) {
-      faults.Add(Kind(shape) + " " + name + " of " + std::to_string(indices.getNum()) + " beside " +
-                 std::to_string(corners) + " coordIndex entries: the library reads past it");
+    if (!IndexedBinding(binding) && binding != SoMaterialBinding::PER_VERTEX_INDEXED) return;
+    const long read = IndicesRead(shape, binding, points);
+    if (!NoOwnIndices(indices) && indices.getNum() < read) {
+      faults.Add(Kind(shape) + " " + name + " of " + std::to_string(indices.getNum()) + " where its binding reads " +
+                 std::to_string(read) + ": the library reads past it");
     }
   };
   check(MaterialBindingOf(action, shape), shape->materialIndex, "materialIndex");
@@ -340,6 +370,23 @@ SoCallbackAction::Response CheckPrimitive(void* data, SoCallbackAction* action, 
   return SoCallbackAction::CONTINUE;
 }
 
+// whichChild -2 (SO_SWITCH_INHERIT) takes the choice of the Switch above,
+// modulo its own number of children: a Switch with none divides by zero
+// (the library dies of SIGFPE).
+SoCallbackAction::Response CheckInheritedChoice(void* data, SoCallbackAction* action, const SoNode* node) {
+  const auto* choice = static_cast<const SoSwitch*>(node);
+  if (choice->whichChild.getValue() != SO_SWITCH_INHERIT || choice->getNumChildren() > 0) {
+    return SoCallbackAction::CONTINUE;
+  }
+  const int inherited = SoSwitchElement::get(action->getState());
+  if (inherited >= 0) {
+    static_cast<FaultList*>(data)->Add("Switch without children inheriting child " + std::to_string(inherited) +
+                                       ": the library divides by zero");
+    return SoCallbackAction::PRUNE;  // as this traversal would
+  }
+  return SoCallbackAction::CONTINUE;
+}
+
 SoCallbackAction::Response CheckLevelOfDetail(void* data, SoCallbackAction*, const SoNode* node) {
   const auto* level = static_cast<const SoLevelOfDetail*>(node);
   if (level->getNumChildren() > 1 && level->screenArea.getNum() > 0) {
@@ -419,6 +466,7 @@ std::vector<std::string> CoinFaults(SoNode* root) {
     action.addPreCallback(type, CheckPrimitive, &faults);
   }
   action.addPreCallback(SoLevelOfDetail::getClassTypeId(), CheckLevelOfDetail, &faults);
+  action.addPreCallback(SoSwitch::getClassTypeId(), CheckInheritedChoice, &faults);
   action.addPreCallback(SoShape::getClassTypeId(), CheckDrawStyle, &faults);
   for (SoType type : {SoText3::getClassTypeId(), SoAsciiText::getClassTypeId()}) {
     action.addPreCallback(type, CheckText, &faults);

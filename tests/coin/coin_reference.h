@@ -84,12 +84,15 @@ std::string CoinNodeName(const SoNode* node);
 // - a PER_FACE_INDEXED or PER_PART_INDEXED material or normal binding on an
 //   indexed shape without its own index list (crash);
 // - an indexed shape's own materialIndex or normalIndex shorter than its
-//   coordIndex under PER_VERTEX_INDEXED (for a point set, any indexed
-//   binding): it reads past the list (crash on point and line sets);
+//   binding reads (a corner each under PER_VERTEX_INDEXED and on point
+//   sets, else a face, strip, triangle, polyline or segment each): it reads
+//   past the list (crash on point and line sets);
 // - an IndexedLineSet with a VertexProperty under a PER_PART or
 //   PER_PART_INDEXED binding (its vertices stay in force after it, or the
 //   library crashes);
 // - NURBS shapes (the library needs an OpenGL display for them: crash);
+// - a Switch without children inheriting (whichChild -2) a choice of one
+//   (it takes the choice modulo its children: a division by zero);
 // - Blinker (what it shows depends on the clock) and LevelOfDetail choosing
 //   by screen area (depends on a viewport the traversal does not have);
 // - Cone, Cylinder or Sphere under SCREEN_SPACE complexity after a camera

@@ -50,6 +50,14 @@ class Writer:
     def __init__(self, rng):
         self.rng = rng
 
+    def between(self, before, after):
+        """What separates two tokens: nothing at times where one of them
+        is a brace or a bracket (hand-written files often leave the blank
+        out), else a blank."""
+        if (before[-1:] in "{}[]" or after[:1] in "{}[]") and self.rng.random() < 0.3:
+            return ""
+        return self.blank()
+
     def blank(self):
         r = self.rng.random()
         if r < 0.75:
@@ -106,6 +114,7 @@ class Scene:
         self.rng = random.Random(seed)
         self.out = Writer(self.rng)
         self.defined = []  # DEF names made so far, USE-able
+        self.properties = []  # DEF names of VertexProperty nodes
         self.budget = self.rng.randint(4, 14)  # nodes left to make
         self.names = 0
         # Faces of 5 corners or more under faceType UNKNOWN_FACE_TYPE go
@@ -152,15 +161,19 @@ class Scene:
         if fields and self.rng.random() < 0.1:
             name, _ = self.rng.choice(fields)
             fields.insert(0, (name, self.any_value_for(name)))
-        b = self.out.blank
-        text = kind + b() + "{"
+        b, t = self.out.blank, self.out.between
+        text = kind + t(kind, "{") + "{"
         for name, value in fields:
             if value is None:
                 continue
-            text += b() + name + b() + value
+            text += t(text, name) + name + b() + value
+            # An ignored field ('~') keeps its default where it counts.
+            if name in ("translation", "rotation", "scaleFactor", "center", "angle", "width", "radius",
+                        "height", "point") and self.rng.random() < 0.05:
+                text += b() + "~"
         for child in children:
-            text += b() + child
-        return text + b() + "}"
+            text += t(text, child) + child
+        return text + t(text, "}") + "}"
 
     def any_value_for(self, name):
         # A value to be overwritten by the one that follows: any of the
@@ -173,7 +186,8 @@ class Scene:
             return items[0]
         trailing = "," if items and self.rng.random() < 0.2 else ""
         sep = join if self.rng.random() < 0.7 else " "
-        return "[" + self.out.blank() + sep.join(items) + trailing + self.out.blank() + "]"
+        t = self.out.between
+        return "[" + t("[", "") + sep.join(items) + trailing + t("", "]") + "]"
 
     def ints(self, values, hex_allowed=True):
         return self.mf([self.out.integer(v, hex_allowed) for v in values])
@@ -204,7 +218,8 @@ class Scene:
         self.budget -= 1
         r = self.rng.random()
         if self.defined and r < 0.08:
-            return "USE " + self.rng.choice(self.defined)
+            # A name takes every byte up to a blank, a brace too.
+            return "USE " + self.rng.choice(self.defined) + self.out.blank()
         if depth < 4 and r < 0.3:
             return self.named(self.group(depth), group=True)
         if r < 0.55:
@@ -225,7 +240,8 @@ class Scene:
                                 "Array", "MultipleCopy", "LevelOfDetail"])
         if kind == "Switch":
             kids = self.children(depth)
-            choices = [-1, -3, -3] + list(range(len(kids)))
+            # -2 takes the choice of the Switch above (none at the top).
+            choices = [-1, -3, -3, -2] + list(range(len(kids)))
             return self.node(kind, [("whichChild", self.out.integer(self.rng.choice(choices)))], kids)
         if kind == "LOD":
             kids = self.children(depth, 1)
@@ -266,7 +282,7 @@ class Scene:
         kind = self.rng.choice(["Transform", "Translation", "Rotation", "RotationXYZ", "Scale", "MatrixTransform",
                                 "ResetTransform", "Coordinate3", "Coordinate3", "Coordinate4", "Normal",
                                 "NormalBinding", "MaterialBinding", "Material", "ShapeHints", "ShapeHints",
-                                "Complexity", "DrawStyle", "BaseColor"])
+                                "Complexity", "DrawStyle", "BaseColor", "Units", "Harmless"])
         o = self.out
         if kind == "Transform":
             return self.node(kind, [self.maybe(0.7, "translation", o.numbers(self.vec3())),
@@ -288,10 +304,26 @@ class Scene:
         if kind == "ResetTransform":
             return self.node(kind, [self.maybe(0.5, "whatToReset",
                                                self.rng.choice(["TRANSFORM", "BBOX", "(TRANSFORM | BBOX)"]))])
+        if kind == "Units":
+            return self.node(kind, [self.maybe(0.9, "units", self.rng.choice(
+                ["METERS", "CENTIMETERS", "MILLIMETERS", "INCHES", "FEET", "MILES", "NAUTICAL_MILES",
+                 "KILOMETERS", "ANGSTROMS", "MICROMETERS"]))])
+        if kind == "Harmless":
+            # Nodes users' files hold that change no geometry.
+            return self.rng.choice([
+                'Info { string "made by hand" }', 'Label { label "part" }',
+                "DirectionalLight { direction 0 -1 -1 }", "PointLight { location 0 5 0 on FALSE }",
+                "SpotLight { }", "LightModel { model BASE_COLOR }", "PickStyle { style UNPICKABLE }",
+                "Environment { ambientIntensity 0.5 }", "Font { name \"Times-Roman\" size 12 }"])
         if kind == "Coordinate3":
             return self.node(kind, [("point", self.vecs(self.points(3)))])
         if kind == "Coordinate4":
-            return self.node(kind, [("point", self.vecs(self.points(4)))])
+            # Indexed shapes under Coordinate4 need normals (CoinFaults).
+            normals = ""
+            if self.rng.random() < 0.8:
+                normals = self.out.blank() + self.node("Normal", [("vector", self.vecs([self.axis()
+                                                                                        for _ in range(NORMALS)]))])
+            return self.node(kind, [("point", self.vecs(self.points(4)))]) + normals
         if kind == "Normal":
             return self.node(kind, [("vector", self.vecs([self.axis() for _ in range(NORMALS)]))])
         if kind == "NormalBinding":
@@ -319,14 +351,14 @@ class Scene:
         if kind == "Complexity":
             return self.node(kind, [
                 self.maybe(0.4, "type", self.rng.choice(["OBJECT_SPACE", "SCREEN_SPACE", "BOUNDING_BOX"])),
-                self.maybe(0.8, "value", o.number(self.rng.choice([0, 0.1, 0.25, 0.5, 0.75, 1]))),
+                self.maybe(0.8, "value", o.number(self.rng.choice([0, 0.1, 0.25, 0.5, 0.75, 1, 1.5, -0.5]))),
                 self.maybe(0.2, "textureQuality", o.number(0.5))])
         # DrawStyle other than FILLED draws edges or points, which the
         # reference's callback does not show (CoinFaults): FILLED only.
         return self.node(kind, [self.maybe(0.3, "style", "FILLED"),
                                 self.maybe(0.5, "lineWidth", o.number(self.rng.choice([0, 1, 2.5]))),
                                 self.maybe(0.5, "pointSize", o.number(self.rng.choice([0, 1, 3]))),
-                                self.maybe(0.2, "linePattern", o.integer(0xffff))])
+                                self.maybe(0.2, "linePattern", o.integer(0xffff, plus=False))])
 
     def points(self, dimension):
         count = self.rng.randint(LEAST_POINTS, LEAST_POINTS + 4)
@@ -363,7 +395,10 @@ class Scene:
                                     self.maybe(0.6, size, o.number(self.size())),
                                     self.maybe(0.6, "height", o.number(self.size()))])
         fields = []
-        if self.rng.random() < 0.25:
+        r = self.rng.random()
+        if r < 0.05 and self.properties:
+            fields.append(("vertexProperty", "USE " + self.rng.choice(self.properties) + self.out.blank()))
+        elif r < 0.3:
             fields.append(("vertexProperty", self.vertex_property()))
         if kind in ("IndexedFaceSet", "IndexedTriangleStripSet", "IndexedLineSet", "IndexedPointSet"):
             least = 2 if kind == "IndexedLineSet" else 1 if kind == "IndexedPointSet" else 3
@@ -374,7 +409,7 @@ class Scene:
             # As long as coordIndex: enough for every binding (a shorter
             # list is read past under PER_VERTEX_INDEXED, see CoinFaults).
             for name in ("materialIndex", "normalIndex"):
-                if self.rng.random() < 0.3:
+                if self.rng.random() < 0.6:
                     count = len(indices) + self.rng.randint(0, 3) if self.rng.random() < 0.9 else 2
                     fields.append((name, self.ints([self.rng.randint(0, 3) for _ in range(count)])))
             return self.node(kind, fields)
@@ -404,7 +439,7 @@ class Scene:
         return self.node(kind, fields)
 
     def size(self):
-        return self.rng.choice([1, 2, 0.5, 3, 0.25, 1.5])
+        return self.rng.choice([1, 2, 0.5, 3, 0.25, 1.5, 0, -1, 0.125])
 
     def index_runs(self, least, most, degenerate):
         """Polygons, strips or polylines of `least`..`most` corners,
@@ -436,7 +471,13 @@ class Scene:
             colours = [self.rng.choice([0xff0000ff, 0x00ff00ff, 0x0000ff80, 0xffffffff]) for _ in range(4)]
             fields.append(("orderedRGBA", self.mf([o.integer(c, plus=False) for c in colours])))
             fields.append(self.maybe(0.8, "materialBinding", self.binding(False)))
-        return self.node("VertexProperty", fields)
+        text = self.node("VertexProperty", fields)
+        if self.rng.random() < 0.3:
+            self.names += 1
+            name = "VP" + str(self.names)
+            self.properties.append(name)
+            return "DEF " + name + self.out.blank() + text
+        return text
 
     # --- the file -------------------------------------------------------------
 
@@ -485,7 +526,7 @@ def main():
     parser.add_argument("korvel", nargs="?")
     parser.add_argument("coin_batch", nargs="?")
     parser.add_argument("work", nargs="?")
-    parser.add_argument("--seeds", type=int, default=300)
+    parser.add_argument("--seeds", type=int, default=1000)
     parser.add_argument("--first", type=int, default=1)
     parser.add_argument("--fixtures")
     parser.add_argument("--show", type=int)
