@@ -30,6 +30,7 @@ Environment: KORVEL_RANDOM_SEEDS=N overrides --seeds (run thousands by hand).
 import argparse
 import gzip
 import json
+import math
 import os
 import random
 import shutil
@@ -42,6 +43,11 @@ import sys
 LEAST_POINTS = 8
 # Normal lists are long enough for every binding of the small shapes made.
 NORMALS = 64
+# KORVEL_RANDOM_EAR_CLIPPING=1 lets faces of any size, and flat polygons
+# of many corners (some of them stars), come under UNKNOWN_FACE_TYPE, for
+# studying where korvel's ear clipper and the reference's part (see
+# Scene.__init__): a failure there is expected, not news.
+EAR_CLIPPING = os.environ.get("KORVEL_RANDOM_EAR_CLIPPING") == "1"
 
 
 class Writer:
@@ -124,7 +130,7 @@ class Scene:
         # cross themselves: a scene that may say UNKNOWN_FACE_TYPE keeps
         # its faces to 3 and 4 corners.
         self.unknown_faces = self.rng.random() < 0.25
-        self.most_corners = 4 if self.unknown_faces else 8
+        self.most_corners = 4 if self.unknown_faces and not EAR_CLIPPING else 8
 
     # --- values -----------------------------------------------------------
 
@@ -272,8 +278,9 @@ class Scene:
             rows = [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], self.vec3() + [1]]
         else:
             rows = [[self.rng.choice([0, 1, -1, 0.5, 2]) for _ in range(4)] for _ in range(3)] + [self.vec3() + [1]]
+            projective = self.rng.random() < 0.1
             for i in range(3):
-                rows[i][3] = 0
+                rows[i][3] = self.rng.choice([0, 0.01, -0.01]) if projective else 0
                 if not any(rows[i][:3]):
                     rows[i][i] = 1
         return self.out.numbers([v for row in rows for v in row])
@@ -377,8 +384,12 @@ class Scene:
     def shape(self):
         kind = self.rng.choice(["IndexedFaceSet", "IndexedFaceSet", "FaceSet", "IndexedTriangleStripSet",
                                 "TriangleStripSet", "QuadMesh", "IndexedLineSet", "LineSet", "PointSet",
-                                "IndexedPointSet", "Cube", "Sphere", "Cone", "Cylinder"])
+                                "IndexedPointSet", "Cube", "Sphere", "Cone", "Cylinder", "Polygon"])
         o = self.out
+        if kind == "Polygon" and (EAR_CLIPPING or not self.unknown_faces):
+            return self.polygon()
+        if kind == "Polygon":
+            kind = "Cube"
         if kind == "Cube":
             return self.node(kind, [self.maybe(0.6, name, o.number(self.size())) for name in
                                     ("width", "height", "depth")])
@@ -426,7 +437,7 @@ class Scene:
             fields.append(self.maybe(0.7, "numPoints", o.integer(self.rng.choice([-1, 1, available]))))
             return self.node(kind, fields)
         least = 2 if kind == "LineSet" else 3
-        if self.rng.random() < 0.15 and not (kind == "FaceSet" and self.unknown_faces):
+        if self.rng.random() < 0.15 and not (kind == "FaceSet" and self.most_corners == 4):
             counts = [-1]
         else:
             counts = []
@@ -437,6 +448,23 @@ class Scene:
         if counts:
             fields.append(("numVertices", self.ints(counts)))
         return self.node(kind, fields)
+
+    def polygon(self):
+        """A flat polygon of many corners around a centre, in its own
+        Separator: nearly round (convex or nearly so), or with
+        EAR_CLIPPING at times a star (concave at every other corner)."""
+        n = self.rng.randint(5, 12)
+        star = EAR_CLIPPING and self.rng.random() < 0.5
+        points = []
+        for k in range(n):
+            angle = 2 * math.pi * (k + self.rng.uniform(-0.3, 0.3)) / n
+            radius = (0.4 if star and k % 2 else 1) * self.rng.uniform(0.8, 1.2) * 2
+            points.append([round(radius * math.cos(angle), 3), round(radius * math.sin(angle), 3), 0])
+        order = list(range(n))
+        if self.rng.random() < 0.5:
+            order.reverse()
+        shape = self.node("IndexedFaceSet", [("coordIndex", self.ints(order + [-1]))])
+        return self.node("Separator", [], [self.node("Coordinate3", [("point", self.vecs(points))]), shape])
 
     def size(self):
         return self.rng.choice([1, 2, 0.5, 3, 0.25, 1.5, 0, -1, 0.125])
