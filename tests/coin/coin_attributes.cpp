@@ -209,6 +209,31 @@ double Spread(const std::array<Corner, 3>& a, const std::array<Corner, 3>& b) {
   return spread;
 }
 
+double SurfaceDifference(const Surface& a, const Surface& b) {
+  return std::max({Distance(a.ambient, b.ambient), Distance(a.diffuse, b.diffuse), Distance(a.specular, b.specular),
+                   Distance(a.emissive, b.emissive), std::fabs(a.opacity - b.opacity),
+                   std::fabs(a.shininess - b.shininess) / 128});
+}
+
+// How far the OBJ triangle's attributes are from a reference triangle's,
+// roughly (the checks below say it exactly): what chooses between
+// reference triangles drawn at the same place.
+double Disagreement(const Tri& mine, const Tri& theirs) {
+  double most = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    const Corner& a = mine.corners[k];
+    const Corner& b = theirs.corners[k];
+    if (a.hasNormal) most = std::max(most, Distance(Unit(a.normal[0], a.normal[1], a.normal[2]), b.normal));
+    if (a.hasTexture) most = std::max({most, std::fabs(a.texture[0] - b.texture[0]), std::fabs(a.texture[1] - b.texture[1])});
+    if (a.hasColor) most = std::max(most, Distance(a.color, b.color));
+  }
+  if (mine.surface.given) {
+    most = std::max(most, std::min(SurfaceDifference(mine.surface, theirs.surface),
+                                   SurfaceDifference(mine.surface, theirs.lastSurface)));
+  }
+  return most;
+}
+
 struct Tally {
   size_t normals = 0, textures = 0, materials = 0, colors = 0, differences = 0;
   double normalError = 0, textureError = 0, materialError = 0, colorError = 0;
@@ -274,9 +299,13 @@ int main(int argc, char** argv) {
   size_t unpaired = 0;
   for (size_t i = 0; i < converted.size(); ++i) {
     const Tri& mine = converted[i];
-    // The nearest unpaired reference triangle around the first corner's cell.
+    // The nearest unpaired reference triangle around the first corner's
+    // cell; among those drawn at the same place (a shape drawn twice, two
+    // shapes sharing a face), the one whose attributes agree best, as a
+    // viewer shows them all.
     size_t best = SIZE_MAX;
     double bestSpread = 2 * cell;
+    double bestDisagreement = 0;
     const auto center = key(mine.corners[0]);
     for (long long dx = -1; dx <= 1; ++dx) {
       for (long long dy = -1; dy <= 1; ++dy) {
@@ -285,7 +314,14 @@ int main(int argc, char** argv) {
           for (auto it = from; it != to; ++it) {
             if (reference[it->second].paired) continue;
             const double spread = Spread(mine.corners, reference[it->second].corners);
-            if (spread < bestSpread) bestSpread = spread, best = it->second;
+            const bool samePlace = best != SIZE_MAX && std::fabs(spread - bestSpread) <= cell * 1e-3;
+            if (samePlace) {
+              const double disagreement = Disagreement(mine, reference[it->second]);
+              if (disagreement < bestDisagreement) bestDisagreement = disagreement, best = it->second;
+            } else if (spread < bestSpread) {
+              bestSpread = spread, best = it->second;
+              bestDisagreement = Disagreement(mine, reference[best]);
+            }
           }
         }
       }
@@ -353,11 +389,7 @@ int main(int argc, char** argv) {
     if (mine.surface.given) {
       ++tally.materials;
       const Surface& a = mine.surface;
-      auto differenceTo = [&a](const Surface& b) {
-        return std::max({Distance(a.ambient, b.ambient), Distance(a.diffuse, b.diffuse),
-                         Distance(a.specular, b.specular), Distance(a.emissive, b.emissive),
-                         std::fabs(a.opacity - b.opacity), std::fabs(a.shininess - b.shininess) / 128});
-      };
+      auto differenceTo = [&a](const Surface& b) { return SurfaceDifference(a, b); };
       // The first corner's material, or (a strip's per-triangle one) the last's.
       const Surface& b = theirs.surface;
       const double error = std::min(differenceTo(b), differenceTo(theirs.lastSurface));

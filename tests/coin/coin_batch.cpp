@@ -12,6 +12,9 @@
 //   binary SCENE.iv OUT.iv
 //       writes the scene as the library writes it in binary (SoWriteAction,
 //       SoOutput::setBinary): "written", or "unreadable: WHY"
+//   ascii SCENE.iv OUT.iv
+//       the same in ASCII: a node a line, children indented (what
+//       reduce_scene.py cuts)
 //
 // Paths are separated by a tab, so that they may hold blanks. Exit status:
 // 0 when every request was answered, 2 for a request it does not know.
@@ -82,12 +85,12 @@ std::string Compare(const std::string& scenePath, const std::string& objPath) {
          "l+" + std::to_string(reference.points.size()) + "p";
 }
 
-std::string WriteBinary(const std::string& scenePath, const std::string& outPath) {
+std::string Write(const std::string& scenePath, const std::string& outPath, bool binary) {
   const CoinScene scene = CoinScene::FromFile(scenePath);
   if (scene.root() == nullptr) return "unreadable: " + OneLine(scene.errors());
   SoOutput output;
   if (!output.openFile(outPath.c_str())) return "unreadable: cannot write " + outPath;
-  output.setBinary(TRUE);
+  output.setBinary(binary ? TRUE : FALSE);
   SoWriteAction writer(&output);
   writer.apply(scene.root());
   output.closeFile();
@@ -104,7 +107,9 @@ int main() {
     if (request.size() == 3 && request[0] == "compare") {
       answer = Compare(request[1], request[2]);
     } else if (request.size() == 3 && request[0] == "binary") {
-      answer = WriteBinary(request[1], request[2]);
+      answer = Write(request[1], request[2], true);
+    } else if (request.size() == 3 && request[0] == "ascii") {
+      answer = Write(request[1], request[2], false);
     } else {
       std::fprintf(stderr, "coin_batch: unknown request: %s\n", OneLine(line).c_str());
       return 2;

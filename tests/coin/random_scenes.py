@@ -121,6 +121,7 @@ class Scene:
         self.out = Writer(self.rng)
         self.defined = []  # DEF names made so far, USE-able
         self.properties = []  # DEF names of VertexProperty nodes
+        self.projective = False  # a MatrixTransform or MultipleCopy projects
         self.budget = self.rng.randint(4, 14)  # nodes left to make
         self.names = 0
         # Faces of 5 corners or more under faceType UNKNOWN_FACE_TYPE go
@@ -279,6 +280,9 @@ class Scene:
         else:
             rows = [[self.rng.choice([0, 1, -1, 0.5, 2]) for _ in range(4)] for _ in range(3)] + [self.vec3() + [1]]
             projective = self.rng.random() < 0.1
+            # A projection gives normals no one meaning: such scenes are
+            # compared by position only.
+            self.projective |= projective
             for i in range(3):
                 rows[i][3] = self.rng.choice([0, 0.01, -0.01]) if projective else 0
                 if not any(rows[i][:3]):
@@ -517,11 +521,24 @@ class Scene:
         # Coordinates first, so that every index names one wherever the
         # shape is (the library's default is a single point).
         first = self.node("Coordinate3", [("point", self.vecs(self.points(3)))])
+        # A material first, so that every object of the OBJ names its own:
+        # korvel names none for shapes drawn before the scene's first
+        # material (the .mtl is not begun yet), and assimp then gives them
+        # the first material of the .mtl, where the reference shows its
+        # default grey.
+        first += "\n" + self.node("Material", [("diffuseColor", self.vecs([[0.8, 0.8, 0.8]]))])
         return header + "\n\n" + first + "\n" + "\n".join(nodes) + "\n"
 
 
 def scene_text(seed):
     return Scene(seed).text()
+
+
+def made_scene(seed):
+    """The scene's text and whether its normals can be compared."""
+    scene = Scene(seed)
+    text = scene.text()
+    return text, not scene.projective
 
 
 # --- the test ---------------------------------------------------------------
@@ -558,6 +575,8 @@ def main():
     parser.add_argument("--first", type=int, default=1)
     parser.add_argument("--fixtures")
     parser.add_argument("--show", type=int)
+    parser.add_argument("--attributes", metavar="COIN_ATTRIBUTES",
+                        help="also compare normals, texture coordinates and materials with this tool")
     args = parser.parse_args()
     if args.show is not None:
         sys.stdout.write(scene_text(args.show))
@@ -576,10 +595,14 @@ def main():
     # Each case: (label, the file korvel reads, the ASCII file the reference reads).
     cases = []
     binaries = []
+    unprojected = set()  # the originals whose normals are compared
     for seed in range(args.first, args.first + seeds):
         original = os.path.join(scenes, f"seed-{seed}.iv")
+        text, normals = made_scene(seed)
+        if normals:
+            unprojected.add(original)
         with open(original, "w", newline="") as f:
-            f.write(scene_text(seed))
+            f.write(text)
         for variant in variants(seed):
             path = original if variant == "ascii" else os.path.join(scenes, f"seed-{seed}.{variant}.iv")
             cases.append((f"seed {seed} ({variant})", path, original))
@@ -658,15 +681,22 @@ def main():
         if warnings:
             failures.append((path, f"{label}: korvel warns: {'; '.join(warnings)}"))
             continue
-        if answer.startswith("equal"):
-            counts["equal"] += 1
-        else:
+        if not answer.startswith("equal"):
             failures.append((path, f"{label}: {answer}"))
+            continue
+        counts["equal"] += 1
+        if args.attributes and (original in unprojected or label.startswith("fixture")):
+            check = subprocess.run([args.attributes, original, entry["outputs"][0]], capture_output=True, text=True)
+            if check.returncode != 0:
+                first = (check.stderr.strip().split("\n") or [""])[:2]
+                failures.append((path, f"{label}: attributes differ: {check.stdout.strip()}: {' '.join(first)}"))
     if coin is not None:
         coin.stdin.close()
         coin.wait()
 
     again = [sys.executable, os.path.abspath(__file__), args.korvel, args.coin_batch, work + "-again"]
+    if args.attributes:
+        again += ["--attributes", args.attributes]
     for path, why in failures:
         print(f"FAILED {why}\n  kept: {path}")
         seed = seed_of(path)
