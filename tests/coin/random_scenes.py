@@ -41,7 +41,9 @@ import sys
 # below it, so that an index always names a coordinate in force, whichever
 # node put it there.
 LEAST_POINTS = 8
-# Normal lists are long enough for every binding of the small shapes made.
+# Normal and colour lists are long enough for every binding of the small
+# shapes made (the reference reads past shorter ones, and what it finds
+# there is no reference), or have one entry.
 NORMALS = 64
 # KORVEL_RANDOM_EAR_CLIPPING=1 lets faces of any size, and flat polygons
 # of many corners (some of them stars), come under UNKNOWN_FACE_TYPE, for
@@ -285,8 +287,14 @@ class Scene:
             self.projective |= projective
             for i in range(3):
                 rows[i][3] = self.rng.choice([0, 0.01, -0.01]) if projective else 0
-                if not any(rows[i][:3]):
-                    rows[i][i] = 1
+            # A singular matrix has no inverse to turn normals by.
+            a = [row[:3] for row in rows[:3]]
+            determinant = (a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1])
+                           - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0])
+                           + a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]))
+            if determinant == 0:
+                for i in range(3):
+                    rows[i][:3] = [2 if j == i else 0 for j in range(3)]
         return self.out.numbers([v for row in rows for v in row])
 
     def property(self):
@@ -342,7 +350,7 @@ class Scene:
         if kind == "MaterialBinding":
             return self.node(kind, [("value", self.binding())])
         if kind == "Material":
-            n = self.rng.randint(1, 5)
+            n = self.rng.choice([1, NORMALS])
             return self.node(kind, [
                 self.maybe(0.9, "diffuseColor", self.vecs([[self.unit() for _ in range(3)] for _ in range(n)])),
                 self.maybe(0.3, "ambientColor", self.vecs([[self.unit() for _ in range(3)]])),
@@ -351,7 +359,8 @@ class Scene:
                 self.maybe(0.3, "shininess", self.mf([o.number(self.unit())])),
                 self.maybe(0.3, "transparency", self.mf([o.number(self.unit()) for _ in range(n)]))])
         if kind == "BaseColor":
-            return self.node(kind, [("rgb", self.vecs([[self.unit() for _ in range(3)] for _ in range(3)]))])
+            n = self.rng.choice([1, NORMALS])
+            return self.node(kind, [("rgb", self.vecs([[self.unit() for _ in range(3)] for _ in range(n)]))])
         if kind == "ShapeHints":
             return self.node(kind, [
                 self.maybe(0.6, "vertexOrdering", self.rng.choice(["UNKNOWN_ORDERING", "CLOCKWISE",
@@ -500,7 +509,8 @@ class Scene:
             fields.append(("normal", self.vecs([self.axis() for _ in range(NORMALS)])))
             fields.append(self.maybe(0.8, "normalBinding", self.binding(False)))
         if self.rng.random() < 0.3:
-            colours = [self.rng.choice([0xff0000ff, 0x00ff00ff, 0x0000ff80, 0xffffffff]) for _ in range(4)]
+            colours = [self.rng.choice([0xff0000ff, 0x00ff00ff, 0x0000ff80, 0xffffffff])
+                       for _ in range(self.rng.choice([1, NORMALS]))]
             fields.append(("orderedRGBA", self.mf([o.integer(c, plus=False) for c in colours])))
             fields.append(self.maybe(0.8, "materialBinding", self.binding(False)))
         text = self.node("VertexProperty", fields)

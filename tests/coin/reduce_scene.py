@@ -25,7 +25,7 @@ import sys
 import tempfile
 
 NODE = re.compile(r"^(\s*)(DEF \S+ )?[A-Za-z_][\w]* \{$")
-FIELD = re.compile(r"^\s+[a-z]\w* [^\[{]*$")  # a field on one line: no list, no node
+FIELD = re.compile(r"^\s+[a-z]\w* +[^\s\[{][^\[{]*$")  # a field and its value on one line (no list, no node)
 
 
 def status(command, text, work):
