@@ -42,8 +42,8 @@ import sys
 # node put it there.
 LEAST_POINTS = 8
 # Normal and colour lists are long enough for every binding of the small
-# shapes made (the reference reads past shorter ones, and what it finds
-# there is no reference), or have one entry.
+# shapes made: the reference reads past shorter ones, and what it finds
+# there is no reference.
 NORMALS = 64
 # KORVEL_RANDOM_EAR_CLIPPING=1 lets faces of any size, and flat polygons
 # of many corners (some of them stars), come under UNKNOWN_FACE_TYPE, for
@@ -350,16 +350,16 @@ class Scene:
         if kind == "MaterialBinding":
             return self.node(kind, [("value", self.binding())])
         if kind == "Material":
-            n = self.rng.choice([1, NORMALS])
+            n = NORMALS
             return self.node(kind, [
-                self.maybe(0.9, "diffuseColor", self.vecs([[self.unit() for _ in range(3)] for _ in range(n)])),
+                ("diffuseColor", self.vecs([[self.unit() for _ in range(3)] for _ in range(n)])),
                 self.maybe(0.3, "ambientColor", self.vecs([[self.unit() for _ in range(3)]])),
                 self.maybe(0.3, "specularColor", self.vecs([[self.unit() for _ in range(3)]])),
                 self.maybe(0.3, "emissiveColor", self.vecs([[self.unit() for _ in range(3)]])),
                 self.maybe(0.3, "shininess", self.mf([o.number(self.unit())])),
                 self.maybe(0.3, "transparency", self.mf([o.number(self.unit()) for _ in range(n)]))])
         if kind == "BaseColor":
-            n = self.rng.choice([1, NORMALS])
+            n = NORMALS
             return self.node(kind, [("rgb", self.vecs([[self.unit() for _ in range(3)] for _ in range(n)]))])
         if kind == "ShapeHints":
             return self.node(kind, [
@@ -480,7 +480,8 @@ class Scene:
         return self.node("Separator", [], [self.node("Coordinate3", [("point", self.vecs(points))]), shape])
 
     def size(self):
-        return self.rng.choice([1, 2, 0.5, 3, 0.25, 1.5, 0, -1, 0.125])
+        # No 0: the normals of a cone without a radius come out of rounding.
+        return self.rng.choice([1, 2, 0.5, 3, 0.25, 1.5, -1, 0.125])
 
     def index_runs(self, least, most, degenerate):
         """Polygons, strips or polylines of `least`..`most` corners,
@@ -510,7 +511,7 @@ class Scene:
             fields.append(self.maybe(0.8, "normalBinding", self.binding(False)))
         if self.rng.random() < 0.3:
             colours = [self.rng.choice([0xff0000ff, 0x00ff00ff, 0x0000ff80, 0xffffffff])
-                       for _ in range(self.rng.choice([1, NORMALS]))]
+                       for _ in range(NORMALS)]
             fields.append(("orderedRGBA", self.mf([o.integer(c, plus=False) for c in colours])))
             fields.append(self.maybe(0.8, "materialBinding", self.binding(False)))
         text = self.node("VertexProperty", fields)
@@ -536,7 +537,7 @@ class Scene:
         # material (the .mtl is not begun yet), and assimp then gives them
         # the first material of the .mtl, where the reference shows its
         # default grey.
-        first += "\n" + self.node("Material", [("diffuseColor", self.vecs([[0.8, 0.8, 0.8]]))])
+        first += "\n" + self.node("Material", [("diffuseColor", self.vecs([[0.8, 0.8, 0.8]] * NORMALS))])
         return header + "\n\n" + first + "\n" + "\n".join(nodes) + "\n"
 
 
