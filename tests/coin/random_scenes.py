@@ -346,7 +346,11 @@ class Scene:
         if kind == "Normal":
             return self.node(kind, [("vector", self.vecs([self.axis() for _ in range(NORMALS)]))])
         if kind == "NormalBinding":
-            return self.node(kind, [("value", self.binding())])
+            # With normals beside it, in the same scope: where no normals
+            # are in force, the reference makes its own per vertex and then
+            # reads them by the binding (per face it reads past them).
+            normals = self.node("Normal", [("vector", self.vecs([self.axis() for _ in range(NORMALS)]))])
+            return normals + self.out.blank() + self.node(kind, [("value", self.binding())])
         if kind == "MaterialBinding":
             return self.node(kind, [("value", self.binding())])
         if kind == "Material":
