@@ -1,4 +1,4 @@
-// coin_attributes [--partial] [--need n|t|m|c]... SCENE.iv CONVERTED.obj
+// coin_attributes [--partial] [--normal-tolerance T] [--need n|t|m|c]... SCENE.iv CONVERTED.obj
 //
 // The read-back check of normals, texture coordinates and materials: loads
 // korvel's OBJ (converted with --triangulate) and the .mtl it names through
@@ -27,6 +27,9 @@
 // corner, there is nothing to compare; --need n (t, m, c) says every triangle
 // must have normals (texture coordinates, a material from the .mtl,
 // vertex colours).
+// --normal-tolerance T allows normals T apart instead of 1e-6: a normal
+// through an uneven scale, or at a cone's apex where its neighbours'
+// nearly cancel, carries binary32 rounding of a few 1e-6.
 // --partial lets reference triangles go unpaired (shapes korvel does not
 // convert yet); every triangle of the OBJ must still pair.
 //
@@ -48,6 +51,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -249,6 +253,11 @@ int main(int argc, char** argv) {
   int at = 1;
   bool partial = false;
   if (at < argc && std::strcmp(argv[at], "--partial") == 0) partial = true, ++at;
+  double normalTolerance = 1e-6;
+  if (at + 1 < argc && std::strcmp(argv[at], "--normal-tolerance") == 0) {
+    normalTolerance = std::atof(argv[at + 1]);
+    at += 2;
+  }
   for (; at + 1 < argc && std::strcmp(argv[at], "--need") == 0; at += 2) {
     needNormals |= argv[at + 1][0] == 'n';
     needTextures |= argv[at + 1][0] == 't';
@@ -256,7 +265,8 @@ int main(int argc, char** argv) {
     needColors |= argv[at + 1][0] == 'c';
   }
   if (argc - at != 2) {
-    std::fprintf(stderr, "usage: coin_attributes [--partial] [--need n|t|m|c]... SCENE.iv CONVERTED.obj\n");
+    std::fprintf(stderr,
+                 "usage: coin_attributes [--partial] [--normal-tolerance T] [--need n|t|m|c]... SCENE.iv CONVERTED.obj\n");
     return 2;
   }
   StartCoin();
@@ -345,7 +355,7 @@ int main(int argc, char** argv) {
         double error = Distance(unit, b.normal);
         if (flat) error = std::min(error, Distance(unit, theirs.corners[2].normal));
         tally.normalError = std::max(tally.normalError, error);
-        if (error > 1e-6) {
+        if (error > normalTolerance) {
           tally.Differ("a normal", i);
           if (tally.differences <= 10) {
             std::fprintf(stderr, "  corner %zu at (%g %g %g): OBJ (%g %g %g), reference (%g %g %g)\n", k, a.point[0],

@@ -701,7 +701,8 @@ def main():
             continue
         counts["equal"] += 1
         if args.attributes and (original in unprojected or label.startswith("fixture")):
-            check = subprocess.run([args.attributes, original, entry["outputs"][0]], capture_output=True, text=True)
+            check = subprocess.run([args.attributes, "--normal-tolerance", "1e-5", original, entry["outputs"][0]],
+                                   capture_output=True, text=True)
             if check.returncode != 0:
                 first = (check.stderr.strip().split("\n") or [""])[:2]
                 failures.append((path, f"{label}: attributes differ: {check.stdout.strip()}: {' '.join(first)}"))
