@@ -124,6 +124,12 @@ class Scene:
         self.defined = []  # DEF names made so far, USE-able
         self.properties = []  # DEF names of VertexProperty nodes
         self.projective = False  # a MatrixTransform or MultipleCopy projects
+        # Texture coordinates are compared where a texture is in force: the
+        # reference's callbacks hand them out only then, and korvel writes
+        # a scene's own as given (no texture matrix) where none is. So a
+        # textured scene has a texture over all of it, and only a textured
+        # scene has texture nodes and coordinates.
+        self.textured = self.rng.random() < 0.5
         self.budget = self.rng.randint(4, 14)  # nodes left to make
         self.names = 0
         # Faces of 5 corners or more under faceType UNKNOWN_FACE_TYPE go
@@ -298,10 +304,15 @@ class Scene:
         return self.out.numbers([v for row in rows for v in row])
 
     def property(self):
-        kind = self.rng.choice(["Transform", "Translation", "Rotation", "RotationXYZ", "Scale", "MatrixTransform",
-                                "ResetTransform", "Coordinate3", "Coordinate3", "Coordinate4", "Normal",
-                                "NormalBinding", "MaterialBinding", "Material", "ShapeHints", "ShapeHints",
-                                "Complexity", "DrawStyle", "BaseColor", "Units", "Harmless"])
+        return self.property_of(self.rng.choice([
+            "Transform", "Translation", "Rotation", "RotationXYZ", "Scale", "MatrixTransform", "ResetTransform",
+            "Coordinate3", "Coordinate3", "Coordinate4", "Normal", "NormalBinding", "MaterialBinding", "Material",
+            "ShapeHints", "ShapeHints", "Complexity", "DrawStyle", "BaseColor", "Units", "Harmless", "Texture2",
+            "TextureCoordinate2", "Texture2Transform", "TextureCoordinateDefault", "TextureCoordinateBinding"]))
+
+    def property_of(self, kind):
+        if not self.textured and kind.startswith("Texture"):
+            kind = "Translation"
         o = self.out
         if kind == "Transform":
             return self.node(kind, [self.maybe(0.7, "translation", o.numbers(self.vec3())),
@@ -323,6 +334,27 @@ class Scene:
         if kind == "ResetTransform":
             return self.node(kind, [self.maybe(0.5, "whatToReset",
                                                self.rng.choice(["TRANSFORM", "BBOX", "(TRANSFORM | BBOX)"]))])
+        if kind == "Texture2":
+            # An image in the file (a file name would need a file).
+            image = "2 2 3 0xff0000 0x00ff00 0x0000ff 0xffffff"
+            # One wrap for both: a .mtl cannot say two (korvel warns).
+            wrap = self.rng.choice(["REPEAT", "CLAMP", None])
+            return self.node(kind, [("image", image), ("wrapS", wrap), ("wrapT", wrap)])
+        if kind == "TextureCoordinate2":
+            return self.node(kind, [("point", self.vecs([[self.unit() * 2 - 0.5, self.unit()]
+                                                         for _ in range(NORMALS)]))])
+        if kind == "Texture2Transform":
+            return self.node(kind, [self.maybe(0.6, "translation", o.numbers([self.unit(), self.unit()])),
+                                    self.maybe(0.5, "rotation", o.number(self.angle())),
+                                    self.maybe(0.5, "scaleFactor", o.numbers([self.size(), self.size()])),
+                                    self.maybe(0.3, "center", o.numbers([self.unit(), self.unit()]))])
+        if kind == "TextureCoordinatePlane":
+            return self.node(kind, [self.maybe(0.8, "directionS", o.numbers(self.axis())),
+                                    self.maybe(0.8, "directionT", o.numbers(self.axis()))])
+        if kind == "TextureCoordinateBinding":
+            return self.node(kind, [("value", self.rng.choice(["DEFAULT", "PER_VERTEX", "PER_VERTEX_INDEXED"]))])
+        if kind.startswith("TextureCoordinate"):
+            return self.node(kind, [])
         if kind == "Units":
             return self.node(kind, [self.maybe(0.9, "units", self.rng.choice(
                 ["METERS", "CENTIMETERS", "MILLIMETERS", "INCHES", "FEET", "MILES", "NAUTICAL_MILES",
@@ -436,9 +468,10 @@ class Scene:
             fields.append(("coordIndex", self.ints(indices)))
             # As long as coordIndex: enough for every binding (a shorter
             # list is read past under PER_VERTEX_INDEXED, see CoinFaults).
-            for name in ("materialIndex", "normalIndex"):
+            for name in ("materialIndex", "normalIndex") + (("textureCoordIndex",) if self.textured else ()):
                 if self.rng.random() < 0.6:
-                    count = len(indices) + self.rng.randint(0, 3) if self.rng.random() < 0.9 else 2
+                    short = name != "textureCoordIndex" and self.rng.random() < 0.1
+                    count = 2 if short else len(indices) + self.rng.randint(0, 3)
                     fields.append((name, self.ints([self.rng.randint(0, 3) for _ in range(count)])))
             return self.node(kind, fields)
         start = self.rng.randint(0, 2) if self.rng.random() < 0.3 else 0
@@ -513,6 +546,8 @@ class Scene:
         if self.rng.random() < 0.3:
             fields.append(("normal", self.vecs([self.axis() for _ in range(NORMALS)])))
             fields.append(self.maybe(0.8, "normalBinding", self.binding(False)))
+        if self.textured and self.rng.random() < 0.2:
+            fields.append(("texCoord", self.vecs([[self.unit(), self.unit()] for _ in range(NORMALS)])))
         if self.rng.random() < 0.3:
             colours = [self.rng.choice([0xff0000ff, 0x00ff00ff, 0x0000ff80, 0xffffffff])
                        for _ in range(NORMALS)]
@@ -542,6 +577,8 @@ class Scene:
         # the first material of the .mtl, where the reference shows its
         # default grey.
         first += "\n" + self.node("Material", [("diffuseColor", self.vecs([[0.8, 0.8, 0.8]] * NORMALS))])
+        if self.textured:
+            first += "\n" + self.property_of("Texture2")
         return header + "\n\n" + first + "\n" + "\n".join(nodes) + "\n"
 
 
