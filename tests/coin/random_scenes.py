@@ -356,9 +356,11 @@ class Scene:
         if kind.startswith("TextureCoordinate"):
             return self.node(kind, [])
         if kind == "Units":
+            # Not ANGSTROMS or MICROMETERS: coin_attributes pairs triangles
+            # within 1e-4 of the scene's size, which shapes that small are.
             return self.node(kind, [self.maybe(0.9, "units", self.rng.choice(
                 ["METERS", "CENTIMETERS", "MILLIMETERS", "INCHES", "FEET", "MILES", "NAUTICAL_MILES",
-                 "KILOMETERS", "ANGSTROMS", "MICROMETERS"]))])
+                 "KILOMETERS"]))])
         if kind == "Harmless":
             # Nodes users' files hold that change no geometry.
             return self.rng.choice([
