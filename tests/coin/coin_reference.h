@@ -83,10 +83,10 @@ std::string CoinNodeName(const SoNode* node);
 // - an indexed shape under Coordinate4 with no normals in force (crash);
 // - a PER_FACE_INDEXED or PER_PART_INDEXED material or normal binding on an
 //   indexed shape without its own index list (crash);
-// - an indexed shape's own materialIndex or normalIndex shorter than its
-//   binding reads (a corner each under PER_VERTEX_INDEXED and on point
-//   sets, else a face, strip, triangle, polyline or segment each): it reads
-//   past the list (crash on point and line sets);
+// - an IndexedLineSet's or IndexedPointSet's own materialIndex or
+//   normalIndex shorter than its binding reads (a corner each under
+//   PER_VERTEX_INDEXED and on point sets, else a polyline or segment each):
+//   it reads past the list and crashes;
 // - an IndexedLineSet with a VertexProperty under a PER_PART or
 //   PER_PART_INDEXED binding (its vertices stay in force after it, or the
 //   library crashes);

@@ -134,14 +134,17 @@ TEST(CoinFaultsTest, ScenesTheLibraryGetsWrongAreFound) {
       {square + "Normal { vector [ 0 0 1, 0 1 0, 1 0 0 ] }\nNormalBinding { value PER_FACE_INDEXED }\n"
                 "IndexedPointSet { coordIndex [ 0, 1, 2 ] normalIndex [ 0, 1 ] }",
        "normalIndex of 2 where its binding reads 3", "a point set reads every indexed binding per corner"},
-      {square + "NormalBinding { value PER_VERTEX_INDEXED }\nIndexedFaceSet { coordIndex [ 0, 1, 2 ] normalIndex 0 }",
+      {square + "NormalBinding { value PER_VERTEX_INDEXED }\nIndexedLineSet { coordIndex [ 0, 1, 2 ] normalIndex 0 }",
        "", "without normals in force the library makes its own and reads no normalIndex"},
-      {square + "MaterialBinding { value PER_FACE_INDEXED }\n"
-                "IndexedTriangleStripSet { coordIndex [ 0, 1, 2, 3 ] materialIndex [ 0 ] }",
-       "materialIndex of 1 where its binding reads 2", "one index per triangle of a strip"},
       {square + "MaterialBinding { value PER_PART_INDEXED }\n"
-                "IndexedTriangleStripSet { coordIndex [ 0, 1, 2, 3 ] materialIndex [ 0 ] }",
-       "", "one index per strip"},
+                "IndexedLineSet { coordIndex [ 0, 1, 2, -1, 2, 3 ] materialIndex [ 0, 1 ] }",
+       "materialIndex of 2 where its binding reads 3", "one index per segment"},
+      {square + "MaterialBinding { value PER_FACE_INDEXED }\n"
+                "IndexedLineSet { coordIndex [ 0, 1, 2, -1, 2, 3 ] materialIndex [ 0, 1 ] }",
+       "", "one index per polyline"},
+      {square + "Normal { vector [ 0 0 1, 0 1 0, 1 0 0 ] }\nNormalBinding { value PER_VERTEX_INDEXED }\n"
+                "IndexedFaceSet { coordIndex [ 0, 1, 2 ] normalIndex [ 0, 1 ] }",
+       "", "a face set reads past a short list but draws the same triangles"},
       {square + "MaterialBinding { value PER_PART }\nIndexedLineSet { coordIndex [ 0, 1, 2 ] vertexProperty "
                 "VertexProperty { vertex [ 0 0 1, 1 0 1, 1 1 1 ] } }",
        "VertexProperty under a per-segment binding", "the line set's vertices stay in force after it"},

@@ -468,12 +468,11 @@ class Scene:
             longest = self.most_corners if kind == "IndexedFaceSet" else 8 + most
             indices = self.index_runs(least, longest, kind == "IndexedFaceSet")
             fields.append(("coordIndex", self.ints(indices)))
-            # As long as coordIndex: enough for every binding (a shorter
-            # list is read past under PER_VERTEX_INDEXED, see CoinFaults).
+            # As long as coordIndex: enough for every binding (the reference
+            # reads past a shorter list, and what it finds is no reference).
             for name in ("materialIndex", "normalIndex") + (("textureCoordIndex",) if self.textured else ()):
                 if self.rng.random() < 0.6:
-                    short = name != "textureCoordIndex" and self.rng.random() < 0.1
-                    count = 2 if short else len(indices) + self.rng.randint(0, 3)
+                    count = len(indices) + self.rng.randint(0, 3)
                     fields.append((name, self.ints([self.rng.randint(0, 3) for _ in range(count)])))
             return self.node(kind, fields)
         start = self.rng.randint(0, 2) if self.rng.random() < 0.3 else 0
