@@ -167,20 +167,16 @@ class Scene:
     # --- text ---------------------------------------------------------------
 
     def node(self, kind, fields, children=()):
-        """`fields` is a list of (name, value text); some are dropped when
-        optional (the caller gives only those that differ from the
-        default or may be left out), the order is shuffled and one may
-        come twice (the later value wins, so the repeat comes first)."""
-        fields = list(fields)
+        """`fields` is a list of (name, value text), a value of None for a
+        field left out; their order is shuffled, and one may come twice
+        (a field read again replaces its value: a list is not appended to)."""
+        fields = [field for field in fields if field[1] is not None]
         self.rng.shuffle(fields)
         if fields and self.rng.random() < 0.1:
-            name, _ = self.rng.choice(fields)
-            fields.insert(0, (name, self.any_value_for(name)))
+            fields.insert(0, self.rng.choice(fields))
         b, t = self.out.blank, self.out.between
         text = kind + t(kind, "{") + "{"
         for name, value in fields:
-            if value is None:
-                continue
             text += t(text, name) + name + b() + value
             # An ignored field ('~') keeps its default where it counts.
             if name in ("translation", "rotation", "scaleFactor", "center", "angle", "width", "radius",
@@ -189,11 +185,6 @@ class Scene:
         for child in children:
             text += t(text, child) + child
         return text + t(text, "}") + "}"
-
-    def any_value_for(self, name):
-        # A value to be overwritten by the one that follows: any of the
-        # field's type will do; the kinds below are the repeated ones.
-        return None
 
     def mf(self, items, join=", "):
         """An MF value: one item may go without brackets."""
