@@ -3,6 +3,7 @@
 reference library's triangles, line segments and points in world space.
 
     random_scenes.py KORVEL COIN_BATCH WORK_DIR [--seeds N] [--first S] [--fixtures DIR]
+                     [--attributes COIN_ATTRIBUTES]
     random_scenes.py --show SEED     # prints the scene of one seed
 
 Each seed makes one scene (the same scene on every machine: the generator
@@ -14,17 +15,24 @@ scene. The scenes vary what the format allows: nested groups of every kind,
 DEF and USE of nodes and subgraphs, every transform, the vertex shapes with
 random index lists and counts, coordinates in 3 and 4 dimensions, vertex
 properties, bindings, shape hints, complexity, the primitives with their
-parts; fields in any order, omitted or given twice, comments, odd
-whitespace and every spelling of a number.
+parts, textures with their coordinates; fields in any order, omitted,
+ignored or given twice, comments, odd whitespace and every spelling of a
+number. With --attributes, each scene drawn alike is also read back through
+assimp and its normals, texture coordinates and materials compared
+(coin_attributes). Where the reference reads past a list (short index or
+colour lists) or departs from its own renderer, the generator stays away;
+the comments at those places say why.
 
 A scene where the reference is known to be wrong (coin_batch answers
 "fault:", see CoinFaults) is skipped. Every other difference fails: korvel
 failing or warning, a different drawing, or a scene the reference does not
 read (the generator's own fault). Each failure prints its seed, the file kept
-for it and the command that shows it again. The scenes in --fixtures DIR
-(small ones that once showed a fault) are judged the same way, every run.
+for it and the command that shows it again; reduce_scene.py cuts such a
+scene down. The scenes in --fixtures DIR are judged the same way, every run.
 
-Environment: KORVEL_RANDOM_SEEDS=N overrides --seeds (run thousands by hand).
+Environment: KORVEL_RANDOM_SEEDS=N overrides --seeds (run thousands by hand);
+KORVEL_RANDOM_EAR_CLIPPING=1 lets large faces come under UNKNOWN_FACE_TYPE,
+where korvel's ear clipper is known to part from the reference's.
 """
 
 import argparse
