@@ -65,9 +65,15 @@ struct SceneNode {
     }
     return nullptr;
   }
+  // A field given again takes its new value, but stays ignored once a '~'
+  // marked it: Coin's reader sets that flag and never clears it.
   FieldValue& SetField(int index) {
     for (auto& [at, value] : fields) {
-      if (at == index) return value = FieldValue{};
+      if (at != index) continue;
+      const bool ignored = value.ignored;
+      value = FieldValue{};
+      value.ignored = ignored;
+      return value;
     }
     return fields.emplace_back(index, FieldValue{}).second;
   }

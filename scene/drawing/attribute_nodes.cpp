@@ -63,9 +63,11 @@ void ApplyAttributeNode(const SceneNode& node, AttributeState& state) {
       SetBinding(node, "value", Binding::kPerVertexIndexed, state.normalBinding);
       break;
     case NodeRole::kTextureCoordinate2:
+      // Unlike a Normal's vectors, Coin takes these even when the file marks
+      // them ignored ('~'), as it takes a Coordinate3's points.
       if (const FieldValue* point = node.Field("point"); !point) {
         state.texCoords = nullptr;
-      } else if (!point->ignored) {
+      } else {
         state.texCoords = point->points;
       }
       break;

@@ -106,12 +106,16 @@ void SceneDrawer::DrawPrimitive(const SceneNode& node, const TraversalState& sta
                                .style = state.drawStyle, .texture = state.texture};
   FaceEmitter emitter(sink_, std::move(points), state.model, options, nameShape, attributes);
   const Binding binding = state.attributes.materialBinding;
-  const bool perPart = state.attributes.materials &&
-                       (binding == Binding::kPerPart || binding == Binding::kPerPartIndexed);
   const PrimitiveKind kind = role == NodeRole::kCube     ? PrimitiveKind::kCube
                              : role == NodeRole::kCone   ? PrimitiveKind::kCone
                              : role == NodeRole::kCylinder ? PrimitiveKind::kCylinder
                                                            : PrimitiveKind::kSphere;
+  // A Cube's parts are its faces: Coin binds per face as per part there
+  // (and only there).
+  const bool perFace = binding == Binding::kPerFace || binding == Binding::kPerFaceIndexed;
+  const bool perPart = state.attributes.materials &&
+                       (binding == Binding::kPerPart || binding == Binding::kPerPartIndexed ||
+                        (kind == PrimitiveKind::kCube && perFace));
   // Parts left out by `parts` take no number: the reference counts the
   // parts it draws, so a Cylinder's bottom is 1 without its top.
   bool drawn[8] = {};

@@ -48,7 +48,12 @@ Vec3 Unit(const Vec3& n) {
 }
 
 // A cone's side normal over the ring direction `d`: the slope's normal.
-Vec3 SlopeNormal(const Vec3& d, float radius, float height) { return Unit(Vec3{d.x * height, radius, d.z * height}); }
+// A negative radius puts the ring at -d; Coin's normal then points away
+// from that ring as for a positive one (the slope's normal turned round).
+Vec3 SlopeNormal(const Vec3& d, float radius, float height) {
+  const float side = radius < 0 ? -1.0f : 1.0f;
+  return Unit(Vec3{side * d.x * height, side * radius, side * d.z * height});
+}
 
 uint32_t AppendNormal(PrimitiveMesh& mesh, Vec3 normal) {
   mesh.normals.push_back(normal);

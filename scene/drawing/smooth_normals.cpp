@@ -126,11 +126,21 @@ void SmoothNormals::Compute(std::vector<Vec3>& normals, std::vector<uint32_t>& c
     for (uint32_t k = faceStarts_[f]; k < faceStarts_[f + 1]; ++k) {
       // Summed in the faces' order, the face's own among them: corners
       // whose vertex joins the same faces get the very same normal.
+      // A face that has the vertex twice (a degenerate corner) counts
+      // once at its own corners and twice at the other faces' corners, as
+      // in the reference, which adds the own face and then every other
+      // face's corner at the vertex.
       Vec3 sum;
+      bool ownAdded = false;
       const uint32_t vertex = vertices_[k];
       for (uint32_t at = firstFace[vertex]; at < firstFace[vertex + 1]; ++at) {
         const uint32_t other = faces[at];
-        if (other == f || Dot(own, faceNormals_[other]) > cosCrease_) sum = Plus(sum, faceNormals_[other]);
+        if (other == f) {
+          if (!ownAdded) sum = Plus(sum, own);
+          ownAdded = true;
+        } else if (Dot(own, faceNormals_[other]) > cosCrease_) {
+          sum = Plus(sum, faceNormals_[other]);
+        }
       }
       cornerNormals.push_back(numberOf(Unit(sum)));
     }

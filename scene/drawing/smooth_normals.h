@@ -4,7 +4,8 @@
 // A face set under a ShapeHints creaseAngle above 0 is shaded smooth: each
 // corner takes the sum of the unit normals of the faces around its vertex
 // whose normal is within the crease angle of its own face's (cos of the
-// angle between them above cos(creaseAngle)), scaled to length 1. A face's
+// angle between them above cos(creaseAngle)), scaled to length 1: its own
+// face once, each other face once for every corner it has at the vertex. A face's
 // normal is (c - b) x (a - b) for a triangle (a b c), Newell's sum for a
 // larger polygon, scaled to length 1 (a degenerate face has the zero
 // normal, which adds nothing and is kept as zero); CLOCKWISE vertex

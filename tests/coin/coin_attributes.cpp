@@ -1,4 +1,4 @@
-// coin_attributes [--partial] [--need n|t|m|c]... SCENE.iv CONVERTED.obj
+// coin_attributes [--partial] [--normal-tolerance T] [--need n|t|m|c]... SCENE.iv CONVERTED.obj
 //
 // The read-back check of normals, texture coordinates and materials: loads
 // korvel's OBJ (converted with --triangulate) and the .mtl it names through
@@ -27,6 +27,9 @@
 // corner, there is nothing to compare; --need n (t, m, c) says every triangle
 // must have normals (texture coordinates, a material from the .mtl,
 // vertex colours).
+// --normal-tolerance T allows normals T apart instead of 1e-6: a normal
+// through an uneven scale, or at a cone's apex where its neighbours'
+// nearly cancel, carries binary32 rounding of a few 1e-6.
 // --partial lets reference triangles go unpaired (shapes korvel does not
 // convert yet); every triangle of the OBJ must still pair.
 //
@@ -48,6 +51,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -209,6 +213,31 @@ double Spread(const std::array<Corner, 3>& a, const std::array<Corner, 3>& b) {
   return spread;
 }
 
+double SurfaceDifference(const Surface& a, const Surface& b) {
+  return std::max({Distance(a.ambient, b.ambient), Distance(a.diffuse, b.diffuse), Distance(a.specular, b.specular),
+                   Distance(a.emissive, b.emissive), std::fabs(a.opacity - b.opacity),
+                   std::fabs(a.shininess - b.shininess) / 128});
+}
+
+// How far the OBJ triangle's attributes are from a reference triangle's,
+// roughly (the checks below say it exactly): what chooses between
+// reference triangles drawn at the same place.
+double Disagreement(const Tri& mine, const Tri& theirs) {
+  double most = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    const Corner& a = mine.corners[k];
+    const Corner& b = theirs.corners[k];
+    if (a.hasNormal) most = std::max(most, Distance(Unit(a.normal[0], a.normal[1], a.normal[2]), b.normal));
+    if (a.hasTexture) most = std::max({most, std::fabs(a.texture[0] - b.texture[0]), std::fabs(a.texture[1] - b.texture[1])});
+    if (a.hasColor) most = std::max(most, Distance(a.color, b.color));
+  }
+  if (mine.surface.given) {
+    most = std::max(most, std::min(SurfaceDifference(mine.surface, theirs.surface),
+                                   SurfaceDifference(mine.surface, theirs.lastSurface)));
+  }
+  return most;
+}
+
 struct Tally {
   size_t normals = 0, textures = 0, materials = 0, colors = 0, differences = 0;
   double normalError = 0, textureError = 0, materialError = 0, colorError = 0;
@@ -224,6 +253,11 @@ int main(int argc, char** argv) {
   int at = 1;
   bool partial = false;
   if (at < argc && std::strcmp(argv[at], "--partial") == 0) partial = true, ++at;
+  double normalTolerance = 1e-6;
+  if (at + 1 < argc && std::strcmp(argv[at], "--normal-tolerance") == 0) {
+    normalTolerance = std::atof(argv[at + 1]);
+    at += 2;
+  }
   for (; at + 1 < argc && std::strcmp(argv[at], "--need") == 0; at += 2) {
     needNormals |= argv[at + 1][0] == 'n';
     needTextures |= argv[at + 1][0] == 't';
@@ -231,7 +265,8 @@ int main(int argc, char** argv) {
     needColors |= argv[at + 1][0] == 'c';
   }
   if (argc - at != 2) {
-    std::fprintf(stderr, "usage: coin_attributes [--partial] [--need n|t|m|c]... SCENE.iv CONVERTED.obj\n");
+    std::fprintf(stderr,
+                 "usage: coin_attributes [--partial] [--normal-tolerance T] [--need n|t|m|c]... SCENE.iv CONVERTED.obj\n");
     return 2;
   }
   StartCoin();
@@ -274,9 +309,13 @@ int main(int argc, char** argv) {
   size_t unpaired = 0;
   for (size_t i = 0; i < converted.size(); ++i) {
     const Tri& mine = converted[i];
-    // The nearest unpaired reference triangle around the first corner's cell.
+    // The nearest unpaired reference triangle around the first corner's
+    // cell; among those drawn at the same place (a shape drawn twice, two
+    // shapes sharing a face), the one whose attributes agree best, as a
+    // viewer shows them all.
     size_t best = SIZE_MAX;
     double bestSpread = 2 * cell;
+    double bestDisagreement = 0;
     const auto center = key(mine.corners[0]);
     for (long long dx = -1; dx <= 1; ++dx) {
       for (long long dy = -1; dy <= 1; ++dy) {
@@ -285,7 +324,14 @@ int main(int argc, char** argv) {
           for (auto it = from; it != to; ++it) {
             if (reference[it->second].paired) continue;
             const double spread = Spread(mine.corners, reference[it->second].corners);
-            if (spread < bestSpread) bestSpread = spread, best = it->second;
+            const bool samePlace = best != SIZE_MAX && std::fabs(spread - bestSpread) <= cell * 1e-3;
+            if (samePlace) {
+              const double disagreement = Disagreement(mine, reference[it->second]);
+              if (disagreement < bestDisagreement) bestDisagreement = disagreement, best = it->second;
+            } else if (spread < bestSpread) {
+              bestSpread = spread, best = it->second;
+              bestDisagreement = Disagreement(mine, reference[best]);
+            }
           }
         }
       }
@@ -309,7 +355,7 @@ int main(int argc, char** argv) {
         double error = Distance(unit, b.normal);
         if (flat) error = std::min(error, Distance(unit, theirs.corners[2].normal));
         tally.normalError = std::max(tally.normalError, error);
-        if (error > 1e-6) {
+        if (error > normalTolerance) {
           tally.Differ("a normal", i);
           if (tally.differences <= 10) {
             std::fprintf(stderr, "  corner %zu at (%g %g %g): OBJ (%g %g %g), reference (%g %g %g)\n", k, a.point[0],
@@ -353,11 +399,7 @@ int main(int argc, char** argv) {
     if (mine.surface.given) {
       ++tally.materials;
       const Surface& a = mine.surface;
-      auto differenceTo = [&a](const Surface& b) {
-        return std::max({Distance(a.ambient, b.ambient), Distance(a.diffuse, b.diffuse),
-                         Distance(a.specular, b.specular), Distance(a.emissive, b.emissive),
-                         std::fabs(a.opacity - b.opacity), std::fabs(a.shininess - b.shininess) / 128});
-      };
+      auto differenceTo = [&a](const Surface& b) { return SurfaceDifference(a, b); };
       // The first corner's material, or (a strip's per-triangle one) the last's.
       const Surface& b = theirs.surface;
       const double error = std::min(differenceTo(b), differenceTo(theirs.lastSurface));

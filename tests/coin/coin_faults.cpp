@@ -32,7 +32,9 @@
 #include <Inventor/nodes/SoShape.h>
 #include <Inventor/nodes/SoPointSet.h>
 #include <Inventor/nodes/SoQuadMesh.h>
+#include <Inventor/elements/SoSwitchElement.h>
 #include <Inventor/nodes/SoSphere.h>
+#include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/nodes/SoText3.h>
 #include <Inventor/nodes/SoAsciiText.h>
 #include <Inventor/elements/SoFontNameElement.h>
@@ -98,17 +100,91 @@ bool NoOwnIndices(const SoMFInt32& indices) {
   return indices.getNum() == 0 || (indices.getNum() == 1 && indices[0] < 0);
 }
 
+// The bindings of a shape, its own VertexProperty's where that gives the
+// values they bind.
+int MaterialBindingOf(SoCallbackAction* action, const SoIndexedShape* shape) {
+  const SoVertexProperty* own = OwnProperties(shape);
+  return own != nullptr && own->orderedRGBA.getNum() > 0 ? own->materialBinding.getValue()
+                                                         : action->getMaterialBinding();
+}
+int NormalBindingOf(SoCallbackAction* action, const SoIndexedShape* shape) {
+  const SoVertexProperty* own = OwnProperties(shape);
+  return own != nullptr && own->normal.getNum() > 0 ? own->normalBinding.getValue() : action->getNormalBinding();
+}
+
+// How many entries of an index list a binding reads: one per corner
+// (counting the -1 between faces, as the library steps through both lists
+// together) for PER_VERTEX_INDEXED and on point sets, else one per face,
+// strip, triangle, polyline or segment as the shape counts its parts and
+// faces.
+long IndicesRead(const SoIndexedShape* shape, int binding, bool points) {
+  const int32_t* index = shape->coordIndex.getValues(0);
+  const int count = shape->coordIndex.getNum();
+  if (binding == SoMaterialBinding::PER_VERTEX_INDEXED || points) return count;
+  const bool strips = shape->isOfType(SoIndexedTriangleStripSet::getClassTypeId());
+  const bool lines = shape->isOfType(SoIndexedLineSet::getClassTypeId());
+  const bool perPart = binding == SoMaterialBinding::PER_PART_INDEXED;
+  long read = 0;
+  int run = 0;
+  for (int i = 0; i <= count; ++i) {
+    if (i < count && index[i] >= 0) {
+      ++run;
+      continue;
+    }
+    if (run > 0) {
+      if (strips) read += perPart ? 1 : std::max(run - 2, 0);
+      else if (lines) read += perPart ? std::max(run - 1, 0) : 1;
+      else read += 1;
+    }
+    run = 0;
+  }
+  return read;
+}
+
+// An index list of the shape's own that is shorter than its binding reads
+// is read past its end. The library crashes on point and line sets; face
+// shapes read garbage indices but draw the same triangles, which are what
+// is compared, so they are let be.
+void CheckIndexLengths(SoCallbackAction* action, const SoIndexedShape* shape, bool points, FaultList& faults) {
+  if (!shape->isOfType(SoIndexedLineSet::getClassTypeId()) && !shape->isOfType(SoIndexedPointSet::getClassTypeId())) {
+    return;
+  }
+  const auto check = [&](int binding, const SoMFInt32& indices, const char* name) {
+    if (!IndexedBinding(binding) && binding != SoMaterialBinding::PER_VERTEX_INDEXED) return;
+    const long read = IndicesRead(shape, binding, points);
+    if (!NoOwnIndices(indices) && indices.getNum() < read) {
+      faults.Add(Kind(shape) + " " + name + " of " + std::to_string(indices.getNum()) + " where its binding reads " +
+                 std::to_string(read) + ": the library reads past it");
+    }
+  };
+  check(MaterialBindingOf(action, shape), shape->materialIndex, "materialIndex");
+  // Without normals in force the library makes its own and reads no index.
+  if (CoordinatesOf(action, shape).normals) check(NormalBindingOf(action, shape), shape->normalIndex, "normalIndex");
+}
+
+// An IndexedLineSet drawing its segments one colour or normal each
+// (PER_PART, PER_PART_INDEXED) leaves its VertexProperty's values in force
+// for the nodes after it, or crashes: a later shape takes the vertices of
+// this one.
+void CheckLineSetProperties(SoCallbackAction* action, const SoIndexedShape* shape, FaultList& faults) {
+  if (OwnProperties(shape) == nullptr) return;
+  const auto perSegment = [](int binding) {
+    return binding == SoMaterialBinding::PER_PART || binding == SoMaterialBinding::PER_PART_INDEXED;
+  };
+  if (perSegment(MaterialBindingOf(action, shape)) || perSegment(NormalBindingOf(action, shape))) {
+    faults.Add(Kind(shape) + " with a VertexProperty under a per-segment binding: the library leaves the "
+                             "VertexProperty's values in force after it, or crashes");
+  }
+}
+
 void CheckIndexedShape(SoCallbackAction* action, const SoIndexedShape* shape, FaultList& faults) {
   const std::string kind = Kind(shape);
   const Coordinates coordinates = CoordinatesOf(action, shape);
   if (coordinates.homogeneous && !coordinates.normals) {
     faults.Add(kind + " under Coordinate4 without normals: the library crashes");
   }
-  const SoVertexProperty* own = OwnProperties(shape);
-  const int material = own != nullptr && own->orderedRGBA.getNum() > 0 ? own->materialBinding.getValue()
-                                                                         : action->getMaterialBinding();
-  const int normal = own != nullptr && own->normal.getNum() > 0 ? own->normalBinding.getValue()
-                                                                 : action->getNormalBinding();
+  const int material = MaterialBindingOf(action, shape);
+  const int normal = NormalBindingOf(action, shape);
   if (IndexedBinding(material) && NoOwnIndices(shape->materialIndex)) {
     faults.Add(kind + " with an indexed per-face material binding and no materialIndex: the library crashes");
   }
@@ -177,6 +253,8 @@ void CheckCountedShape(SoCallbackAction* action, const SoNonIndexedShape* shape,
 // polylines too short to be lines with more after them.
 void CheckIndexedLines(SoCallbackAction* action, const SoIndexedShape* shape, bool points, FaultList& faults) {
   const std::string kind = Kind(shape);
+  CheckIndexLengths(action, shape, points, faults);
+  if (!points) CheckLineSetProperties(action, shape, faults);
   const int32_t* index = shape->coordIndex.getValues(0);
   const int count = shape->coordIndex.getNum();
   int32_t highest = -1;
@@ -295,6 +373,23 @@ SoCallbackAction::Response CheckPrimitive(void* data, SoCallbackAction* action, 
   return SoCallbackAction::CONTINUE;
 }
 
+// whichChild -2 (SO_SWITCH_INHERIT) takes the choice of the Switch above,
+// modulo its own number of children: a Switch with none divides by zero
+// (the library dies of SIGFPE).
+SoCallbackAction::Response CheckInheritedChoice(void* data, SoCallbackAction* action, const SoNode* node) {
+  const auto* choice = static_cast<const SoSwitch*>(node);
+  if (choice->whichChild.getValue() != SO_SWITCH_INHERIT || choice->getNumChildren() > 0) {
+    return SoCallbackAction::CONTINUE;
+  }
+  const int inherited = SoSwitchElement::get(action->getState());
+  if (inherited >= 0) {
+    static_cast<FaultList*>(data)->Add("Switch without children inheriting child " + std::to_string(inherited) +
+                                       ": the library divides by zero");
+    return SoCallbackAction::PRUNE;  // as this traversal would
+  }
+  return SoCallbackAction::CONTINUE;
+}
+
 SoCallbackAction::Response CheckLevelOfDetail(void* data, SoCallbackAction*, const SoNode* node) {
   const auto* level = static_cast<const SoLevelOfDetail*>(node);
   if (level->getNumChildren() > 1 && level->screenArea.getNum() > 0) {
@@ -374,6 +469,7 @@ std::vector<std::string> CoinFaults(SoNode* root) {
     action.addPreCallback(type, CheckPrimitive, &faults);
   }
   action.addPreCallback(SoLevelOfDetail::getClassTypeId(), CheckLevelOfDetail, &faults);
+  action.addPreCallback(SoSwitch::getClassTypeId(), CheckInheritedChoice, &faults);
   action.addPreCallback(SoShape::getClassTypeId(), CheckDrawStyle, &faults);
   for (SoType type : {SoText3::getClassTypeId(), SoAsciiText::getClassTypeId()}) {
     action.addPreCallback(type, CheckText, &faults);

@@ -83,7 +83,16 @@ std::string CoinNodeName(const SoNode* node);
 // - an indexed shape under Coordinate4 with no normals in force (crash);
 // - a PER_FACE_INDEXED or PER_PART_INDEXED material or normal binding on an
 //   indexed shape without its own index list (crash);
+// - an IndexedLineSet's or IndexedPointSet's own materialIndex or
+//   normalIndex shorter than its binding reads (a corner each under
+//   PER_VERTEX_INDEXED and on point sets, else a polyline or segment each):
+//   it reads past the list and crashes;
+// - an IndexedLineSet with a VertexProperty under a PER_PART or
+//   PER_PART_INDEXED binding (its vertices stay in force after it, or the
+//   library crashes);
 // - NURBS shapes (the library needs an OpenGL display for them: crash);
+// - a Switch without children inheriting (whichChild -2) a choice of one
+//   (it takes the choice modulo its children: a division by zero);
 // - Blinker (what it shows depends on the clock) and LevelOfDetail choosing
 //   by screen area (depends on a viewport the traversal does not have);
 // - Cone, Cylinder or Sphere under SCREEN_SPACE complexity after a camera

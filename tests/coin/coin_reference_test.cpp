@@ -128,9 +128,37 @@ TEST(CoinFaultsTest, ScenesTheLibraryGetsWrongAreFound) {
        "an empty polyline before another"},
       {square + "IndexedLineSet { coordIndex [ 0, 1, 2, -1, 3 ] }", "", "a one-corner polyline at the end is dropped"},
       {square + "IndexedPointSet { coordIndex [ 0, 4 ] }", "coordinate index 4 beyond its 4", "a point past them"},
+      {square + "Normal { vector [ 0 0 1, 0 1 0, 1 0 0 ] }\nNormalBinding { value PER_VERTEX_INDEXED }\n"
+                "IndexedLineSet { coordIndex [ 0, 1, 2 ] normalIndex [ 0, 1 ] }",
+       "normalIndex of 2 where its binding reads 3", "a per-corner index list shorter than the corners"},
+      {square + "Normal { vector [ 0 0 1, 0 1 0, 1 0 0 ] }\nNormalBinding { value PER_FACE_INDEXED }\n"
+                "IndexedPointSet { coordIndex [ 0, 1, 2 ] normalIndex [ 0, 1 ] }",
+       "normalIndex of 2 where its binding reads 3", "a point set reads every indexed binding per corner"},
+      {square + "NormalBinding { value PER_VERTEX_INDEXED }\nIndexedLineSet { coordIndex [ 0, 1, 2 ] normalIndex 0 }",
+       "", "without normals in force the library makes its own and reads no normalIndex"},
+      {square + "MaterialBinding { value PER_PART_INDEXED }\n"
+                "IndexedLineSet { coordIndex [ 0, 1, 2, -1, 2, 3 ] materialIndex [ 0, 1 ] }",
+       "materialIndex of 2 where its binding reads 3", "one index per segment"},
+      {square + "MaterialBinding { value PER_FACE_INDEXED }\n"
+                "IndexedLineSet { coordIndex [ 0, 1, 2, -1, 2, 3 ] materialIndex [ 0, 1 ] }",
+       "", "one index per polyline"},
+      {square + "Normal { vector [ 0 0 1, 0 1 0, 1 0 0 ] }\nNormalBinding { value PER_VERTEX_INDEXED }\n"
+                "IndexedFaceSet { coordIndex [ 0, 1, 2 ] normalIndex [ 0, 1 ] }",
+       "", "a face set reads past a short list but draws the same triangles"},
+      {square + "MaterialBinding { value PER_PART }\nIndexedLineSet { coordIndex [ 0, 1, 2 ] vertexProperty "
+                "VertexProperty { vertex [ 0 0 1, 1 0 1, 1 1 1 ] } }",
+       "VertexProperty under a per-segment binding", "the line set's vertices stay in force after it"},
+      {square + "MaterialBinding { value PER_FACE }\nIndexedLineSet { coordIndex [ 0, 1, 2 ] vertexProperty "
+                "VertexProperty { vertex [ 0 0 1, 1 0 1, 1 1 1 ] } }",
+       "", "per polyline, the line set's VertexProperty stays its own"},
       {square + "LineSet { numVertices [ 2, -1 ] }", "numVertices holds -1", "-1 beside other counts"},
       {square + "LineSet { numVertices [ 1, 2 ] }", "", "a count of 1 uses up its coordinate"},
       {square + "PointSet { startIndex 1 numPoints 4 }", "asks for 4 coordinates, 3 exist", "points past the end"},
+      {"Switch { whichChild 1 Cube {} Switch { whichChild -2 } }", "Switch without children inheriting child 1",
+       "an inherited choice among no children"},
+      {"Switch { whichChild 1 Cube {} Switch { whichChild -2 Cube {} } }", "",
+       "an inherited choice past the children is taken modulo their number"},
+      {"Switch { whichChild -3 Cube {} Switch { whichChild -2 } }", "", "all of no children"},
       {"Blinker { Cube {} }", "Blinker: what the library draws depends on its clock", "a clock-driven switch"},
       {"Switch { whichChild -1 Blinker { Cube {} } }", "", "a shape not drawn is not looked at"},
       {"NurbsSurface { }", "OpenGL display", "NURBS"},

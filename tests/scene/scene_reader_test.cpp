@@ -142,6 +142,10 @@ TEST(SceneReaderTest, ConnectedAndIgnoredFieldsActAsTheReferenceSays) {
       {"an ignored rotation turns nothing", "Rotation { rotation 0 0 1 1.5707963 ~ }", {1, 0, 0}},
       {"an ignored matrix does nothing", "MatrixTransform { matrix 2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 1 ~ }", {1, 0, 0}},
       {"a translation with no value but ~ keeps its default", "Translation { translation ~ }", {1, 0, 0}},
+      {"a field given again after ~ stays ignored", "Rotation { rotation 0 0 1 1 ~ rotation 0 0 1 1.5707963 }",
+       {1, 0, 0}},
+      {"a ~ on the later of two values ignores the field", "Rotation { rotation 0 0 1 1 rotation 0 0 1 1.5707963 ~ }",
+       {1, 0, 0}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.why);
