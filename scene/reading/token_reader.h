@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,12 @@ inline bool EndsNumber(char c) {
   unsigned char b = static_cast<unsigned char>(c);
   bool letter = (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
   return !(letter || (b >= '0' && b <= '9') || b == '_' || b == '.' || b == '+' || b == '-');
+}
+
+inline bool AreEightSpaces(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word == 0x2020202020202020;
 }
 
 class TokenReader {
@@ -64,6 +71,8 @@ class TokenReader {
         if (lastCr_ + 1 != offset) ++line_;  // the \n of \r\n ends no second line
         lineStart_ = offset + 1;
         ++pos;
+        // An indentation follows most line ends: its spaces eight at a time.
+        while (end_ - pos >= 8 && AreEightSpaces(buffer_.data() + pos)) pos += 8;
         continue;
       }
       pos_ = pos;
