@@ -36,6 +36,17 @@ constexpr std::array<uint64_t, kIndexRoom> kPowersOfTen = [] {
   return powers;
 }();
 
+// The count of decimal digits of `value` (1 for 0), from its bit length
+// rather than a loop over the powers: 1233 / 4096 is log10(2) within
+// 5e-6, so for every bit length up to 64 the estimate is the digit count
+// or one less (the length test's boundaries check it), and one comparison
+// tells which. `value | 1` spells 0 as one digit; it changes no other
+// comparison, as every power of ten from 10 on is even.
+size_t DecimalLength(uint64_t value) {
+  const size_t estimate = (size_t(std::bit_width(value | 1)) * 1233) >> 12;
+  return estimate + 1 - size_t((value | 1) < kPowersOfTen[estimate]);
+}
+
 // ---- The shortest decimal of a binary32 value ----------------------------
 //
 // A finite nonzero float is c 2^q (c < 2^24). Every decimal strictly
@@ -259,8 +270,7 @@ char* WriteIndex(char* out, uint64_t value) {
   // The length first, so that the digits go straight to their place: a copy
   // from a scratch buffer has a length known only at run time, which makes
   // it a call to memmove.
-  size_t length = 1;
-  while (length < kIndexRoom && value >= kPowersOfTen[length]) ++length;
+  const size_t length = DecimalLength(value);
   char* const end = out + length;
   char* at = end;
   while (value >= 100) {

@@ -260,7 +260,7 @@ bool SceneReader::ReadConnection(FieldValue* out, std::string_view fieldName, in
   return true;
 }
 
-bool SceneReader::ReadFloatNumber(float& value, std::string_view fieldName) {
+bool SceneReader::ReadAnyFloatNumber(float& value, std::string_view fieldName) {
   if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("a number", fieldName);
   ScannedFloat number = tokens_.ReadFloat();
   if (number.status == NumberStatus::kOk) [[likely]] {
@@ -275,7 +275,7 @@ bool SceneReader::ReadFloatNumber(float& value, std::string_view fieldName) {
   return FailExpected("a number", fieldName);
 }
 
-bool SceneReader::ReadIntegerNumber(int32_t& value, std::string_view fieldName) {
+bool SceneReader::ReadAnyIntegerNumber(int32_t& value, std::string_view fieldName) {
   if (tokens_.PeekToken() == TokenReader::kEnd) return FailExpected("an integer", fieldName);
   ScannedInteger number = tokens_.ReadInteger();
   if (number.status == NumberStatus::kNotANumber) return FailExpected("an integer", fieldName);

@@ -16,34 +16,34 @@ bool IsIdentifierPart(int c) { return IsIdentifierStart(c) || (c >= '0' && c <= 
 // A letter after one of these is inside a number or a name ("1e5", "0x1F"), not a word.
 bool ContinuesWord(int c) { return IsIdentifierPart(c) || c == '.' || c == '+' || c == '-'; }
 
-// The bytes of numbers and lists, which the scan need not look at one by one.
+// The bytes the scan need not look at one by one: those of numbers and
+// lists, and with them every byte below '@' but the quote and the comment
+// mark. Of these the scan keeps only the last (a letter after a digit,
+// point or sign is not a word), so taking a run of them at once changes
+// nothing; the letters, '_', braces, quotes and '#' it looks at closely.
 constexpr auto kListBytes = [] {
   struct Table {
     bool taken[256] = {};
   } table;
-  for (const char c : std::string_view("0123456789 ,-+.[]\t\n\r")) table.taken[static_cast<unsigned char>(c)] = true;
+  for (int c = 0; c < '@'; ++c) table.taken[c] = c != '"' && c != '#';
+  table.taken[static_cast<unsigned char>('[')] = table.taken[static_cast<unsigned char>(']')] = true;
   return table;
 }();
 
-// True when the eight bytes at `bytes` are all list bytes of the common
-// kinds: digits, blank, comma, sign, point, line feed. Eight at a time, as
-// an index list is most of a large node's text; each test below sets the
-// high bit of a byte it holds for (the bytes are below 0x80 by then, so no
-// sum carries into the next byte).
-bool AllCommonListBytes(const char* bytes) {
+// True when the eight bytes at `bytes` are all list bytes below '@'.
+// Eight at a time, as an index list is most of a large node's text.
+bool AllListBytesBelowAt(const char* bytes) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kHigh = kOnes * 0x80;
   uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
-  if ((word & kHigh) != 0) return false;
-  const uint64_t fromPlus = word + kOnes * (0x80 - '+');   // '+' ',' '-' '.' '/' and the digits ...
-  const uint64_t pastNine = word + kOnes * (0x80 - ':');   // ... are below ':'
-  const auto equal = [word](char c) {
-    const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-    return ~(((x & ~kHigh) + ~kHigh) | x);  // a byte of x is zero
-  };
-  const uint64_t taken = (fromPlus & ~pastNine & ~equal('/')) | equal(' ') | equal('\n');
-  return (taken & kHigh) == kHigh;
+  if ((word & kOnes * 0xC0) != 0) return false;  // a byte at or above '@'
+  // '"' (0x22) and '#' (0x23) differ in the lowest bit alone: with that bit
+  // set, both are 0x23 and no other byte is. A byte of `x` is zero where
+  // one of them was; a byte below 0x80 plus 0x7F sets the high bit unless
+  // it is zero, and carries into no other byte.
+  const uint64_t x = (word | kOnes) ^ (kOnes * '#');
+  return ((x + kOnes * 0x7F) & kHigh) == kHigh;
 }
 
 }  // namespace
@@ -65,9 +65,9 @@ int LookAhead::SkipListBytes(int last) {
   for (;;) {
     const size_t start = pos_;
     for (;;) {
-      while (bytes_.size() - pos_ >= 8 && AllCommonListBytes(bytes_.data() + pos_)) pos_ += 8;
-      // A byte the eight-byte test does not take (a tab, a bracket, a
-      // carriage return), or the run's end within the next eight.
+      while (bytes_.size() - pos_ >= 8 && AllListBytesBelowAt(bytes_.data() + pos_)) pos_ += 8;
+      // A byte the eight-byte test does not take (a bracket), or the run's
+      // end within the next eight.
       if (pos_ == bytes_.size() || !kListBytes.taken[static_cast<unsigned char>(bytes_[pos_])]) break;
       ++pos_;
     }

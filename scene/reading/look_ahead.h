@@ -34,8 +34,9 @@ class LookAhead {
     return static_cast<unsigned char>(bytes_[pos_++]);
   }
   // Takes the bytes of numbers and lists (digits, signs, points, commas,
-  // brackets, blanks, line ends); the last one taken, or `last` when none
-  // was. The scan's inner loop: lists of numbers are most of a large node.
+  // brackets, blanks, line ends, and other punctuation below '@' but '"'
+  // and '#'); the last one taken, or `last` when none was. The scan's inner
+  // loop: lists of numbers are most of a large node.
   int SkipListBytes(int last);
   // Steps over `count` bytes without reading them.
   void Skip(uint64_t count);

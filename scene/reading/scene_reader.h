@@ -100,8 +100,24 @@ class SceneReader {
   // One point of a used MFVec3f or MFVec4f (a coordinate list).
   bool ReadPoint(const FieldSpec& spec, PointList& points);
   bool ReadConnection(FieldValue* out, std::string_view fieldName, int depth);
-  bool ReadFloatNumber(float& value, std::string_view fieldName);
-  bool ReadIntegerNumber(int32_t& value, std::string_view fieldName);
+  // Inline for the common forms, which are most of a large file's text;
+  // every other spelling, and the warnings and errors, out of line.
+  bool ReadFloatNumber(float& value, std::string_view fieldName) {
+    if (std::optional<float> number = tokens_.ReadCommonFloat()) [[likely]] {
+      value = *number;
+      return true;
+    }
+    return ReadAnyFloatNumber(value, fieldName);
+  }
+  bool ReadIntegerNumber(int32_t& value, std::string_view fieldName) {
+    if (std::optional<int32_t> number = tokens_.ReadCommonInteger()) [[likely]] {
+      value = *number;
+      return true;
+    }
+    return ReadAnyIntegerNumber(value, fieldName);
+  }
+  bool ReadAnyFloatNumber(float& value, std::string_view fieldName);
+  bool ReadAnyIntegerNumber(int32_t& value, std::string_view fieldName);
   bool ReadWord(std::string& word, std::string_view what, std::string_view fieldName);
   // Takes `c`, or fails with "expected 'c' <where>, found ...".
   bool Expect(char c, std::string_view where);

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,12 @@ inline bool EndsNumber(char c) {
   return !(letter || (b >= '0' && b <= '9') || b == '_' || b == '.' || b == '+' || b == '-');
 }
 
+inline bool AreEightSpaces(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word == 0x2020202020202020;
+}
+
 class TokenReader {
  public:
   static constexpr size_t kDefaultBlockBytes = 256 * 1024;
@@ -50,22 +57,29 @@ class TokenReader {
   // Skips blanks and # comments; the next byte (0-255) or kEnd.
   int PeekToken() {
     // Inline for the common case: spaces and line feeds, then the token.
-    while (pos_ < end_) {
-      unsigned char c = static_cast<unsigned char>(buffer_[pos_]);
+    // The position is kept in a local and stored once, not at every blank
+    // of an indentation.
+    size_t pos = pos_;
+    while (pos < end_) {
+      unsigned char c = static_cast<unsigned char>(buffer_[pos]);
       if (c == ' ') {
-        ++pos_;
+        ++pos;
         continue;
       }
       if (c == '\n') {
-        uint64_t offset = base_ + pos_;
+        uint64_t offset = base_ + pos;
         if (lastCr_ + 1 != offset) ++line_;  // the \n of \r\n ends no second line
         lineStart_ = offset + 1;
-        ++pos_;
+        ++pos;
+        // An indentation follows most line ends: its spaces eight at a time.
+        while (end_ - pos >= 8 && AreEightSpaces(buffer_.data() + pos)) pos += 8;
         continue;
       }
+      pos_ = pos;
       if (c > ' ' && c != '#') return c;
-      break;
+      return PeekTokenSlowly();
     }
+    pos_ = pos;
     return PeekTokenSlowly();
   }
   // The place of the next byte.
@@ -91,9 +105,24 @@ class TokenReader {
   ScannedInteger ReadInteger() {
     numberStart_ = base_ + pos_;
     if (end_ - pos_ >= kFastWindow) {
-      if (std::optional<int64_t> value = ReadShortInteger()) return {buffer_.data() + pos_, *value, NumberStatus::kOk};
+      if (std::optional<int32_t> value = ReadShortInteger()) return {buffer_.data() + pos_, *value, NumberStatus::kOk};
     }
     return ReadIntegerSlowly();
+  }
+  // The next token when it is a number of the common forms: a decimal
+  // integer of up to 9 digits (so it fits in 32 bits), or a short decimal
+  // that one operation rounds correctly. Otherwise nothing, with nothing
+  // taken but blanks, and the caller reads the number the general way.
+  // Every coordinate and index of a large file comes through here.
+  std::optional<int32_t> ReadCommonInteger() {
+    if (PeekToken() == kEnd || end_ - pos_ < kFastWindow) return std::nullopt;
+    numberStart_ = base_ + pos_;
+    return ReadShortInteger();
+  }
+  std::optional<float> ReadCommonFloat() {
+    if (PeekToken() == kEnd || end_ - pos_ < kFastWindow) return std::nullopt;
+    numberStart_ = base_ + pos_;
+    return ReadShortDecimal();
   }
   // The place of the number read last; numbers never span lines.
   Place NumberPlace() const { return Place{line_, numberStart_ - lineStart_ + 1}; }
@@ -122,7 +151,7 @@ class TokenReader {
 
   // Most numbers in big files are short: "-12.5", "123". These read them
   // without the general scanners, or give nothing and take nothing.
-  std::optional<int64_t> ReadShortInteger();
+  std::optional<int32_t> ReadShortInteger();
   std::optional<float> ReadShortDecimal();
 
   int PeekTokenSlowly();
@@ -151,7 +180,7 @@ class TokenReader {
 
 // Inline, as every coordinate and index of a large file comes through here.
 
-inline std::optional<int64_t> TokenReader::ReadShortInteger() {
+inline std::optional<int32_t> TokenReader::ReadShortInteger() {
   const char* start = buffer_.data() + pos_;
   const char* p = start;
   bool negative = *p == '-';
@@ -160,14 +189,13 @@ inline std::optional<int64_t> TokenReader::ReadShortInteger() {
   if (digit > 9) return std::nullopt;
   // A leading 0 before more digits or an x is octal or hex: the general scanner's.
   if (digit == 0 && (unsigned(p[1] - '0') <= 9 || p[1] == 'x')) return std::nullopt;
-  const char* first = p;
-  uint64_t value = 0;
-  for (; (digit = unsigned(*p - '0')) <= 9 && p - first < 18; ++p) value = value * 10 + digit;
-  if (EndsNumber(*p)) {
-    pos_ = size_t(p - buffer_.data());
-    return negative ? -int64_t(value) : int64_t(value);
-  }
-  return std::nullopt;
+  // Nine digits stay below 2^31; a longer number is the general scanner's.
+  const char* last = p + 9;
+  int32_t value = 0;
+  for (; (digit = unsigned(*p - '0')) <= 9 && p < last; ++p) value = value * 10 + int32_t(digit);
+  if (!EndsNumber(*p)) return std::nullopt;
+  pos_ = size_t(p - buffer_.data());
+  return negative ? -value : value;
 }
 
 inline std::optional<float> TokenReader::ReadShortDecimal() {

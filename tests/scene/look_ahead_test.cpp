@@ -35,6 +35,10 @@ TEST(LookAheadTest, FindsTheFieldsThatWouldRedrawAStreamedCoordIndex) {
       {" [ 0 1 2 ] } Info { string \"vertexProperty\" }", true},
       {" [ 0 1 2 ] } Separator { IndexedFaceSet { vertexProperty NULL } }", true},
       {" [ 1e5 0x1F ] }", true},
+      // Punctuation within a list's run of bytes, a quote or '#' among them.
+      {" [ 0:1;2(3)4*5=6/7<8>9? ] vertexProperty NULL }", false},
+      {" [ 0, 1, 2, 3 # 4, 5, 6, 7 ] coordIndex\n ] }", true},
+      {" [ 0, 1, 2, 3 \" 4, 5, 6, 7 ] coordIndex\" ] }", true},
       {" = Engine { text \"}\\\" vertexProperty\" } .output }", true},
       // A USE of a node DEF'd with a field's name is taken for the field: only memory is lost.
       {" [ 0 ] materialIndex USE coordIndex }", false},

@@ -525,6 +525,7 @@ TEST(SceneReaderTest, BadInputStopsWithItsPlace) {
   } const kCases[] = {
       {"Coordinate3 { point [ 1 2 3, 4 5 }", "2:34 expected a number in 'point', found '}'"},
       {"Coordinate3 { point [ 1 2 3,\n 4 5", "3:5 expected a number in 'point', found the end of the file"},
+      {"Coordinate3 { point [ 1 2 3,\n                   4 5 }", "3:24 expected a number in 'point', found '}'"},
       {"Cube { size 2 }", "2:8 unknown field 'size' in Cube"},
       {"Separator { USE Nothing }", "2:17 USE of 'Nothing', which is not defined"},
       {"Separator { USE A}", "2:17 USE of 'A}', which is not defined"},  // a name runs to a blank
