@@ -24,7 +24,6 @@ JobPool::~JobPool() {
 void JobPool::RunJobs() {
   for (size_t job = next_.fetch_add(1); job < count_; job = next_.fetch_add(1)) {
     work_(job);
-    done_.fetch_add(1, std::memory_order_relaxed);
   }
   std::lock_guard lock(mutex_);
   ++finishedThreads_;

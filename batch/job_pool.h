@@ -32,7 +32,6 @@ class JobPool {
   // Sends `signal` to each thread still working, to interrupt a read or
   // write that waits (a stop flag alone would not end a read of a FIFO).
   void Interrupt(int signal);
-  size_t done() const { return done_.load(std::memory_order_relaxed); }
 
  private:
   void RunJobs();
@@ -42,7 +41,6 @@ class JobPool {
   const size_t count_;
   const std::function<void(size_t)> work_;
   std::atomic<size_t> next_{0};
-  std::atomic<size_t> done_{0};
   std::mutex mutex_;  // guards finishedThreads_ for the waiting thread
   std::condition_variable allDone_;
   size_t finishedThreads_ = 0;

@@ -10,12 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Built by appending: "'" + text inserts at the front, which GCC 12 misreads
-// as an overlapping copy (-Wrestrict) once inlined.
-std::string Quoted(std::string_view text) {
-  return std::string("'").append(ShownText(text, kShownPieceBytes)).append("'");
-}
-
 bool IsFile(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(path, error);

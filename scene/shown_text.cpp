@@ -58,3 +58,10 @@ std::string ShownText(std::string_view text, size_t maxBytes) {
   }
   return shown;
 }
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  quoted += ShownText(text, kShownPieceBytes);
+  quoted += '\'';
+  return quoted;
+}

@@ -23,3 +23,7 @@ std::string ShownText(std::string_view text, size_t maxBytes);
 // How long a piece of the input quoted in a message may be: enough to
 // recognise a name, short enough that a line stays a line.
 inline constexpr size_t kShownPieceBytes = 64;
+
+// 'text', for messages: a piece of the input, shown and cut as above to
+// kShownPieceBytes.
+std::string Quoted(std::string_view text);

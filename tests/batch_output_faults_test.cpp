@@ -77,15 +77,18 @@ const std::string kColouredModel =
     "#Inventor V2.0 ascii\nMaterial { diffuseColor 1 0 0 }\n"
     "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\nFaceSet { numVertices 3 }\n";
 
-FileResult Convert(const TempDir& dir, FileCalls& calls, ReadSceneFunction read = ReadScene,
-                   Endpoint input = Endpoint()) {
+FileResult Convert(const Job& job, FileCalls& calls, ReadSceneFunction read = ReadScene) {
   std::atomic<int> stop{0};
   JobControl control;
   control.stop = &stop;
   ConversionSettings settings;
   control.fileCalls = &calls;
-  if (input == Endpoint()) input = Endpoint(dir.Path("m.iv"));
-  return ConvertFile(Job{input, dir.Path("m.obj")}, settings, control, read);
+  return ConvertFile(job, settings, control, read);
+}
+
+// m.iv to m.obj in `dir`, the case of most tests here.
+FileResult Convert(const TempDir& dir, FileCalls& calls, ReadSceneFunction read = ReadScene) {
+  return Convert(Job{dir.Path("m.iv"), dir.Path("m.obj")}, calls, read);
 }
 
 TEST(BatchOutputFaultsTest, AFailingCallKeepsTheOldTargets) {
@@ -163,12 +166,7 @@ TEST(BatchOutputFaultsTest, AGltfAndItsBinKeepTheOldTargets) {
     dir.Write("m.glb", "old glb");
     dir.Write("m.bin", "old bin");
     FaultyCalls calls(c.call, c.nth, c.error);
-    std::atomic<int> stop{0};
-    JobControl control;
-    control.stop = &stop;
-    ConversionSettings settings;
-    control.fileCalls = &calls;
-    const FileResult result = ConvertFile(Job{dir.Path("m.iv"), dir.Path(c.output)}, settings, control, ReadScene);
+    const FileResult result = Convert(Job{dir.Path("m.iv"), dir.Path(c.output)}, calls);
     EXPECT_FALSE(result.converted);
     ASSERT_TRUE(result.error.has_value());
     std::string message = c.message;
@@ -251,8 +249,8 @@ TEST(BatchOutputFaultsTest, OutOfMemoryAfterTheReadIsThatFilesError) {
     const int model = open(dir.Path("m.iv").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(model, 0);
     if (standardInput) dup2(model, STDIN_FILENO);
-    const FileResult result =
-        Convert(dir, SystemFileCalls(), DrawThenExhaust, standardInput ? Endpoint::Standard() : Endpoint());
+    const Job job{standardInput ? Endpoint::Standard() : Endpoint(dir.Path("m.iv")), dir.Path("m.obj")};
+    const FileResult result = Convert(job, SystemFileCalls(), DrawThenExhaust);
     gFailNextAllocation = false;
     dup2(savedInput, STDIN_FILENO);
     close(savedInput);

@@ -62,15 +62,13 @@ void ApplyAttributeNode(const SceneNode& node, AttributeState& state) {
     case NodeRole::kNormalBinding:
       SetBinding(node, "value", Binding::kPerVertexIndexed, state.normalBinding);
       break;
-    case NodeRole::kTextureCoordinate2:
+    case NodeRole::kTextureCoordinate2: {
       // Unlike a Normal's vectors, Coin takes these even when the file marks
       // them ignored ('~'), as it takes a Coordinate3's points.
-      if (const FieldValue* point = node.Field("point"); !point) {
-        state.texCoords = nullptr;
-      } else {
-        state.texCoords = point->points;
-      }
+      const FieldValue* point = node.Field("point");
+      state.texCoords = point ? point->points : nullptr;
       break;
+    }
     case NodeRole::kTextureCoordinateBinding:
       SetBinding(node, "value", Binding::kPerVertexIndexed, state.texCoordBinding);
       break;

@@ -42,13 +42,6 @@ bool IsAllowedName(std::string_view names, std::string_view name) {
 
 }  // namespace
 
-std::string Quoted(std::string_view text) {
-  std::string quoted = "'";
-  quoted += ShownText(text, kShownPieceBytes);
-  quoted += '\'';
-  return quoted;
-}
-
 std::shared_ptr<SceneNode> ReadContext::KeepNode(const NodeKind* kind, Place place, const std::string& defName) {
   auto node = std::make_shared<SceneNode>();
   node->kind = kind;

@@ -22,6 +22,7 @@
 #include "scene/geometry_sink.h"
 #include "scene/drawing/scene_drawer.h"
 #include "scene/scene_node.h"
+#include "scene/shown_text.h"
 
 // One per file: a file that a File node includes has DEF names of its own,
 // but is drawn by the including file's drawer.
@@ -94,7 +95,3 @@ class ReadContext {
   // The declared kinds by type name: a file may declare thousands of types.
   std::unordered_multimap<std::string_view, const NodeKind*> declaredByName_;
 };
-
-// 'text', for messages: a piece of the input, shown safely and cut to
-// kShownPieceBytes (shown_text.h).
-std::string Quoted(std::string_view text);
